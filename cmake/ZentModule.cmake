@@ -1,0 +1,64 @@
+# One library and one test executable per subsystem folder.
+#
+#   <dir>/*.cpp              portable code: includes no Windows header; built for both targets
+#   <dir>/*_win.cpp          the Win32 side of a portable concept; Windows build only
+#   <dir>/*_native.cpp       the native stand-in for a Win32 side (texts table, code pages); native build only
+#   <dir>/tests/*_test.cpp   portable tests, run natively (with the sanitizers) and under Wine
+#   <dir>/tests/*_win_test.cpp  tests of the Win32 side, Windows build only
+#   <dir>/tests/*_support.cpp   shared fixtures and fakes of that test executable
+#
+# New files are picked up without editing CMake (the globs are checked again on every build).
+#
+# zent_module(NAME [DEPENDS libs...] [WIN_LIBS system libs...] [EXCLUDE files...] [TEST_RESOURCES rc files...])
+
+function(zent_module name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;WIN_LIBS;EXCLUDE;TEST_RESOURCES" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(ZENT_WINDOWS)
+    file(GLOB other_side CONFIGURE_DEPENDS ${dir}/*_native.cpp)
+  else()
+    file(GLOB other_side CONFIGURE_DEPENDS ${dir}/*_win.cpp)
+  endif()
+  foreach(f IN LISTS other_side ARG_EXCLUDE)
+    get_filename_component(abs ${f} ABSOLUTE BASE_DIR ${dir})
+    list(REMOVE_ITEM sources ${abs})
+  endforeach()
+
+  set(lib zent_${name})
+  if(sources)
+    add_library(${lib} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    add_library(${lib} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${lib} ${scope} ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${lib} ${scope} ${ARG_DEPENDS})
+  if(ZENT_WINDOWS AND ARG_WIN_LIBS)
+    target_link_libraries(${lib} ${scope} ${ARG_WIN_LIBS})
+  endif()
+
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)
+  if(NOT ZENT_WINDOWS)
+    file(GLOB win_tests CONFIGURE_DEPENDS ${dir}/tests/*_win_test.cpp)
+    if(win_tests)
+      list(REMOVE_ITEM tests ${win_tests})
+    endif()
+  endif()
+  if(tests)
+    file(GLOB support CONFIGURE_DEPENDS ${dir}/tests/*_support.cpp)
+    set(exe ${name}_tests)
+    add_executable(${exe} ${tests} ${support})
+    if(ZENT_WINDOWS)
+      # The main program's string table, so that texts load as in the program.
+      target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/core/texts.rc ${ARG_TEST_RESOURCES})
+    endif()
+    target_link_libraries(${exe} PRIVATE ${lib} GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${exe} PRIVATE ZENT_TEST_DATA_DIR="${dir}/tests/data")
+    # One CTest entry per executable, so that Wine starts few processes.
+    add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)
+    set_tests_properties(${exe} PROPERTIES LABELS ${name} TIMEOUT 900)
+  endif()
+endfunction()

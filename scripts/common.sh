@@ -1,0 +1,56 @@
+# Shared by test.sh and run.sh: installs what the build needs and knows the build folders.
+# shellcheck shell=bash
+
+ZENT_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+ZENT_JOBS=${ZENT_JOBS:-$(nproc)}
+ZENT_NATIVE_BUILD=$ZENT_ROOT/build/native-asan
+ZENT_WIN_BUILD=$ZENT_ROOT/build/win
+
+# Debian packages of both builds and of the tests.
+ZENT_PACKAGES=(cmake make g++ googletest libbenchmark-dev clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb xauth
+  )
+
+zent_install_packages() {
+  local missing=() p
+  for p in "${ZENT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Install them with:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+zent_configure_native() {
+  cmake -S "$ZENT_ROOT" -B "$ZENT_NATIVE_BUILD" -DCMAKE_BUILD_TYPE=Debug -DZENT_SANITIZE=ON >/dev/null
+}
+
+zent_configure_win() {
+  cmake -S "$ZENT_ROOT" -B "$ZENT_WIN_BUILD" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$ZENT_ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
+}
+
+# Wine for the Windows build: a private prefix inside the build folder, made once.
+zent_wine_env() {
+  export WINEPREFIX=$ZENT_WIN_BUILD/wineprefix
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export LC_ALL=C.UTF-8
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+  fi
+}
+
+# Keeps one Wine server with Wine's services running, detached from the callers' output
+# (a service started by a test would hold that test's output pipe open after it ends).
+zent_wine_start() {
+  wineserver -p >/dev/null 2>&1 || true
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+}
