@@ -11,6 +11,11 @@ cmake --build "$ZENT_NATIVE_BUILD" -j "$ZENT_JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$ZENT_NATIVE_BUILD" --output-on-failure -j "$ZENT_JOBS"
 
+echo "== fuzz targets (libFuzzer, bounded time)"
+zent_configure_fuzz
+cmake --build "$ZENT_FUZZ_BUILD" -j "$ZENT_JOBS"
+zent_run_fuzzers
+
 echo "== Windows build (MinGW-w64, tests under Wine)"
 zent_configure_win
 cmake --build "$ZENT_WIN_BUILD" -j "$ZENT_JOBS"

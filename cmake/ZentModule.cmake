@@ -6,6 +6,7 @@
 #   <dir>/tests/*_test.cpp   portable tests, run natively (with the sanitizers) and under Wine
 #   <dir>/tests/*_win_test.cpp  tests of the Win32 side, Windows build only
 #   <dir>/tests/*_support.cpp   shared fixtures and fakes of that test executable
+#   <dir>/fuzz/*_fuzz.cpp    libFuzzer targets (fuzz build only); seeds in <dir>/fuzz/corpus/<name>/
 #
 # New files are picked up without editing CMake (the globs are checked again on every build).
 #
@@ -38,6 +39,17 @@ function(zent_module name)
   target_link_libraries(${lib} ${scope} ${ARG_DEPENDS})
   if(ZENT_WINDOWS AND ARG_WIN_LIBS)
     target_link_libraries(${lib} ${scope} ${ARG_WIN_LIBS})
+  endif()
+
+  if(ZENT_FUZZ)
+    file(GLOB fuzzers CONFIGURE_DEPENDS ${dir}/fuzz/*_fuzz.cpp)
+    foreach(f IN LISTS fuzzers)
+      get_filename_component(fuzz_name ${f} NAME_WE)
+      add_executable(${fuzz_name} ${f})
+      target_link_libraries(${fuzz_name} PRIVATE ${lib})
+      target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer)
+    endforeach()
+    return()
   endif()
 
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)

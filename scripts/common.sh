@@ -5,6 +5,9 @@ ZENT_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ZENT_JOBS=${ZENT_JOBS:-$(nproc)}
 ZENT_NATIVE_BUILD=$ZENT_ROOT/build/native-asan
 ZENT_WIN_BUILD=$ZENT_ROOT/build/win
+ZENT_FUZZ_BUILD=$ZENT_ROOT/build/fuzz
+# Seconds each fuzz target runs in a test run.
+ZENT_FUZZ_SECONDS=${ZENT_FUZZ_SECONDS:-20}
 
 # Debian packages of both builds and of the tests.
 ZENT_PACKAGES=(cmake make g++ googletest libbenchmark-dev clang libclang-rt-14-dev
@@ -29,6 +32,32 @@ zent_install_packages() {
 
 zent_configure_native() {
   cmake -S "$ZENT_ROOT" -B "$ZENT_NATIVE_BUILD" -DCMAKE_BUILD_TYPE=Debug -DZENT_SANITIZE=ON >/dev/null
+}
+
+zent_configure_fuzz() {
+  CC=clang CXX=clang++ cmake -S "$ZENT_ROOT" -B "$ZENT_FUZZ_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENT_FUZZ=ON >/dev/null
+}
+
+# Runs every fuzz target for a bounded time on a copy of its seed corpus; any crash,
+# leak or time-out fails the run and leaves the reproducer in the fuzz build folder.
+zent_run_fuzzers() {
+  local exe name seeds work rc=0
+  for exe in "$ZENT_FUZZ_BUILD"/bin/*_fuzz; do
+    [ -x "$exe" ] || continue
+    name=$(basename "$exe")
+    work=$ZENT_FUZZ_BUILD/corpus/$name
+    mkdir -p "$work" "$ZENT_FUZZ_BUILD/artifacts"
+    for seeds in "$ZENT_ROOT"/*/fuzz/corpus/"$name"; do
+      [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
+    done
+    echo "-- $name (${ZENT_FUZZ_SECONDS}s)"
+    if ! "$exe" -max_total_time="$ZENT_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$ZENT_FUZZ_BUILD/artifacts/$name-" -print_final_stats=0 "$work" \
+        >"$ZENT_FUZZ_BUILD/$name.log" 2>&1; then
+      echo "FAILED: $name (see $ZENT_FUZZ_BUILD/$name.log)"; tail -n 30 "$ZENT_FUZZ_BUILD/$name.log"; rc=1
+    fi
+  done
+  return $rc
 }
 
 zent_configure_win() {
