@@ -1,0 +1,40 @@
+// System side of the frame's small helpers: loading libraries, starting programs, System
+// info and the window procedure of the picture controls.
+#pragma once
+
+#include <windows.h>
+
+#include "app/frame_helpers.h"
+
+namespace zent {
+
+// Loads a library, named by `file_name` or, when that is null or empty, by text
+// `string_id`. With a non-empty `directory` (which ends with its backslash) only
+// directory + name is tried. Without one the copy in the installation directory is
+// preferred; the system's search is used only for libraries that are not the system's
+// own (is_own_library). Error boxes of the system are suppressed meanwhile. Returns the
+// module or null; a failure is reported here: lack of memory through the out-of-memory
+// state, anything else by message 20036 with the name and the system's error code.
+HMODULE load_dynamic_library(unsigned string_id, const char* file_name, const char* directory);
+
+// Starts a program: text `string_id` when it is not 0, else `program_name`, with
+// `arguments` and the show command. With a non-empty `directory` only directory +
+// program is started; without one the copy in the installation directory is preferred,
+// else the system's search finds the program. A program path with blanks is quoted, and
+// a command line longer than 515 characters is refused rather than cut. Returns the new
+// process's handle, which the caller owns and closes with CloseHandle (it can wait on it
+// to learn when the program has ended), or null; a failure is reported here: lack of
+// memory through the out-of-memory state, anything else by message 20042 with the
+// program text.
+HANDLE start_program(unsigned string_id, const char* program_name, const char* arguments,
+                     const char* directory, int show_command);
+
+// Command 8170: starts the system-information program that WIN.INI names (section text
+// 780, key text 781); message 20042 when there is none or it does not start.
+void system_info_command(HWND frame);
+
+// Window procedure of the class "RBdbl": a small picture control whose clicks reach its
+// parent as the parent's own WM_LBUTTONDOWN / WM_LBUTTONDBLCLK with wParam = the control.
+LRESULT CALLBACK RBWINDOWPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+}  // namespace zent

@@ -1,0 +1,31 @@
+// Child program of the runner's tests: echoes its arguments and uses its standard files as told.
+//
+//   --exit=N      end with exit code N
+//   --stderr=TEXT write TEXT and a line end to standard error
+//   --stdin       copy standard input to standard output
+//   --touch=FILE  create FILE (shows that the command ran)
+//   anything else is written to standard output as "[argument]"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    int exit_code = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strncmp(a, "--exit=", 7) == 0) {
+            exit_code = std::atoi(a + 7);
+        } else if (std::strncmp(a, "--stderr=", 9) == 0) {
+            std::fprintf(stderr, "%s\n", a + 9);
+        } else if (std::strcmp(a, "--stdin") == 0) {
+            int c;
+            while ((c = std::getchar()) != EOF) std::putchar(c);
+        } else if (std::strncmp(a, "--touch=", 8) == 0) {
+            if (FILE* f = std::fopen(a + 8, "w")) std::fclose(f);
+        } else {
+            std::printf("[%s]\n", a);
+        }
+    }
+    std::fflush(stdout);
+    return exit_code;
+}
