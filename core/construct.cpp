@@ -1,4 +1,4 @@
-// Construct tree model (Part 1.103): kind names, the (kind, role) slot table, payload
+// Construct tree model: kind names, the (kind, role) slot table, payload
 // accessors, child access, the child walker and the geometry accessors.
 #include "core/construct.h"
 
@@ -97,12 +97,12 @@ const char* const kRoleNames[kLastChildRole + 1] = {
     "ROLE_RIX_FOR_HEADER", "ROLE_INTERNAL_PROCEDURES",
 };
 
-// The (kind, role) slot table of Part 1.103, lists in slot order.
+// The (kind, role) slot table, lists in slot order.
 //
 // Kinds 49 and 50 are added here although the Part's slot table leaves them out: its payload
 // table gives their lists (49: alternatives (5); 50: header (9), body (4), second header
-// (17)), the factory creates them with those lists (Part 1.104, commands 4930 to 4950) and
-// the tree reader reads them (Part 1.108). Without a row they would be loaded with lists that
+// (17)), the factory creates them with those lists (core/factory.h, commands 4930 to 4950) and
+// the tree reader reads them (core/element_stream.h). Without a row they would be loaded with lists that
 // nothing could walk, free, copy or save. The slot order of 50 is the order in which the
 // reader reads and the factory lists them: header, second header, body.
 KindSlots slots_of(std::uint16_t kind) {

@@ -1,10 +1,10 @@
-// Construct tree model (Part 1.103): the `Construct` record, kind codes, child roles and the
+// Construct tree model: the `Construct` record, kind codes, child roles and the
 // (kind, role) slot table, `SegmentInfo`, `ConstructRange`, and the operations that every
 // other module uses to walk and query the tree.
 //
 // Everything here works on what is in memory: a segment body is looked at only when it is
 // in memory (`SEGMENT_BODY_LOADED` or `SEGMENT_SKELETON`) and is never loaded here (loading
-// is Part 1.109). Creation is Part 1.104, copying and freeing Part 1.105. Null constructs
+// is core/segment_bodies.h). Creation is core/factory.h, copying and freeing core/copy_free.h. Null constructs
 // are legal almost everywhere: operations given null do nothing and return null or 0.
 //
 // The payload of a construct depends on its kind. It is reached only through the accessor
@@ -23,8 +23,8 @@ struct Construct;
 struct SegmentInfo;
 
 // --- Kind codes ----------------------------------------------------------------------------
-// One code space for the model, the binary element stream (Part 1.108), the parser's element
-// stream (Part 1.116) and the interchange import (Part 1.119). This edition creates 1, 3, 4,
+// One code space for the model, the binary element stream (core/element_stream.h), the parser's element
+// stream (the source parser) and the interchange import (the import driver). This edition creates 1, 3, 4,
 // 13, 14, 15, 18, 19, 22, 23, 29 to 32, 48 and 65 to 68; the others belong to other editions.
 enum ConstructKind : std::uint16_t {
   KIND_NONE = 0,  // a zeroed (or freed) record; no construct has it
@@ -143,7 +143,7 @@ constexpr std::uint16_t kLastChildRole = 22;
 const char* child_role_name(std::uint16_t role);
 
 // The child lists of a kind in slot order: the order in which `for_each_child_list` visits
-// them, the tree writer writes them and the tree reader reads them (Part 1.108). A segment's
+// them, the tree writer writes them and the tree reader reads them (core/element_stream.h). A segment's
 // second slot is its body, held in its `SegmentInfo`.
 struct KindSlots {
   int count;
@@ -157,22 +157,22 @@ bool kind_has_role(std::uint16_t kind, std::uint16_t role);
 enum SegmentFlags : std::uint8_t {
   SEGMENT_BODY_LOADED = 0x01,    // the full body list is in memory
   SEGMENT_BODY_ON_FILE = 0x02,   // the body lies in the segment file at the record offset
-  SEGMENT_SKELETON = 0x04,       // only the skeleton of the body is in memory (Part 1.109)
+  SEGMENT_SKELETON = 0x04,       // only the skeleton of the body is in memory (core/segment_bodies.h)
   SEGMENT_CLEAN = 0x10,          // the body in memory equals its record in the segment file
   SEGMENT_LINES_INVALID = 0x20,  // line fields inside are not valid; the only bit stored in files
 };
 
 // --- Geometry records ------------------------------------------------------------------------
-constexpr int kLayoutDeviceCount = 4;  // one LayoutBox per OutputDevice (Part 2.101)
+constexpr int kLayoutDeviceCount = 4;  // one LayoutBox per OutputDevice (render/output_device.h)
 
 // A width and height in 16-bit units of an output device. Layout compares them as unsigned
-// numbers; a half of 0x8000 or more means "too large to lay out" (Part 2.102).
+// numbers; a half of 0x8000 or more means "too large to lay out" (render/layout.h).
 struct Extent {
   std::uint16_t w;
   std::uint16_t h;
 };
 
-// Written by the layout passes (Part 2.102): extent = the whole natural size, part A = the main
+// Written by the layout passes (render/layout.h): extent = the whole natural size, part A = the main
 // child part, part B = the head part, part C = reset by every measure and otherwise unused.
 struct LayoutBox {
   Extent extent;
@@ -214,7 +214,7 @@ struct Construct {
   std::uint16_t kind;        // ConstructKind
   Construct* next;           // next element of the same list; null at the end
   Construct* back;           // previous element, or the owner for a list's first element
-  std::uint16_t line;        // source line at which it was last written (Part 1.114); 0 = none
+  std::uint16_t line;        // source line at which it was last written (the source writer); 0 = none
   ConstructPayload payload;  // by kind: use the accessors
   LayoutBox layout[kLayoutDeviceCount];
 };
@@ -230,16 +230,16 @@ struct SegmentInfo {
   Construct* body;                 // first element of the body (its back link is the segment)
   std::uint32_t record_offset;     // of the segment's record in the segment file; 0 = none
   std::uint32_t kept_record_offset;
-  std::uint32_t source_position;   // place in an imported interchange file (Part 1.119)
+  std::uint32_t source_position;   // place in an imported interchange file (the import driver)
   std::uint32_t source_length;
-  std::uint32_t segment_id;        // stable identity (Part 1.104 `create_segment_info`)
+  std::uint32_t segment_id;        // stable identity (core/factory.h `create_segment_info`)
   char* number_text;               // cached dotted number (pool string), null until computed
   std::uint16_t font_ids[kLayoutDeviceCount];
-  std::uint16_t layout_valid;      // one bit per output device (Part 2.102)
+  std::uint16_t layout_valid;      // one bit per output device (render/layout.h)
   SegmentGeometry geometry[kLayoutDeviceCount];
 };
 
-// The unit of edit operations and undo steps (operations: Part 3.104). ROLE_NEXT: the range
+// The unit of edit operations and undo steps (operations: the range edits). ROLE_NEXT: the range
 // follows the anchor in the anchor's list; another role: the range is (or is to become) the
 // head of the anchor's child list at that role; ROLE_ROOT: front of the root list, no anchor.
 struct ConstructRange {
@@ -493,13 +493,13 @@ void set_construct_text(Construct* c, char* text);
 
 // Kinds 2, 27, 33, 69, 70, 71, and 12 unless its subkind is 7.
 bool has_composed_text(const Construct* c);
-// Composed kinds: the text of the edition hook `host_construct_text` (Part 4.110; null in this
+// Composed kinds: the text of the edition hook `host_construct_text` (core/edition_hooks.h; null in this
 // edition), which the caller gives back with release_construct_text; others: get_construct_text.
 char* acquire_construct_text(Construct* c, int part);
 // Frees the text only for composed kinds.
 void release_construct_text(const Construct* c, char* text);
 
-// Undo support (Part 3.105): the construct and what it held before.
+// Undo support (undo): the construct and what it held before.
 struct TextSwap {
   Construct* construct;
   char* previous;
@@ -516,7 +516,7 @@ void swap_construct_payload(void* record, Construct* c, PayloadSwap* out);
 
 // Joins the texts of first..last into `buffer` (which it empties first; 30000 bytes), CR LF
 // between two texts unless the text so far ends with CR LF, appended with
-// `append_with_ellipsis_30000` (Part 1.101). Returns the buffer.
+// `append_with_ellipsis_30000` (core/helpers.h). Returns the buffer.
 char* join_range_texts(char* buffer, const Construct* first, const Construct* last);
 
 // 0 when both texts begin, after leading white space, with the same identifier (ending at
@@ -541,8 +541,8 @@ char* get_segment_label(char* buffer, bool long_form, Construct* segment);
 
 // --- Geometry accessors ----------------------------------------------------------------------
 
-// What the geometry accessors need from outside: the current output device (Part 2.101) and
-// the segment shown in the current diagram window (Part 3.101). Subsystems 2 and 3 install
+// What the geometry accessors need from outside: the current output device (render/output_device.h) and
+// the segment shown in the current diagram window (the diagram window). Subsystems 2 and 3 install
 // theirs at start-up; without them the device is 0 and no segment is shown. Each member is
 // called on every accessor call and must answer at once; a null member counts as absent.
 struct GeometryContext {
@@ -557,7 +557,7 @@ Extent get_construct_extent(const Construct* c);
 // The same for an explicit device and shown segment.
 Extent get_construct_extent_for(const Construct* c, int device, const Construct* shown_segment);
 
-// The SegmentInfo of `shown_segment` (the segment a diagram window shows, Part 3.101), or,
+// The SegmentInfo of `shown_segment` (the segment a diagram window shows, the diagram window), or,
 // when it has none, a program-wide default whose total extent for the current device is first
 // reset to zero.
 SegmentInfo* get_view_segment_info(const Construct* shown_segment);
@@ -586,7 +586,7 @@ bool segment_has_body(const Construct* c);
 bool segment_has_content(const Construct* c);
 bool can_push_down_range(const Construct* first, const Construct* last);
 bool can_enclose_range(const Construct* first, const Construct* last);
-// `pending_command` is the command waiting for a place (Part 3.103); 2350 is Duplicate.
+// `pending_command` is the command waiting for a place (insertion-point picking); 2350 is Duplicate.
 constexpr std::uint16_t kDuplicateCommand = 2350;
 bool can_insert_at_placeholder(const Construct* first, const Construct* last,
                                const Construct* placeholder, std::uint16_t pending_command);

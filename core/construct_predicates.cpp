@@ -1,4 +1,4 @@
-// Construct tree model (Part 1.103): the predicates that edit commands and menus ask, and the
+// Construct tree model: the predicates that edit commands and menus ask, and the
 // edition hooks with constant results.
 #include "core/construct.h"
 

@@ -1,4 +1,4 @@
-// Construct tree model (Part 1.103): construct texts, the undo swaps, joining, identifier
+// Construct tree model: construct texts, the undo swaps, joining, identifier
 // comparison and segment display names.
 #include "core/construct.h"
 

@@ -1,4 +1,4 @@
-// Construct tree model (Part 1.103): owners, enclosing segments, back links, unlinking,
+// Construct tree model: owners, enclosing segments, back links, unlinking,
 // containment and the one-list helpers.
 #include "core/construct.h"
 

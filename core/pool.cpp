@@ -1,4 +1,4 @@
-// Pool allocator (Part 1.102): size classes, chunks of 32 slots, class heads, and the sticky
+// Pool allocator: size classes, chunks of 32 slots, class heads, and the sticky
 // out-of-memory flag. Chunk memory comes from std::calloc.
 #include "core/pool.h"
 

@@ -1,10 +1,10 @@
-// Pool allocator (Part 1.102): all dynamic memory of the main program, packed into chunks
+// Pool allocator: all dynamic memory of the main program, packed into chunks
 // by size class, with the process-wide sticky out-of-memory flag.
 //
-// Only the counted wrappers of Part 1.101 (`alloc_block`, `alloc_construct`, `free_block`,
+// Only the counted wrappers of core/helpers.h (`alloc_block`, `alloc_construct`, `free_block`,
 // core/helpers.h) call `pool_alloc` and `pool_free`; everything else goes through them.
 //
-// Size classes: 0 = one `Construct` slot (its size follows sizeof(Construct), Part 1.103);
+// Size classes: 0 = one `Construct` slot (its size follows sizeof(Construct), core/construct.h);
 // 1..9 = 2^k bytes (2 ... 512); 10 = exactly the requested size (more than 512 bytes), one
 // slot per chunk. Classes 0..9 have 32 slots a chunk. Each class keeps a circular list of
 // its chunks and a head at which the next search starts.
@@ -45,8 +45,7 @@ void* pool_alloc(std::uint32_t size);
 // at once.
 void* pool_free(void* p);
 
-// A zero-filled block of `size` bytes outside the size classes (Part 1.102
-// `alloc_global_block`), or null: null while the out-of-memory flag is set; a failed
+// A zero-filled block of `size` bytes outside the size classes, or null: null while the out-of-memory flag is set; a failed
 // allocation sets it. Give it back with `free_global_block`, never with `pool_free`.
 void* alloc_global_block(std::uint32_t size);
 
@@ -55,8 +54,8 @@ void* alloc_global_block(std::uint32_t size);
 void* free_global_block(void* p);
 
 // The process-wide sticky flag. Set by every failed system allocation, and by the command
-// dispatcher when its free-memory guard refuses a command (Part 4.102); cleared only by
-// `report_out_of_memory` after the command (Part 4.102). While it is set every allocation
+// dispatcher when its free-memory guard refuses a command (the command dispatcher); cleared only by
+// `report_out_of_memory` after the command (the command dispatcher). While it is set every allocation
 // of this file returns null at once.
 bool out_of_memory();
 void set_out_of_memory();

@@ -1,4 +1,4 @@
-// Construct tree model (Part 1.103): the slot table for every kind, child access, owners and
+// Construct tree model: the slot table for every kind, child access, owners and
 // enclosing segments, back links, unlinking, containment, predicates, texts and segment names.
 #include "core/construct.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 using namespace zent::tree;
 
-// The slot table as Part 1.103 gives it, written out independently of the code, with kinds
+// The slot table as the tree model defines it, written out independently of the code, with kinds
 // 49 and 50 added from the payload table (in the order the reader reads kind 50).
 const std::map<int, std::vector<ChildRole>>& expected_slots() {
   static const std::map<int, std::vector<ChildRole>> table = {

@@ -1,4 +1,4 @@
-// Pool allocator (Part 1.102): size classes, chunk growth and heads, refused frees, and the
+// Pool allocator: size classes, chunk growth and heads, refused frees, and the
 // sticky out-of-memory flag.
 #include "core/pool.h"
 
@@ -248,7 +248,7 @@ TEST_F(PoolTest, FailureCanBeInjectedAfterSomeSuccesses) {
 }
 
 TEST_F(PoolTest, SetFlagRefusesWithoutAnySystemFailure) {
-  set_out_of_memory();  // as the dispatcher's free-memory guard does (Part 4.102)
+  set_out_of_memory();  // as the dispatcher's free-memory guard does (the command dispatcher)
   EXPECT_EQ(take(4), nullptr);
   clear_out_of_memory();
   EXPECT_NE(take(4), nullptr);
