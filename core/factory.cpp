@@ -438,11 +438,16 @@ Construct* insert_range_at(std::uint16_t role, Construct* anchor, Construct* las
 
 // --- Segments -----------------------------------------------------------------------------
 
+std::uint32_t next_segment_id() {
+  if (++last_level_id == 0) last_level_id = 1;
+  return last_level_id;
+}
+
 SegmentInfo* create_segment_info(std::uint32_t segment_id) {
   auto* info = static_cast<SegmentInfo*>(alloc_block(sizeof(SegmentInfo)));
   if (!info) return nullptr;
   if (segment_id == 0) {
-    segment_id = ++last_level_id;
+    segment_id = next_segment_id();
   } else if (segment_id > last_level_id) {
     last_level_id = segment_id;
   }

@@ -132,6 +132,10 @@ Construct* insert_range_at(std::uint16_t role, Construct* anchor, Construct* las
 // diagram raises it to the largest id read; the diagram files store it.
 extern std::uint32_t last_level_id;
 
+// Takes the next segment id. The counter never yields 0 (no segment has id 0): after
+// 0xFFFFFFFF it goes on at 1.
+std::uint32_t next_segment_id();
+
 // A new zeroed SegmentInfo with its id, or null. With id 0 the counter is incremented and
 // its new value is the id; a larger id raises the counter to it.
 SegmentInfo* create_segment_info(std::uint32_t segment_id);

@@ -364,6 +364,7 @@ TEST_F(FactoryTest, SegmentIdsAndTheCounter) {
       {10, 7, 7, 10},      // an id below the counter keeps the counter
       {10, 10, 10, 10},
       {10, 900, 900, 900}, // a larger id raises it
+      {0xFFFFFFFFu, 0, 1, 1},  // the counter goes on at 1, never at 0
   };
   for (const Case& c : cases) {
     last_level_id = c.counter_before;
