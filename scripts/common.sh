@@ -45,10 +45,11 @@ zent_run_fuzzers() {
   for exe in "$ZENT_FUZZ_BUILD"/bin/*_fuzz; do
     [ -x "$exe" ] || continue
     name=$(basename "$exe")
-    work=$ZENT_FUZZ_BUILD/corpus/$name
+    work=$ZENT_FUZZ_BUILD/work/$name
     mkdir -p "$work" "$ZENT_FUZZ_BUILD/artifacts"
     for seeds in "$ZENT_ROOT"/*/fuzz/corpus/"$name"; do
-      [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
+      case "$seeds" in "$ZENT_ROOT"/build*) continue ;; esac
+      if [ -d "$seeds" ]; then cp -r "$seeds"/. "$work"/; fi
     done
     echo "-- $name (${ZENT_FUZZ_SECONDS}s)"
     if ! "$exe" -max_total_time="$ZENT_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
