@@ -2,6 +2,8 @@
 // rectangles.
 #include "core/settings.h"
 
+#include "core/source_markers.h"
+
 #include "core/codepage.h"
 #include "core/helpers.h"
 #include "core/profile.h"
@@ -217,9 +219,12 @@ void set_settings_hooks(const SettingsHooks& hooks) { g_hooks = hooks; }
 const SettingsHooks& settings_hooks() { return g_hooks; }
 
 void set_marker_words(const char* word, const char* alt_word) {
-  copy_to(settings.marker_word, word && *word ? std::string(word) : text(IDS_MARKER_WORD));
+  // A word that cannot stand in a marker comment (not an identifier, or too long) would
+  // make files that read back as something else: the built-in words take its place.
+  copy_to(settings.marker_word,
+          is_valid_marker_word(word) ? std::string(word) : text(IDS_MARKER_WORD));
   copy_to(settings.alt_marker_word,
-          alt_word && *alt_word ? std::string(alt_word) : text(IDS_ALT_MARKER_WORD));
+          is_valid_marker_word(alt_word) ? std::string(alt_word) : text(IDS_ALT_MARKER_WORD));
   std::string m = settings.marker_word;
   std::string a = settings.alt_marker_word;
   copy_to(settings.marker_blank_form, " " + m + " ");

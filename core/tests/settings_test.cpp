@@ -275,6 +275,17 @@ TEST_F(SettingsTest, BooleansNumbersAndWordsWithTheirLimits) {
   }
 }
 
+TEST_F(SettingsTest, UnusableMarkerWordsFallBackToTheBuiltInWord) {
+  // Words that could not stand in a marker comment and be read back as one.
+  const char* words[] = {"Zen tavir", "Zen*/", "a/b", "", "x" "0123456789012345678901234567890123456789012345678901234567890123456789"};
+  for (const char* w : words) {
+    use_file(std::string("[Settings]\r\nZVComment=") + w + "\r\nAltZVComment=" + w + "\r\n");
+    ASSERT_EQ(reload(), 1) << w;
+    EXPECT_STREQ(settings.marker_word, "Zentavir") << w;
+    EXPECT_STREQ(settings.alt_marker_word, "Zentavir") << w;
+  }
+}
+
 TEST_F(SettingsTest, TextsAreBoundedAndTakenAsWritten) {
   const std::string long_cmd(900, 'e');
   use_file("[Settings]\r\nZVComment=Abc\r\nProject=' C:\\P\\X.PRJ'\r\nExternalEditor=" +

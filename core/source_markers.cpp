@@ -1,0 +1,352 @@
+// The diagram-comment format of source files: marker words, marker comments, escaping, raw blocks and layout rules.
+#include "core/source_markers.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "core/construct.h"
+#include "core/profile.h"
+#include "core/settings.h"
+#include "core/texts.h"
+
+namespace zent {
+
+bool is_identifier_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '_' || c == '$';
+}
+
+bool is_valid_marker_word(const char* word) {
+  if (!word || !*word) return false;
+  std::size_t n = 0;
+  for (; word[n]; ++n) {
+    if (n >= kMaxMarkerWordLength || !is_identifier_char(word[n])) return false;
+  }
+  return true;
+}
+
+namespace {
+
+std::string usable_word(const char* word, unsigned default_id) {
+  if (is_valid_marker_word(word)) return word;
+  std::string fallback = text(default_id);
+  if (is_valid_marker_word(fallback.c_str())) return fallback;
+  return kBuiltInMarkerWord;
+}
+
+bool starts_with(const char* p, const std::string& s) {
+  return !s.empty() && std::strncmp(p, s.c_str(), s.size()) == 0;
+}
+
+}  // namespace
+
+MarkerWords make_marker_words(const char* word, const char* alt_word) {
+  MarkerWords w;
+  w.word = usable_word(word, IDS_MARKER_WORD);
+  w.alt_word = usable_word(alt_word, IDS_ALT_MARKER_WORD);
+  return w;
+}
+
+MarkerWords marker_words_from_settings() {
+  return make_marker_words(settings.marker_word, settings.alt_marker_word);
+}
+
+bool is_marker_letter(char c) {
+  switch (c) {
+    case MARKER_HEADER:
+    case MARKER_OPTIONS:
+    case MARKER_SEGMENT_START:
+    case MARKER_SEGMENT_END:
+    case MARKER_BLOCK_TITLE:
+    case MARKER_FUNCTION:
+    case MARKER_CLASS_START:
+    case MARKER_CLASS_END:
+    case MARKER_SEPARATOR:
+    case MARKER_EMPTY_STATEMENT:
+    case MARKER_RAW_START:
+    case MARKER_RAW_END:
+      return true;
+    default:
+      return false;
+  }
+}
+
+MarkerMatch match_marker_comment(const char* text, std::size_t length, std::size_t pos,
+                                 const MarkerWords& words) {
+  MarkerMatch m;
+  if (!text || pos + 3 > length || text[pos] != '/' || text[pos + 1] != '*' ||
+      text[pos + 2] != ' ')
+    return m;
+  const std::size_t start = pos + 3;
+  auto word_here = [&](const std::string& w) {
+    return !w.empty() && start + w.size() < length &&
+           std::memcmp(text + start, w.data(), w.size()) == 0;
+  };
+  auto letter_at = [&](std::size_t at, MarkerWordKind kind) {
+    if (at < length && is_marker_letter(text[at])) {
+      m.found = true;
+      m.letter = text[at];
+      m.letter_pos = at;
+      m.word = kind;
+    }
+    return m.found;
+  };
+
+  // Whole word followed by one blank: the configured, the alternative, the built-in word.
+  const std::string candidates[3] = {words.word, words.alt_word, kBuiltInMarkerWord};
+  const MarkerWordKind kinds[3] = {MARKER_WORD_CONFIGURED, MARKER_WORD_ALTERNATIVE,
+                                   MARKER_WORD_BUILT_IN};
+  for (int i = 0; i < 3; ++i) {
+    const std::string& w = candidates[i];
+    if (word_here(w) && text[start + w.size()] == ' ' &&
+        letter_at(start + w.size() + 1, kinds[i]))
+      return m;
+  }
+
+  // The built-in word with an edition: "(" text ")" on the same line, one character, the
+  // letter.
+  const std::size_t bw = std::strlen(kBuiltInMarkerWord);
+  if (word_here(kBuiltInMarkerWord) && text[start + bw] == '(') {
+    for (std::size_t i = start + bw + 1; i < length; ++i) {
+      char c = text[i];
+      if (c == '\r' || c == '\n' || c == '\0') break;
+      if (c == '*' && i + 1 < length && text[i + 1] == '/') break;
+      if (c == ')') {
+        if (i + 2 < length && text[i + 1] != '\r' && text[i + 1] != '\n')
+          letter_at(i + 2, MARKER_WORD_BUILT_IN);
+        break;
+      }
+    }
+  }
+  return m;
+}
+
+std::string marker_opening(const MarkerWords& words, char letter) {
+  std::string s = "/* ";
+  s += words.word;
+  s += ' ';
+  s += letter;
+  return s;
+}
+
+std::string marker_comment(const MarkerWords& words, char letter) {
+  return marker_opening(words, letter) + " */";
+}
+
+std::string raw_end_marker_text(const char* start, std::size_t letter_offset) {
+  if (!start || letter_offset < 2) return std::string();
+  std::string end(start, letter_offset);
+  end += MARKER_RAW_END;
+  return end;
+}
+
+std::size_t find_raw_end(const char* text, std::size_t length, std::size_t from,
+                         const std::string& end_marker) {
+  if (!text || end_marker.empty() || from >= length) return std::string::npos;
+  const std::size_t n = end_marker.size();
+  std::size_t first = std::string::npos;
+  for (std::size_t i = from; i + n <= length; ++i) {
+    if (first != std::string::npos && i - first > kRawEndSearchWindow) break;
+    if (text[i] != '/' || std::memcmp(text + i, end_marker.data(), n) != 0) continue;
+    if (i == 0 || text[i - 1] == '\n') return i;
+    if (first == std::string::npos) first = i;
+  }
+  return first;
+}
+
+std::size_t marker_form_at(const char* p, const MarkerWords& words, std::string* escaped) {
+  if (!p) return 0;
+  struct Form {
+    std::string search;
+    std::string replacement;
+  };
+  const Form forms[4] = {{kBuiltInBlankForm, kBuiltInUnderscoreForm},
+                         {kBuiltInParenForm, kBuiltInUnderscoreForm},
+                         {words.blank_form(), words.underscore_form()},
+                         {words.alt_blank_form(), words.alt_underscore_form()}};
+  for (const Form& f : forms) {
+    if (f.search.size() > 2 && starts_with(p, f.search)) {
+      if (escaped) *escaped = f.replacement;
+      return f.search.size();
+    }
+  }
+  return 0;
+}
+
+unsigned escape_marker_form(char* p, const MarkerWords& words) {
+  std::string escaped;
+  std::size_t n = marker_form_at(p, words, &escaped);
+  if (n == 0 || escaped.size() != n) return 0;
+  std::memcpy(p, escaped.data(), n);
+  return 1;
+}
+
+namespace {
+
+// Offset behind a literal that opens with the quote at `i` (to the closing quote, or to
+// the line end when it has none on its line).
+std::size_t skip_literal(const char* t, std::size_t i) {
+  const char quote = t[i++];
+  while (t[i] && t[i] != '\r' && t[i] != '\n') {
+    if (t[i] == '\\' && t[i + 1]) {
+      i += 2;
+      continue;
+    }
+    if (t[i++] == quote) break;
+  }
+  return i;
+}
+
+// Offset behind the identifier or number at `i`; a "'" between the digits of a number is
+// a digit separator (1'000'000), not a character literal.
+std::size_t skip_word(const char* t, std::size_t i) {
+  const bool number = t[i] >= '0' && t[i] <= '9';
+  while (is_identifier_char(t[i]) || (number && t[i] == '\'' && is_identifier_char(t[i + 1]))) ++i;
+  return i;
+}
+
+}  // namespace
+
+unsigned escape_marker_comments(char* text, const MarkerWords& words) {
+  if (!text) return 0;
+  unsigned count = 0;
+  const std::string forms[4] = {kBuiltInBlankForm, kBuiltInParenForm, words.blank_form(),
+                                words.alt_blank_form()};
+  std::size_t i = 0;
+  while (text[i]) {
+    char c = text[i];
+    if (is_identifier_char(c)) {
+      i = skip_word(text, i);
+    } else if (c == '"' || c == '\'') {
+      i = skip_literal(text, i);
+    } else if (c == '/' && text[i + 1] == '/') {
+      while (text[i] && text[i] != '\r' && text[i] != '\n') ++i;
+    } else if (c == '/' && text[i + 1] == '*') {
+      std::size_t body = i + 2;
+      std::size_t end = body;
+      while (text[end] && !(text[end] == '*' && text[end + 1] == '/')) ++end;
+      const bool closed = text[end] != '\0';
+      count += escape_marker_form(text + body, words);
+      // The first further occurrence of each form inside this comment.
+      for (int f = 0; f < 4; ++f) {
+        bool same_as_earlier = false;
+        for (int g = 0; g < f; ++g) same_as_earlier |= forms[g] == forms[f];
+        if (same_as_earlier || forms[f].size() <= 2) continue;
+        for (std::size_t k = body + 1; k + forms[f].size() <= end; ++k) {
+          if (std::memcmp(text + k, forms[f].data(), forms[f].size()) == 0) {
+            count += escape_marker_form(text + k, words);
+            break;
+          }
+        }
+      }
+      i = closed ? end + 2 : end;
+    } else {
+      ++i;
+    }
+  }
+  return count;
+}
+
+void strip_comment_delimiters(char* text, const MarkerWords& words, unsigned* removed,
+                              unsigned* escaped) {
+  if (!text) return;
+  // Copied down in place; a delimiter is removed as soon as its second character arrives,
+  // so that one formed by joining the characters around an earlier removal goes too.
+  std::size_t w = 0;
+  for (std::size_t r = 0; text[r]; ++r) {
+    text[w++] = text[r];
+    if (w < 2) continue;
+    const char a = text[w - 2], b = text[w - 1];
+    if (!((a == '/' && b == '*') || (a == '*' && b == '/'))) continue;
+    w -= 2;
+    if (removed) ++*removed;
+    // What follows the removed delimiter is not copied yet.
+    unsigned e = escape_marker_form(text + r + 1, words);
+    if (escaped) *escaped += e;
+  }
+  text[w] = '\0';
+}
+
+bool UserKeywords::add(const char* value) {
+  if (!value) return true;
+  std::string w(value);
+  std::size_t paren = w.find('(');
+  bool arguments = paren != std::string::npos;
+  if (arguments) w.erase(paren);
+  std::size_t b = w.find_first_not_of(" \t");
+  if (b == std::string::npos) return true;
+  w = w.substr(b, w.find_last_not_of(" \t") - b + 1);
+  if (w.size() > kMaxUserKeywordLength) w.resize(kMaxUserKeywordLength);
+  try {
+    words_.push_back({w, arguments});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  first_chars_[static_cast<unsigned char>(w[0])] = true;
+  return true;
+}
+
+void UserKeywords::clear() {
+  words_.clear();
+  std::memset(first_chars_, 0, sizeof first_chars_);
+}
+
+bool UserKeywords::load(const char* settings_file) {
+  clear();
+  const std::string pattern = text(IDS_KEY_USER_KEYWORD);
+  if (pattern.empty()) return true;
+  for (unsigned n = 1; n < 100000; ++n) {
+    char key[96];
+    std::snprintf(key, sizeof key, pattern.c_str(), n);
+    char value[kMaxUserKeywordLength + 1] = "";
+    read_profile_string_keyname(IDS_SECTION_SETTINGS, key, "", value, sizeof value,
+                                settings_file);
+    if (!value[0]) break;
+    if (!add(value)) return false;
+  }
+  return true;
+}
+
+UserKeywords::Match UserKeywords::match(const char* text, std::size_t length) const {
+  if (!text || length == 0 || !may_start(text[0])) return NONE;
+  for (const Entry& e : words_) {
+    if (e.word.size() == length && std::memcmp(e.word.data(), text, length) == 0)
+      return e.arguments ? KEYWORD_WITH_ARGUMENTS : KEYWORD;
+  }
+  return NONE;
+}
+
+SourceLayout source_layout_from_settings() {
+  SourceLayout l;
+  l.indent = settings.indent > kMaxIndent ? kMaxIndent : settings.indent;
+  l.brace_depth = settings.curly_bracket_indent ? 1 : 0;
+  l.empty_line_before_marker = settings.empty_line_before_marker != 0;
+  l.preprocessor_column = settings.preprocessor_column;
+  return l;
+}
+
+const char* text_opening(std::uint16_t kind) {
+  switch (kind) {
+    case KIND_IF: return "if (";
+    case KIND_WHILE: return "while (";
+    case KIND_FOR: return "for (";
+    case KIND_DO_WHILE: return "while (";
+    case KIND_SWITCH: return "switch (";
+    case KIND_CASE: return "case ";
+    case KIND_RETURN: return "return ";
+    case KIND_BLOCK:
+    case KIND_SEGMENT: return "/* ";
+    default: return "";
+  }
+}
+
+int text_column_offset(std::uint16_t kind) {
+  if (kind == KIND_FUNCTION || kind == KIND_CLASS) return 0;
+  const std::size_t n = std::strlen(text_opening(kind));
+  return n ? static_cast<int>(n) : -1;
+}
+
+std::string source_format_version() { return text(IDS_SOURCE_FORMAT_VERSION); }
+
+}  // namespace zent

@@ -1,0 +1,216 @@
+// The diagram-comment format of source files: marker words, marker comments, escaping, raw blocks and layout rules.
+//
+// A diagram lives inside a C, C++ or Java source file. Everything the source text alone
+// cannot carry (segments, block titles, function and class bounds, statement separation,
+// verbatim texts, the header and the display options) is written as marker comments:
+//
+//     "/* " word " " letter arguments " */"
+//
+// The writer writes the configured word; the reader also accepts the alternative word
+// and the built-in word "Zentavir", the latter also as "Zentavir(" edition ")". The
+// definitions here are shared by the writer and the readers so that both sides agree on
+// every byte: which comments are markers, how a user's marker-like comment is made
+// harmless, where a raw text ends, how deep each construct's text stands.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zent {
+
+// --- Marker words -----------------------------------------------------------------------------
+
+// The word the readers always accept, whatever the settings say.
+constexpr const char* kBuiltInMarkerWord = "Zentavir";
+// Its fixed forms: searched for ("/*" followed by one of the first two is marker-like) and
+// the escaped form, of the same length, that replaces either of them.
+constexpr const char* kBuiltInBlankForm = " Zentavir ";
+constexpr const char* kBuiltInParenForm = " Zentavir(";
+constexpr const char* kBuiltInUnderscoreForm = "_Zentavir_";
+
+// Longest marker word accepted from the settings.
+constexpr std::size_t kMaxMarkerWordLength = 64;
+
+// Identifier characters of the source languages: letters, digits, "_" and "$".
+bool is_identifier_char(char c);
+
+// A marker word from the settings is usable when it is 1 to kMaxMarkerWordLength
+// identifier characters: a blank, "*" or "/" in it would make markers that cannot be
+// recognised again, or comments that end early.
+bool is_valid_marker_word(const char* word);
+
+// The configured and the alternative word with the forms derived from them.
+struct MarkerWords {
+  std::string word;      // written by the writer and recognised
+  std::string alt_word;  // recognised only
+
+  // " " word " " and "_" word "_" (same length): the form searched for and its escape.
+  std::string blank_form() const { return " " + word + " "; }
+  std::string underscore_form() const { return "_" + word + "_"; }
+  std::string alt_blank_form() const { return " " + alt_word + " "; }
+  std::string alt_underscore_form() const { return "_" + alt_word + "_"; }
+};
+
+// Both words as given; an empty or unusable word is replaced by string 990 (configured)
+// or 991 (alternative), and by the built-in word when that text is unusable too.
+MarkerWords make_marker_words(const char* word, const char* alt_word);
+
+// The words from the program's settings (`ZVComment`, `AltZVComment`), checked as above.
+MarkerWords marker_words_from_settings();
+
+// --- Marker comments -------------------------------------------------------------------------
+
+// The marker letters.
+enum MarkerLetter : char {
+  MARKER_HEADER = 'V',
+  MARKER_OPTIONS = 'O',
+  MARKER_SEGMENT_START = '(',
+  MARKER_SEGMENT_END = ')',
+  MARKER_BLOCK_TITLE = ':',
+  MARKER_FUNCTION = 'F',
+  MARKER_CLASS_START = 'C',
+  MARKER_CLASS_END = 'E',
+  MARKER_SEPARATOR = '-',
+  MARKER_EMPTY_STATEMENT = '=',
+  MARKER_RAW_START = '<',
+  MARKER_RAW_END = '>',
+};
+
+// Whether `c` is one of the twelve letters above.
+bool is_marker_letter(char c);
+
+// Which word a recognised marker uses.
+enum MarkerWordKind { MARKER_WORD_CONFIGURED, MARKER_WORD_ALTERNATIVE, MARKER_WORD_BUILT_IN };
+
+struct MarkerMatch {
+  bool found = false;
+  char letter = 0;
+  std::size_t letter_pos = 0;  // offset of the letter in the text
+  MarkerWordKind word = MARKER_WORD_CONFIGURED;
+};
+
+// Whether the comment that starts with "/*" at `pos` of `text` (`length` characters,
+// need not be terminated) is a marker: "/*", one blank, one of the three words in full,
+// one blank (the built-in word: or "(" text ")" on the same line and one more character),
+// then a marker letter. Anything else is an ordinary comment.
+MarkerMatch match_marker_comment(const char* text, std::size_t length, std::size_t pos,
+                                 const MarkerWords& words);
+
+// "/* " word " " letter: the opening that the arguments of a letter follow.
+std::string marker_opening(const MarkerWords& words, char letter);
+// "/* " word " " letter " */": a whole marker without arguments.
+std::string marker_comment(const MarkerWords& words, char letter);
+
+// The text that ends a raw block begun by the start marker `start` (which begins with "/*"
+// and holds the raw start letter at `letter_offset`): "/*", the start marker's text
+// between "/*" and the letter, and the raw end letter. A reader forms it from the marker
+// it met, so that a block opened with the alternative or built-in word ends with it too.
+std::string raw_end_marker_text(const char* start, std::size_t letter_offset);
+
+// Where the raw block's text that starts at `from` ends: the offset of the end marker
+// text. An end marker standing at the start of a line is preferred (the writer puts raw
+// markers in column 1), so that a quoted copy of the end marker inside the text does not
+// cut it short; without one the first occurrence anywhere counts. A raw text is at most one
+// statement text long, so a line-start occurrence is looked for only up to
+// kRawEndSearchWindow characters behind the first occurrence. npos when there is none.
+std::size_t find_raw_end(const char* text, std::size_t length, std::size_t from,
+                         const std::string& end_marker);
+constexpr std::size_t kRawEndSearchWindow = 65536;
+
+// --- Escaping marker-like comments -------------------------------------------------------------
+
+// The length of the marker-like form that `p` begins with (" Zentavir ", " Zentavir(",
+// blank + word + blank, blank + alternative word + blank), 0 when none, and its escaped
+// replacement of the same length.
+std::size_t marker_form_at(const char* p, const MarkerWords& words, std::string* escaped);
+
+// Overwrites a marker-like form at `p` with its escape; 1 when it did, else 0.
+unsigned escape_marker_form(char* p, const MarkerWords& words);
+
+// Escapes the marker-like forms in the block comments of a text that the writer puts into
+// the file (statements, conditions, headers, labels): the form right after each comment's
+// "/*" and, within the same comment, the first further occurrence of each form. String
+// and character literals and "//" comments are the user's code and are never changed.
+// Returns the number of forms escaped.
+unsigned escape_marker_comments(char* text, const MarkerWords& words);
+
+// For texts that are written inside a marker comment (block and segment titles, the short
+// information): removes every "/*" and "*/", also those that only form when a removal joins
+// a "/" and a "*", and escapes a marker-like form right after a removed delimiter. Adds the
+// delimiters removed and the forms escaped to the two counts (either may be null).
+void strip_comment_delimiters(char* text, const MarkerWords& words, unsigned* removed,
+                              unsigned* escaped);
+
+// --- User keywords ---------------------------------------------------------------------------
+
+// The settings Keyword1, Keyword2, ... (key pattern string 787, section Settings): words
+// that start a statement of their own. A value holding "(" is cut there and takes an
+// argument list. Each keyword is kept with at most kMaxUserKeywordLength characters.
+constexpr std::size_t kMaxUserKeywordLength = 64;
+
+class UserKeywords {
+ public:
+  enum Match { NONE = 0, KEYWORD = 1, KEYWORD_WITH_ARGUMENTS = 2 };
+
+  // Reads the keywords from `settings_file` until the first empty value. False when the
+  // table cannot be allocated.
+  bool load(const char* settings_file);
+  // Adds one value as the settings give it (blanks around it are cut; empty: nothing).
+  bool add(const char* value);
+  void clear();
+
+  // Whether the identifier text[0, length) is a user keyword (compared with case).
+  Match match(const char* text, std::size_t length) const;
+  // Quick test: whether any keyword starts with `c`.
+  bool may_start(char c) const { return first_chars_[static_cast<unsigned char>(c)]; }
+  std::size_t size() const { return words_.size(); }
+
+ private:
+  struct Entry {
+    std::string word;
+    bool arguments;
+  };
+  std::vector<Entry> words_;
+  bool first_chars_[256] = {};
+};
+
+// --- Layout --------------------------------------------------------------------------------
+
+// Formatting settings of written source: `Indent` (columns per depth, at most 16),
+// `CurlyBracketIndent` (braces one depth deeper), `EmptyLineBeforeZVComment`,
+// `PreprocessorColumn` (above 0: "#" in that column; 0: "#" lines of conditions and headers
+// without the text's column; negative: indented like all other lines).
+struct SourceLayout {
+  std::uint16_t indent = 3;
+  std::uint16_t brace_depth = 1;
+  bool empty_line_before_marker = false;
+  std::int16_t preprocessor_column = -1;
+};
+SourceLayout source_layout_from_settings();
+
+constexpr std::uint16_t kMaxIndent = 16;
+
+// The column at which the text of a construct of `kind` starts, relative to the start
+// of its depth's indentation: after "if (", "while (", "for (", "switch (", "case ",
+// "return " and after "/* " of block and segment titles; 0 for function and class
+// headers. -1 for kinds whose text has no column of its own.
+int text_column_offset(std::uint16_t kind);
+// What stands before that text on its line: "if (", "while (", "for (", "while (" (the
+// condition of a do-while), "switch (", "case ", "return " and "/* "; empty for the others.
+const char* text_opening(std::uint16_t kind);
+
+// The version text written into the header (string 157), and the bounds of the readers:
+// from "3.0" on segment titles are read and the old-file rules are off; from "3.50" on a
+// file's structure comes from its markers.
+constexpr const char* kOldFileVersion = "3.0";
+constexpr const char* kMarkedFileVersion = "3.50";
+std::string source_format_version();
+
+// The short information's line length and its budget of written characters (CR LF
+// counted); also the size of the options block a reader collects.
+constexpr std::size_t kShortInfoLineLength = 79;
+constexpr std::size_t kShortInfoBudget = 29989;
+
+}  // namespace zent
