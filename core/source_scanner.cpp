@@ -186,7 +186,7 @@ void Scanner::report(unsigned n, std::uint32_t line, std::uint32_t value, bool i
 // --- Comments, literals, preprocessor lines ------------------------------------------------------
 
 void Scanner::add_comment_span(const CommentSpan& span) {
-  if (span_next_ == kMaxCommentSpans - 1) {
+  if (span_next_ + 1 >= options_.max_comment_spans) {
     report(414, span.last_line, 0, true);
     span_next_ = 0;
   }

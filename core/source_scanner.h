@@ -140,6 +140,7 @@ struct ScannerOptions {
   bool no_header_values = false;  // header and options are checked but not taken
   bool new_segment_ids = false;   // the options' segment-id counter is not taken
   bool report_errors = true;      // off: errors are only counted
+  std::size_t max_comment_spans = kMaxCommentSpans;  // error 414 beyond this many
 };
 
 // Options from the program's settings (marker words checked); no user keywords.

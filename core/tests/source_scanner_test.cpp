@@ -284,8 +284,6 @@ struct ErrorCase {
 };
 
 TEST_F(ErrorFileTest, BrokenInputsGiveTheirExactLines) {
-  std::string many_comments;
-  for (int i = 0; i < 256; ++i) many_comments += "/* a\r\nb */ x;\r\n";
   const ErrorCase cases[] = {
       {"comment without end", "a;\r\n/* x\r\ny", "Line 2: error: end of comment not found.\r\n"},
       {"string exceeds line", "s = \"abc\r\n;", "Line 1: error: string exceeds line.\r\n"},
@@ -311,7 +309,6 @@ TEST_F(ErrorFileTest, BrokenInputsGiveTheirExactLines) {
        "Line 1: error: Unexpected Zentavir comment.\r\n"},
       {"raw block without end", "/* Zentavir < */\r\nabc\r\n",
        "Line 3: error: unexpected end of file.\r\n"},
-      {"256 multi-line comments", many_comments, "Line 512: error: too many multi-line comments.\r\n"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -334,6 +331,37 @@ TEST_F(ErrorFileTest, BrokenInputsGiveTheirExactLines) {
     EXPECT_EQ(TempSettingsDir::read(err), c.expected);
   }
   EXPECT_TRUE(boxes_.host.boxes.empty());
+}
+
+// The comment table grows with the file: a source with hundreds of documentation comments
+// opens; only a table bound that is reached gives error 414, at the comment that reaches it.
+TEST_F(ErrorFileTest, ManyMultiLineCommentsOpenUntilTheTableBound) {
+  std::string many_comments;
+  for (int i = 0; i < 300; ++i) many_comments += "/* a\r\nb */ x;\r\n";
+  struct Case {
+    std::size_t bound;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {kMaxCommentSpans, ""},
+      {256, "Line 512: error: too many multi-line comments.\r\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string doc = dir_.fresh_path() + ".CPP";
+    const std::string err = make_error_file_name(doc.c_str());
+    ErrorFile errors(err, doc);
+    ScannerOptions o = plain_options();
+    o.max_comment_spans = c.bound;
+    SourceHeaderValues values;
+    Scanner s(o, &errors, &values);
+    ASSERT_TRUE(s.set_text(many_comments.data(), many_comments.size()));
+    while (s.scan_token().kind != TOKEN_END) {
+    }
+    EXPECT_EQ(errors.exists(), !c.expected.empty()) << c.bound;
+    errors.close();
+    values.release();
+    if (!c.expected.empty()) EXPECT_EQ(TempSettingsDir::read(err), c.expected);
+  }
 }
 
 TEST_F(ErrorFileTest, CountsFirstLineAndOnceOnlyEndOfFile) {

@@ -1,0 +1,73 @@
+/* Zentavir V6.0 21.12.2024 12:00
+Counts the words of a text.
+Second line. */
+/* Zentavir O
+If=horizontal
+LevelNumbers=no
+LineNumbers=no
+ScreenFont=Courier New,,100,0,-13,0,0,0,0,0,0,0,0,0,0,0,0,0,0
+PrinterFont=Arial,Bold,90,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0
+LastLevelId=3 */
+/* Zentavir ( 1 */
+#include <stdio.h>
+/* Zentavir ( 2
+   count_words */
+/* Zentavir F */
+static int count_words(const char *s)
+   {
+   int n = 0;
+   int in_word = 0;
+   while (*s)
+      {
+      if (*s == ' ')
+         {
+         in_word = 0;
+         }
+      else
+         {
+         if (!in_word)
+            {
+            in_word = 1;
+            n++;
+            }
+         }
+      s++;
+      }
+   return n;
+   }
+/* Zentavir ) */
+/* Zentavir ( 3
+   main */
+/* Zentavir F */
+int main(void)
+   {
+   const char *text = "one two  three";
+   int left = 3;
+   for (int i = 0; i < 3; i++)
+      {
+      switch (i)
+         {
+         case 0:
+            puts("zero");
+            break;
+         case 1:
+            continue;
+         default:
+            left--;
+            break;
+         }
+      }
+   do
+      {
+      left--;
+      }
+   while (left > 0);
+   /* Zentavir :
+      Report */
+      {
+      printf("%d %d\n", count_words(text), left); /* the result */
+      }
+   return 0;
+   }
+/* Zentavir ) */
+/* Zentavir ) */
