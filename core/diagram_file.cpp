@@ -50,18 +50,6 @@ bool g_options[3] = {false, false, false};
 
 FontSpec& font_of(int command) { return command == kPrinterFontCommandId ? printer_font : screen_font; }
 
-bool get_option(int option) {
-  if (g_host.get_option) return g_host.get_option(option);
-  return option >= 0 && option < 3 && g_options[option];
-}
-
-void set_option(int option, bool on) {
-  if (g_host.set_option) {
-    g_host.set_option(option, on);
-    return;
-  }
-  if (option >= 0 && option < 3) g_options[option] = on;
-}
 
 // Three characters of the code, blank-padded, and a NUL.
 void padded_code(const char* code, char out[4]) {
@@ -305,6 +293,19 @@ Construct* read_chunks(WindowRef window, DocumentFile* document, TextStream* s,
 
 }  // namespace
 
+bool display_option(int option) {
+  if (g_host.get_option) return g_host.get_option(option);
+  return option >= 0 && option < 3 && g_options[option];
+}
+
+void set_display_option(int option, bool on) {
+  if (g_host.set_option) {
+    g_host.set_option(option, on);
+    return;
+  }
+  if (option >= 0 && option < 3) g_options[option] = on;
+}
+
 void set_diagram_file_host(const DiagramFileHost& host) { g_host = host; }
 
 void diagram_busy_cursor(bool busy) {
@@ -376,9 +377,9 @@ void write_font_chunk(TextStream* stream, const char* tag, int command) {
 
 void write_format_options(TextStream* stream) {
   std::int32_t chunk = begin_chunk(stream, "FOPT", 1);
-  write_flag_chunk(stream, "IFDA", get_option(OPTION_IF_VERTICAL));
-  write_flag_chunk(stream, "LEVN", get_option(OPTION_SEGMENT_NUMBERS));
-  write_flag_chunk(stream, "LINN", get_option(OPTION_LINE_NUMBERS));
+  write_flag_chunk(stream, "IFDA", display_option(OPTION_IF_VERTICAL));
+  write_flag_chunk(stream, "LEVN", display_option(OPTION_SEGMENT_NUMBERS));
+  write_flag_chunk(stream, "LINN", display_option(OPTION_LINE_NUMBERS));
   write_font_chunk(stream, "SFON", kScreenFontCommandId);
   write_font_chunk(stream, "PFON", kPrinterFontCommandId);
   end_chunk(stream, chunk);
@@ -514,7 +515,7 @@ void read_format_options(TextStream* stream, std::uint32_t length) {
       int option = tag_is(tag, "IFDA")   ? OPTION_IF_VERTICAL
                    : tag_is(tag, "LEVN") ? OPTION_SEGMENT_NUMBERS
                                          : OPTION_LINE_NUMBERS;
-      set_option(option, byte != 0);
+      set_display_option(option, byte != 0);
     } else if ((version == 2 || version == 3) && (tag_is(tag, "SFON") || tag_is(tag, "PFON"))) {
       read_font_chunk(stream, version, sub_length,
                       tag_is(tag, "SFON") ? kScreenFontCommandId : kPrinterFontCommandId);

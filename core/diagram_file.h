@@ -128,6 +128,11 @@ struct DiagramFileHost {
 };
 void set_diagram_file_host(const DiagramFileHost& host);
 
+// The display options of the document, through the host when it has them, else kept here:
+// read from a file's option chunks or options block, and written back by every save.
+bool display_option(int option);
+void set_display_option(int option, bool on);
+
 // Shows the busy cursor (true) or gives the previous one back (false) through the host.
 void diagram_busy_cursor(bool busy);
 

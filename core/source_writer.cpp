@@ -892,7 +892,9 @@ bool write_source_list(Construct* list, int depth) {
 }
 
 void write_options_block() {
-  auto option = [](int which) { return g_host.display_option && g_host.display_option(which); };
+  auto option = [](int which) {
+    return g_host.display_option ? g_host.display_option(which) : display_option(which);
+  };
   auto line = [](unsigned key, const std::string& value) {
     put(text(key));
     put("=");

@@ -44,7 +44,8 @@ constexpr std::uint16_t kGenerateAllCommand = 2245;
 
 // --- What the writer reads from outside the model ------------------------------------------
 // The display options belong to the layout and the running command to the frame; they
-// install these at start-up. A null member counts as: the option is off, no command runs.
+// install these at start-up. Without them the options are those the document's file
+// carried (`display_option` of core/diagram_file.h) and no command runs.
 struct SourceWriterHost {
   // Whether a display option (`DisplayOption` of core/diagram_file.h) is on; asked once
   // per write with markers, for the options block.

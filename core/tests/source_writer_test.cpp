@@ -851,6 +851,21 @@ TEST_F(SourceWriterLayoutTest, HeaderAndOptionsBlock) {
   EXPECT_EQ(bare.substr(0, bare.find("\r\n") + 2), "/* Zentavir V6.0  */\r\n");
 }
 
+// Without a host the options block keeps the options the document's file carried, so a
+// save never resets a vertical if or shown numbers.
+TEST_F(SourceWriterLayoutTest, OptionsBlockKeepsTheDocumentsOptionsWithoutAHost) {
+  set_source_writer_host(SourceWriterHost());
+  tree::TreeGuard tree(stmt("x;"));
+  set_display_option(OPTION_IF_VERTICAL, true);
+  set_display_option(OPTION_SEGMENT_NUMBERS, false);
+  set_display_option(OPTION_LINE_NUMBERS, true);
+  std::string out = write(tree.root);
+  set_display_option(OPTION_IF_VERTICAL, false);
+  set_display_option(OPTION_LINE_NUMBERS, false);
+  EXPECT_NE(out.find("If=vertical\r\nLevelNumbers=no\r\nLineNumbers=yes\r\n"), std::string::npos)
+      << out;
+}
+
 TEST_F(SourceWriterLayoutTest, ShortInformationIsWrittenInLines) {
   const std::string l200(200, 'a');
   const std::string l78(78, 'b');
