@@ -1,0 +1,7 @@
+/* Zentavir V6.0 */
+/* Zentavir ( 1 */
+/* Zentavir :
+   action block */
+   {
+   }
+/* Zentavir ) */
