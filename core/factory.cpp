@@ -13,24 +13,6 @@ namespace zent {
 
 std::uint32_t last_level_id = 0;
 
-namespace {
-
-FactorySources g_sources = {};
-DiagramWindowHooks g_window_hooks = {};
-
-// Gives `c` a placeholder at each role, in the order given.
-Construct* with_placeholders(Construct* c, std::initializer_list<std::uint16_t> roles) {
-  if (!c) return nullptr;
-  for (std::uint16_t role : roles) set_child(create_placeholder(c, role), c, role);
-  return c;
-}
-
-Construct* new_with_placeholders(std::uint16_t kind, std::initializer_list<std::uint16_t> roles) {
-  return with_placeholders(alloc_construct(kind), roles);
-}
-
-// Links the constructs into one list in the order given (null entries, which only a failed
-// allocation leaves, are skipped). Returns the first.
 Construct* link_list(std::initializer_list<Construct*> elements) {
   Construct* first = nullptr;
   Construct* previous = nullptr;
@@ -51,6 +33,22 @@ Construct* new_statement(const char* text) {
   Construct* c = alloc_construct(KIND_STATEMENT);
   if (c && text) set_construct_text(c, pool_strdup(text));
   return c;
+}
+
+namespace {
+
+FactorySources g_sources = {};
+DiagramWindowHooks g_window_hooks = {};
+
+// Gives `c` a placeholder at each role, in the order given.
+Construct* with_placeholders(Construct* c, std::initializer_list<std::uint16_t> roles) {
+  if (!c) return nullptr;
+  for (std::uint16_t role : roles) set_child(create_placeholder(c, role), c, role);
+  return c;
+}
+
+Construct* new_with_placeholders(std::uint16_t kind, std::initializer_list<std::uint16_t> roles) {
+  return with_placeholders(alloc_construct(kind), roles);
 }
 
 Construct* new_segment() {

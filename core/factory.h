@@ -8,11 +8,20 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/construct.h"
 #include "core/message_box.h"
 
 namespace zent {
+
+// --- Building blocks ------------------------------------------------------------------------
+// Links the constructs into one list in the order given (null entries, which only a failed
+// allocation leaves, are skipped). Returns the first.
+Construct* link_list(std::initializer_list<Construct*> elements);
+
+// A statement with a pool copy of the text (none for null); null when memory runs out.
+Construct* new_statement(const char* text);
 
 // --- Commands that create constructs ------------------------------------------------------
 // The command ids of this edition's Insert menu, paste and insert file. `create_construct`

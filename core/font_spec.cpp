@@ -29,6 +29,12 @@ std::int16_t get16(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
 }
 
+}  // namespace
+
+// --- Helpers shared by the font code ---------------------------------------------------
+
+namespace font_internal {
+
 // Copies at most size - 1 characters of a possibly unterminated field and terminates.
 void copy_field(char* dst, std::size_t size, const char* src, std::size_t src_len) {
   std::size_t n = src_len < size - 1 ? src_len : size - 1;
@@ -57,7 +63,9 @@ std::int16_t clamp16(long v) {
 
 int abs16(int v) { return v < 0 ? -v : v; }
 
-}  // namespace
+}  // namespace font_internal
+
+using namespace font_internal;
 
 // --- Stored forms -------------------------------------------------------------------
 

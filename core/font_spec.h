@@ -118,4 +118,20 @@ std::int16_t points_to_pixels_at(int n, int log_pixels_y);
 // Rounded a * b / c as the system's MulDiv gives it; -1 when c is 0.
 int mul_div(int a, int b, int c);
 
+// --- Internal: small helpers of the font code (core and render), not for other callers ---
+namespace font_internal {
+
+// Copies at most size - 1 characters of a possibly unterminated field and zero-fills the
+// rest of dst (size > 0).
+void copy_field(char* dst, std::size_t size, const char* src, std::size_t src_len);
+// The length of s, counting at most max characters.
+std::size_t bounded_length(const char* s, std::size_t max);
+// Equal under the system's ANSI upper-casing.
+bool equal_ignoring_case(const char* a, const char* b);
+// The value limited to the 16-bit range.
+std::int16_t clamp16(long v);
+int abs16(int v);
+
+}  // namespace font_internal
+
 }  // namespace zent

@@ -14,6 +14,8 @@
 
 namespace zent {
 
+using namespace font_internal;
+
 std::int16_t font_match_mask = 0;
 
 // Closest fit first: italic, then weight, then both may differ; then the width as well;
@@ -22,26 +24,6 @@ const std::int16_t kFontMatchMasks[12] = {0, 1, 2, 3, 16, 17, 18, 19, 48, 49, 50
 
 namespace {
 
-// Copies at most size - 1 characters of a possibly unterminated field and terminates.
-void copy_field(char* dst, std::size_t size, const char* src, std::size_t src_len) {
-  std::size_t n = src_len < size - 1 ? src_len : size - 1;
-  std::memcpy(dst, src, n);
-  std::memset(dst + n, 0, size - n);
-}
-
-std::size_t bounded_length(const char* s, std::size_t max) {
-  std::size_t n = 0;
-  while (n < max && s[n]) ++n;
-  return n;
-}
-
-bool equal_ignoring_case(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    if (ansi_upper_char(*a) != ansi_upper_char(*b)) return false;
-    if (!*a) return true;
-  }
-}
-
 bool logfont_is_zero(const LogFont16& lf) {
   std::uint8_t bytes[kLogFont16Size];
   write_logfont16(lf, bytes);
@@ -49,14 +31,6 @@ bool logfont_is_zero(const LogFont16& lf) {
     if (b) return false;
   return true;
 }
-
-std::int16_t clamp16(long v) {
-  if (v > 32767) return 32767;
-  if (v < -32768) return -32768;
-  return static_cast<std::int16_t>(v);
-}
-
-int abs16(int v) { return v < 0 ? -v : v; }
 
 // Applies the end of a fit: the candidate takes the font, and what the mask let differ
 // (and, for a scalable font, its size and style) is set back to what was wanted, so the

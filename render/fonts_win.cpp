@@ -16,6 +16,8 @@
 
 namespace zent {
 
+using font_internal::clamp16;
+
 UINT_PTR CALLBACK FONTCHANGEHOOKPROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 BOOL CALLBACK TESTPRINTABORTPROC(HDC dc, int code);
 
@@ -38,12 +40,6 @@ constexpr int kSampleGroup = 1073;
 constexpr int kFaceList = 1136;
 constexpr int kStyleList = 1137;
 constexpr int kSizeList = 1138;
-
-std::int16_t clamp16(long v) {
-  if (v > 32767) return 32767;
-  if (v < -32768) return -32768;
-  return static_cast<std::int16_t>(v);
-}
 
 LogFont16 from_win(const LOGFONTA& w) {
   LogFont16 lf;

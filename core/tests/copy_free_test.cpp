@@ -18,14 +18,6 @@ namespace {
 
 using namespace zent::tree;
 
-struct Owned {
-  explicit Owned(Construct* list = nullptr) : root(list) {}
-  ~Owned() { free_construct_list(nullptr, root); }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  Construct* root;
-};
-
 class CopyFreeTest : public ::testing::Test {
  protected:
   void SetUp() override { set_segment_body_access({}); }

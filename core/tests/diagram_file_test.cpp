@@ -16,6 +16,7 @@
 #include "core/helpers.h"
 #include "core/settings.h"
 #include "core/tests/message_box_support.h"
+#include "core/tests/stream_support.h"
 #include "core/tests/tree_support.h"
 #include "core/text_stream.h"
 #include "core/texts.h"
@@ -24,73 +25,9 @@ namespace zent {
 namespace {
 
 using namespace tree;
-using ByteVector = std::vector<std::uint8_t>;
 
-class ByteSink {
- public:
-  ByteSink() {
-    block_ = global_alloc(GLOBAL_MOVEABLE | GLOBAL_ZEROINIT, 16);
-    stream = stream_open_memory(block_, 0, MEMORY_STREAM_RAW, 0);
-  }
-  ~ByteSink() {
-    GlobalHandle block = stream ? stream->global_handle : block_;
-    if (stream) stream_close(stream);
-    global_free(block);
-  }
-  ByteSink(const ByteSink&) = delete;
-  ByteSink& operator=(const ByteSink&) = delete;
-  ByteVector bytes() {
-    stream_flush(stream, true);
-    return ByteVector(stream->block, stream->block + stream->used);
-  }
-  TextStream* stream = nullptr;
-
- private:
-  GlobalHandle block_ = nullptr;
-};
-
-class ByteSource {
- public:
-  explicit ByteSource(const ByteVector& data) {
-    block_ = global_alloc(GLOBAL_MOVEABLE, data.empty() ? 1 : static_cast<std::uint32_t>(data.size()));
-    void* p = global_lock(block_);
-    if (!data.empty()) std::memcpy(p, data.data(), data.size());
-    global_unlock(block_);
-    stream = stream_open_memory(block_, data.empty() ? 1 : static_cast<std::uint32_t>(data.size()),
-                                MEMORY_STREAM_RAW, 0);
-    if (data.empty() && stream) stream->used = 0;
-  }
-  ~ByteSource() {
-    if (stream) stream_close(stream);
-    global_free(block_);
-  }
-  ByteSource(const ByteSource&) = delete;
-  ByteSource& operator=(const ByteSource&) = delete;
-  TextStream* stream = nullptr;
-
- private:
-  GlobalHandle block_ = nullptr;
-};
-
-struct Bytes {
-  ByteVector v;
-  Bytes& u8(std::uint8_t b) {
-    v.push_back(b);
-    return *this;
-  }
-  Bytes& u16(std::uint16_t x) { return u8(static_cast<std::uint8_t>(x)).u8(static_cast<std::uint8_t>(x >> 8)); }
-  Bytes& u32(std::uint32_t x) { return u16(static_cast<std::uint16_t>(x)).u16(static_cast<std::uint16_t>(x >> 16)); }
-  Bytes& raw(const void* p, std::size_t n) {
-    const auto* b = static_cast<const std::uint8_t*>(p);
-    v.insert(v.end(), b, b + n);
-    return *this;
-  }
-  Bytes& raw(const Bytes& other) { return raw(other.v.data(), other.v.size()); }
-  Bytes& str(const char* t) {
-    if (!t) return u16(0);
-    std::size_t n = std::strlen(t);
-    return u16(static_cast<std::uint16_t>(n + 1)).raw(t, n);
-  }
+// Builds diagram-file bytes by hand.
+struct Bytes : LittleEndianBytes<Bytes> {
   Bytes& header(const char* edition = "JAV", const char* version = "6.0") {
     return raw(edition, 3).u8(0).raw(version, 3).u8(0);
   }

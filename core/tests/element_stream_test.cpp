@@ -13,6 +13,7 @@
 #include "core/global_memory.h"
 #include "core/helpers.h"
 #include "core/pool.h"
+#include "core/tests/stream_support.h"
 #include "core/tests/tree_support.h"
 #include "core/text_stream.h"
 
@@ -20,83 +21,9 @@ namespace zent {
 namespace {
 
 using namespace tree;
-using ByteVector = std::vector<std::uint8_t>;
-
-// --- Streams over memory -------------------------------------------------------------------
-
-// A raw memory stream that collects what is written.
-class ByteSink {
- public:
-  ByteSink() {
-    block_ = global_alloc(GLOBAL_MOVEABLE | GLOBAL_ZEROINIT, 16);
-    stream = stream_open_memory(block_, 0, MEMORY_STREAM_RAW, 0);
-  }
-  ~ByteSink() {
-    GlobalHandle block = stream ? stream->global_handle : block_;
-    if (stream) stream_close(stream);
-    global_free(block);
-  }
-  ByteSink(const ByteSink&) = delete;
-  ByteSink& operator=(const ByteSink&) = delete;
-  void pad(std::size_t n) {
-    ByteVector zeros(n, 0);
-    stream_write(stream, zeros.data(), static_cast<int>(n));
-  }
-  ByteVector bytes() {
-    stream_flush(stream, true);
-    return ByteVector(stream->block, stream->block + stream->used);
-  }
-  TextStream* stream = nullptr;
-
- private:
-  GlobalHandle block_ = nullptr;
-};
-
-// A raw memory stream that reads the bytes given.
-class ByteSource {
- public:
-  explicit ByteSource(const ByteVector& data) {
-    block_ = global_alloc(GLOBAL_MOVEABLE, data.empty() ? 1 : static_cast<std::uint32_t>(data.size()));
-    void* p = global_lock(block_);
-    if (!data.empty()) std::memcpy(p, data.data(), data.size());
-    global_unlock(block_);
-    stream = data.empty() ? stream_open_memory(block_, 1, MEMORY_STREAM_RAW, 0)
-                          : stream_open_memory(block_, static_cast<std::uint32_t>(data.size()),
-                                               MEMORY_STREAM_RAW, 0);
-    if (data.empty() && stream) stream->used = 0;
-  }
-  ~ByteSource() {
-    if (stream) stream_close(stream);
-    global_free(block_);
-  }
-  ByteSource(const ByteSource&) = delete;
-  ByteSource& operator=(const ByteSource&) = delete;
-  TextStream* stream = nullptr;
-
- private:
-  GlobalHandle block_ = nullptr;
-};
 
 // Builds element-stream bytes by hand.
-struct Bytes {
-  ByteVector v;
-  Bytes& u8(std::uint8_t b) {
-    v.push_back(b);
-    return *this;
-  }
-  Bytes& u16(std::uint16_t x) { return u8(static_cast<std::uint8_t>(x)).u8(static_cast<std::uint8_t>(x >> 8)); }
-  Bytes& u32(std::uint32_t x) { return u16(static_cast<std::uint16_t>(x)).u16(static_cast<std::uint16_t>(x >> 16)); }
-  Bytes& raw(const void* p, std::size_t n) {
-    const auto* b = static_cast<const std::uint8_t*>(p);
-    v.insert(v.end(), b, b + n);
-    return *this;
-  }
-  Bytes& raw(const Bytes& other) { return raw(other.v.data(), other.v.size()); }
-  Bytes& str(const char* t) {
-    if (!t) return u16(0);
-    std::size_t n = std::strlen(t);
-    return u16(static_cast<std::uint16_t>(n + 1)).raw(t, n);
-  }
+struct Bytes : LittleEndianBytes<Bytes> {
   Bytes& element(std::uint16_t kind, std::uint16_t line = 0) { return u8(ELEMENT_MARK).u16(kind).u16(line); }
   Bytes& end() { return u8(LIST_END); }
   Bytes& statement(const char* text, std::uint16_t line = 0) { return element(KIND_STATEMENT, line).str(text); }
@@ -112,11 +39,6 @@ struct Bytes {
         .raw(body);
   }
 };
-
-std::uint32_t u32_at(const ByteVector& v, std::size_t at) {
-  return static_cast<std::uint32_t>(v[at]) | (static_cast<std::uint32_t>(v[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(v[at + 2]) << 16) | (static_cast<std::uint32_t>(v[at + 3]) << 24);
-}
 
 // Frees with the program's own free, which also frees side records.
 struct Owned {
@@ -137,10 +59,6 @@ T* record() {
 class ElementStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memcpy(saved_edition_, file_edition, 4);
-    std::memcpy(saved_version_, file_version, 4);
-    saved_subversion_ = file_format_subversion;
-    saved_level_id_ = last_level_id;
     use_file("JAV", "6.0", kTreeFormatSubversion);
     load_ok = 1;
     write_ok = 1;
@@ -152,23 +70,11 @@ class ElementStreamTest : public ::testing::Test {
     set_element_read_limit(-1);
   }
   void TearDown() override {
-    std::memcpy(file_edition, saved_edition_, 4);
-    std::memcpy(file_version, saved_version_, 4);
-    file_format_subversion = saved_subversion_;
-    last_level_id = saved_level_id_;
     segment_file = nullptr;
     set_segment_body_hooks({});
     set_old_element_converter(nullptr);
     set_element_read_limit(-1);
     tree_writer_flags = 0;
-  }
-
-  static void use_file(const char* edition, const char* version, std::uint16_t subversion) {
-    std::memset(file_edition, 0, 4);
-    std::memset(file_version, 0, 4);
-    std::strncpy(file_edition, edition, 3);
-    std::strncpy(file_version, version, 3);
-    file_format_subversion = subversion;
   }
 
   ByteVector write_bytes(Construct* list, Construct* last = nullptr) {
@@ -185,10 +91,7 @@ class ElementStreamTest : public ::testing::Test {
   PoolBalance balance_;
 
  private:
-  char saved_edition_[4];
-  char saved_version_[4];
-  std::uint16_t saved_subversion_ = 0;
-  std::uint32_t saved_level_id_ = 0;
+  SavedFileFormat saved_format_;
 };
 
 // --- Layout ----------------------------------------------------------------------------------

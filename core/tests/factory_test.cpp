@@ -21,15 +21,6 @@ namespace {
 
 using namespace zent::tree;
 
-// Frees a list (side records included) at the end of a test.
-struct Owned {
-  explicit Owned(Construct* list = nullptr) : root(list) {}
-  ~Owned() { free_construct_list(nullptr, root); }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  Construct* root;
-};
-
 class FactoryTest : public ::testing::Test {
  protected:
   void SetUp() override { reset(); }

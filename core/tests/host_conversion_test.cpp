@@ -13,6 +13,7 @@
 #include "core/factory.h"
 #include "core/global_memory.h"
 #include "core/helpers.h"
+#include "core/tests/stream_support.h"
 #include "core/tests/tree_support.h"
 #include "core/text_stream.h"
 #include "core/tree_fixup.h"
@@ -21,53 +22,19 @@ namespace zent {
 namespace {
 
 using namespace tree;
-using ByteVector = std::vector<std::uint8_t>;
-
-// A raw memory stream that reads the bytes given.
-class ByteSource {
- public:
-  explicit ByteSource(const ByteVector& data) {
-    block_ = global_alloc(GLOBAL_MOVEABLE, static_cast<std::uint32_t>(data.size()));
-    std::memcpy(global_lock(block_), data.data(), data.size());
-    global_unlock(block_);
-    stream = stream_open_memory(block_, static_cast<std::uint32_t>(data.size()), MEMORY_STREAM_RAW, 0);
-  }
-  ~ByteSource() {
-    if (stream) stream_close(stream);
-    global_free(block_);
-  }
-  ByteSource(const ByteSource&) = delete;
-  ByteSource& operator=(const ByteSource&) = delete;
-  TextStream* stream = nullptr;
-
- private:
-  GlobalHandle block_ = nullptr;
-};
 
 // Builds host-edition element-stream bytes. `old` selects the layout of files before 3.0:
 // texts NUL-terminated behind a mark, segments without flags byte and id.
-struct Bytes {
-  ByteVector v;
+struct Bytes : LittleEndianBytes<Bytes> {
   bool old = false;
 
-  Bytes& u8(std::uint8_t b) {
-    v.push_back(b);
-    return *this;
-  }
-  Bytes& u16(std::uint16_t x) { return u8(static_cast<std::uint8_t>(x)).u8(static_cast<std::uint8_t>(x >> 8)); }
-  Bytes& u32(std::uint32_t x) { return u16(static_cast<std::uint16_t>(x)).u16(static_cast<std::uint16_t>(x >> 16)); }
   Bytes& str(const char* t) {
     if (old) {
       if (!t) return u8(LIST_END);
       u8(ELEMENT_MARK);
-      v.insert(v.end(), t, t + std::strlen(t) + 1);
-      return *this;
+      return raw(t, std::strlen(t) + 1);
     }
-    if (!t) return u16(0);
-    std::size_t n = std::strlen(t);
-    u16(static_cast<std::uint16_t>(n + 1));
-    v.insert(v.end(), t, t + n);
-    return *this;
+    return LittleEndianBytes<Bytes>::str(t);
   }
   Bytes& element(std::uint16_t kind) { return u8(ELEMENT_MARK).u16(kind).u16(0); }
   // An element of a kind with a header text, the header text absent.
@@ -99,28 +66,12 @@ constexpr std::uint16_t kHostReadFlags =
 class HostConversionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memcpy(saved_edition_, file_edition, 4);
-    std::memcpy(saved_version_, file_version, 4);
-    saved_subversion_ = file_format_subversion;
-    saved_level_id_ = last_level_id;
     use_file("VRX", "3.0", kTreeFormatSubversion);
     set_element_read_limit(-1);
     install_host_conversion();
   }
   void TearDown() override {
     remove_host_conversion();
-    std::memcpy(file_edition, saved_edition_, 4);
-    std::memcpy(file_version, saved_version_, 4);
-    file_format_subversion = saved_subversion_;
-    last_level_id = saved_level_id_;
-  }
-
-  static void use_file(const char* edition, const char* version, std::uint16_t subversion) {
-    std::memset(file_edition, 0, 4);
-    std::memset(file_version, 0, 4);
-    std::strncpy(file_edition, edition, 3);
-    std::strncpy(file_version, version, 3);
-    file_format_subversion = subversion;
   }
 
   // The converted, completed tree of a top list (the bytes without its end byte), or
@@ -142,10 +93,7 @@ class HostConversionTest : public ::testing::Test {
   PoolBalance balance_;
 
  private:
-  char saved_edition_[4];
-  char saved_version_[4];
-  std::uint16_t saved_subversion_ = 0;
-  std::uint32_t saved_level_id_ = 0;
+  SavedFileFormat saved_format_;
 };
 
 struct Case {

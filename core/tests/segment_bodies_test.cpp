@@ -21,6 +21,7 @@
 #include "core/helpers.h"
 #include "core/pool.h"
 #include "core/tests/message_box_support.h"
+#include "core/tests/stream_support.h"
 #include "core/tests/tree_support.h"
 #include "core/text_stream.h"
 #include "core/tree_fixup.h"
@@ -29,53 +30,6 @@ namespace zent {
 namespace {
 
 using namespace tree;
-using ByteVector = std::vector<std::uint8_t>;
-
-// --- Streams over memory ---------------------------------------------------------------------
-
-class ByteSink {
- public:
-  ByteSink() {
-    block_ = global_alloc(GLOBAL_MOVEABLE | GLOBAL_ZEROINIT, 16);
-    stream = stream_open_memory(block_, 0, MEMORY_STREAM_RAW, 0);
-  }
-  ~ByteSink() {
-    GlobalHandle block = stream ? stream->global_handle : block_;
-    if (stream) stream_close(stream);
-    global_free(block);
-  }
-  ByteSink(const ByteSink&) = delete;
-  ByteSink& operator=(const ByteSink&) = delete;
-  ByteVector bytes() {
-    stream_flush(stream, true);
-    return ByteVector(stream->block, stream->block + stream->used);
-  }
-  TextStream* stream = nullptr;
-
- private:
-  GlobalHandle block_ = nullptr;
-};
-
-class ByteSource {
- public:
-  explicit ByteSource(const ByteVector& data) {
-    block_ = global_alloc(GLOBAL_MOVEABLE, static_cast<std::uint32_t>(data.size()));
-    std::memcpy(global_lock(block_), data.data(), data.size());
-    global_unlock(block_);
-    stream = stream_open_memory(block_, static_cast<std::uint32_t>(data.size()), MEMORY_STREAM_RAW, 0);
-  }
-  ~ByteSource() {
-    if (stream) stream_close(stream);
-    global_free(block_);
-  }
-  ByteSource(const ByteSource&) = delete;
-  ByteSource& operator=(const ByteSource&) = delete;
-  TextStream* stream = nullptr;
-
- private:
-  GlobalHandle block_ = nullptr;
-};
-
 // --- A view ring that the tests drive ---------------------------------------------------------
 
 struct FakeRing {
@@ -162,9 +116,6 @@ std::string text_of(const Construct* c) {
 class SegmentBodiesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memcpy(saved_edition_, file_edition, 4);
-    std::memcpy(saved_version_, file_version, 4);
-    saved_subversion_ = file_format_subversion;
     install_segment_body_manager();
     FakeRing::shown.clear();
     FakeRing::held.clear();
@@ -188,9 +139,6 @@ class SegmentBodiesTest : public ::testing::Test {
     set_segment_file_host({});
     remove_segment_body_manager();
     segment_file = nullptr;
-    std::memcpy(file_edition, saved_edition_, 4);
-    std::memcpy(file_version, saved_version_, 4);
-    file_format_subversion = saved_subversion_;
     tree_writer_flags = 0;
   }
 
@@ -232,9 +180,7 @@ class SegmentBodiesTest : public ::testing::Test {
   Construct* top_ = nullptr;
 
  private:
-  char saved_edition_[4];
-  char saved_version_[4];
-  std::uint16_t saved_subversion_ = 0;
+  SavedFileFormat saved_format_;
 };
 
 // --- Loading -----------------------------------------------------------------------------------

@@ -19,65 +19,18 @@
 #include "core/settings.h"
 #include "core/source_writer.h"
 #include "core/tests/message_box_support.h"
+#include "core/tests/stream_support.h"
 #include "core/tests/tree_support.h"
 #include "core/text_stream.h"
 
 namespace zent {
 namespace {
 
-std::string crlf(const std::string& lf) {
-  std::string out;
-  for (char c : lf) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-// A raw memory stream that collects what is written; or reads the bytes given.
-class MemoryStream {
- public:
-  MemoryStream() {
-    block_ = global_alloc(GLOBAL_MOVEABLE | GLOBAL_ZEROINIT, 16);
-    stream = stream_open_memory(block_, 0, MEMORY_STREAM_RAW, 0);
-  }
-  explicit MemoryStream(const std::vector<std::uint8_t>& data) {
-    block_ = global_alloc(GLOBAL_MOVEABLE, static_cast<std::uint32_t>(data.size() + 1));
-    std::memcpy(global_lock(block_), data.data(), data.size());
-    global_unlock(block_);
-    stream = stream_open_memory(block_, static_cast<std::uint32_t>(data.size()), MEMORY_STREAM_RAW, 0);
-  }
-  ~MemoryStream() {
-    GlobalHandle block = stream ? stream->global_handle : block_;
-    if (stream) stream_close(stream);
-    global_free(block);
-  }
-  MemoryStream(const MemoryStream&) = delete;
-  MemoryStream& operator=(const MemoryStream&) = delete;
-  std::vector<std::uint8_t> bytes() {
-    stream_flush(stream, true);
-    return std::vector<std::uint8_t>(stream->block, stream->block + stream->used);
-  }
-  std::string text() {
-    std::vector<std::uint8_t> b = bytes();
-    return std::string(b.begin(), b.end());
-  }
-  TextStream* stream = nullptr;
-
- private:
-  GlobalHandle block_ = nullptr;
-};
+using tree::with;
+using tree::with_text;
 
 Construct* stmt(const char* text) { return tree::statement(text); }
 Construct* make(std::uint16_t command) { return create_construct(nullptr, command); }
-Construct* with(Construct* owner, std::uint16_t role, Construct* list) {
-  free_construct_list(nullptr, get_child(owner, role));
-  set_child(list, owner, role);
-  return owner;
-}
-Construct* with_text(Construct* owner, std::uint16_t role, const char* text) {
-  return with(owner, role, stmt(text));
-}
 Construct* segment(std::uint32_t id, const char* title, Construct* body) {
   return tree::segment(0, title ? stmt(title) : tree::placeholder(KIND_SEGMENT, ROLE_HEADER), body,
                        SEGMENT_BODY_LOADED, id);
@@ -97,16 +50,9 @@ Construct* sample_program() {
 class SourceCopyTest : public testing::Test {
  protected:
   SourceCopyTest()
-      : saved_settings_(settings),
-        saved_short_info_(short_info),
-        saved_last_modification_(last_modification),
-        saved_segment_file_(segment_file) {
-    settings.indent = 3;
-    settings.curly_bracket_indent = 1;
-    settings.java_mode = 0;
-    settings.preprocessor_column = -1;
+      : saved_segment_file_(segment_file) {
+    use_writer_test_settings();
     settings.empty_line_before_marker = 1;  // markers only: the copy has none to precede
-    set_marker_words("", "");
     last_modification = pool_strdup("21.12.2024 12:00");
     short_info = pool_strdup("Counts words.");
     segment_file = nullptr;
@@ -114,16 +60,13 @@ class SourceCopyTest : public testing::Test {
   ~SourceCopyTest() override {
     free_block(last_modification);
     free_block(short_info);
-    settings = saved_settings_;
-    short_info = saved_short_info_;
-    last_modification = saved_last_modification_;
     segment_file = saved_segment_file_;
     write_ok = 1;
     full_disk_drive = 0;
   }
 
   std::string copy_of(Construct* root, std::uint16_t copy_flags) {
-    MemoryStream out;
+    ByteSink out;
     EXPECT_EQ(write_source_copy(nullptr, root, out.stream, copy_flags), 1);
     return out.text();
   }
@@ -131,9 +74,7 @@ class SourceCopyTest : public testing::Test {
  private:
   tree::PoolBalance balance_;
   ScopedRecordingHost boxes_;
-  Settings saved_settings_;
-  char* saved_short_info_;
-  char* saved_last_modification_;
+  SavedWriterSettings saved_settings_;
   DocumentFile* saved_segment_file_;
 };
 
@@ -212,12 +153,12 @@ TEST_F(SourceCopyTest, MarkersLeaveNothingBehind) {
 TEST_F(SourceCopyTest, BodiesOnFileAreReadForTheCopyAndDiscardedAgain) {
   tree::TreeGuard tree(sample_program());
   // The save: source with markers and the work file in one pass.
-  MemoryStream source;
-  MemoryStream work;
+  ByteSink source;
+  ByteSink work;
   write_ok = 1;
   write_source_file(nullptr, tree.root, source.stream, kSaveSourceFlags, 0, work.stream);
   ASSERT_EQ(write_ok, 1);
-  MemoryStream work_file(work.bytes());
+  ByteSource work_file(work.bytes());
   DocumentFile file = {};
   file.stream = work_file.stream;
   std::strcpy(file.edition, "JAV");
@@ -235,14 +176,14 @@ TEST_F(SourceCopyTest, BodiesOnFileAreReadForTheCopyAndDiscardedAgain) {
 
   // A record that cannot be read: the copy is incomplete and says so.
   segment_info(tree.root)->record_offset = 1000000;
-  MemoryStream out;
+  ByteSink out;
   EXPECT_EQ(write_source_copy(nullptr, tree.root, out.stream, 0), 0);
   EXPECT_EQ(write_ok, 0);
 }
 
 TEST_F(SourceCopyTest, FailedStreamIsAFailedCopy) {
   tree::TreeGuard tree(sample_program());
-  MemoryStream out;
+  ByteSink out;
   full_disk_drive = 0;
   global_memory_fail_at(GLOBAL_OP_REALLOC, 1);
   EXPECT_EQ(write_source_copy(nullptr, tree.root, out.stream, 0), 0);

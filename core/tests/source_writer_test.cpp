@@ -30,6 +30,7 @@
 #include "core/source_parser.h"
 #include "core/source_scanner.h"
 #include "core/tests/message_box_support.h"
+#include "core/tests/stream_support.h"
 #include "core/tests/tree_support.h"
 #include "core/text_stream.h"
 #include "core/texts.h"
@@ -39,16 +40,6 @@ namespace {
 
 // --- Helpers ------------------------------------------------------------------------------------
 
-// "\n" stands for CR LF in the expected texts.
-std::string crlf(const std::string& lf) {
-  std::string out;
-  for (char c : lf) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 std::string lf_only(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i)
@@ -56,60 +47,9 @@ std::string lf_only(const std::string& text) {
   return out;
 }
 
-std::uint32_t u32_at(const std::vector<std::uint8_t>& v, std::size_t at) {
-  return static_cast<std::uint32_t>(v[at]) | (static_cast<std::uint32_t>(v[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(v[at + 2]) << 16) | (static_cast<std::uint32_t>(v[at + 3]) << 24);
-}
-
-// A raw memory stream that collects what is written.
-class ByteSink {
- public:
-  ByteSink() {
-    block_ = global_alloc(GLOBAL_MOVEABLE | GLOBAL_ZEROINIT, 16);
-    stream = stream_open_memory(block_, 0, MEMORY_STREAM_RAW, 0);
-  }
-  ~ByteSink() {
-    GlobalHandle block = stream ? stream->global_handle : block_;
-    if (stream) stream_close(stream);
-    global_free(block);
-  }
-  ByteSink(const ByteSink&) = delete;
-  ByteSink& operator=(const ByteSink&) = delete;
-  std::vector<std::uint8_t> bytes() {
-    stream_flush(stream, true);
-    return std::vector<std::uint8_t>(stream->block, stream->block + stream->used);
-  }
-  std::string text() {
-    std::vector<std::uint8_t> b = bytes();
-    return std::string(b.begin(), b.end());
-  }
-  TextStream* stream = nullptr;
-
- private:
-  GlobalHandle block_ = nullptr;
-};
 using TextSink = ByteSink;
-
-// A raw memory stream that reads the bytes given.
-class ByteSource {
- public:
-  explicit ByteSource(const std::vector<std::uint8_t>& data) {
-    block_ = global_alloc(GLOBAL_MOVEABLE, static_cast<std::uint32_t>(data.size() + 1));
-    std::memcpy(global_lock(block_), data.data(), data.size());
-    global_unlock(block_);
-    stream = stream_open_memory(block_, static_cast<std::uint32_t>(data.size()), MEMORY_STREAM_RAW, 0);
-  }
-  ~ByteSource() {
-    if (stream) stream_close(stream);
-    global_free(block_);
-  }
-  ByteSource(const ByteSource&) = delete;
-  ByteSource& operator=(const ByteSource&) = delete;
-  TextStream* stream = nullptr;
-
- private:
-  GlobalHandle block_ = nullptr;
-};
+using tree::with;
+using tree::with_text;
 
 // --- Trees ---
 
@@ -117,15 +57,6 @@ Construct* stmt(const char* text) { return tree::statement(text); }
 Construct* chain(std::initializer_list<Construct*> elements) { return tree::chain(elements); }
 Construct* make(std::uint16_t command) { return create_construct(nullptr, command); }
 
-// Replaces the list at `role` (freeing what was there).
-Construct* with(Construct* owner, std::uint16_t role, Construct* list) {
-  free_construct_list(nullptr, get_child(owner, role));
-  set_child(list, owner, role);
-  return owner;
-}
-Construct* with_text(Construct* owner, std::uint16_t role, const char* text) {
-  return with(owner, role, stmt(text));
-}
 Construct* make_if(const char* condition, Construct* then_list, Construct* else_list) {
   Construct* c = with_text(make(FACTORY_IF), ROLE_CONDITION, condition);
   if (then_list) with(c, ROLE_THEN, then_list);
@@ -334,21 +265,14 @@ std::string body_of(const std::string& file, const std::string& word = "Zentavir
 class WriterFixture : public testing::Test {
  protected:
   WriterFixture()
-      : saved_settings_(settings),
-        saved_screen_font_(screen_font),
+      : saved_screen_font_(screen_font),
         saved_printer_font_(printer_font),
-        saved_short_info_(short_info),
-        saved_last_modification_(last_modification),
         saved_last_level_id_(last_level_id) {
-    settings.indent = 3;
-    settings.curly_bracket_indent = 1;
-    settings.java_mode = 0;
+    use_writer_test_settings();
     settings.empty_line_before_marker = 0;
-    settings.preprocessor_column = -1;
     settings.copy_options = COPY_LAST_MODIFICATION | COPY_SHORT_INFORMATION | COPY_SEGMENT_HEADER |
                             COPY_BLOCK_COMMENT;
     std::strcpy(settings.inline_assembler, "asm");
-    set_marker_words("", "");
     short_info = nullptr;
     last_modification = nullptr;
     last_level_id = 3;
@@ -365,11 +289,8 @@ class WriterFixture : public testing::Test {
   }
   ~WriterFixture() override {
     set_document_texts(nullptr, nullptr);
-    settings = saved_settings_;
     screen_font = saved_screen_font_;
     printer_font = saved_printer_font_;
-    short_info = saved_short_info_;
-    last_modification = saved_last_modification_;
     last_level_id = saved_last_level_id_;
     set_source_writer_host(SourceWriterHost());
     write_ok = 1;
@@ -395,11 +316,9 @@ class WriterFixture : public testing::Test {
  private:
   tree::PoolBalance balance_;
   ScopedRecordingHost boxes_;
-  Settings saved_settings_;
+  SavedWriterSettings saved_settings_;
   FontSpec saved_screen_font_;
   FontSpec saved_printer_font_;
-  char* saved_short_info_;
-  char* saved_last_modification_;
   std::uint32_t saved_last_level_id_;
 };
 

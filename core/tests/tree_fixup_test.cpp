@@ -17,14 +17,6 @@ namespace {
 
 using namespace zent::tree;
 
-struct Owned {
-  explicit Owned(Construct* list = nullptr) : root(list) {}
-  ~Owned() { free_construct_list(nullptr, root); }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  Construct* root;
-};
-
 class TreeFixupTest : public ::testing::Test {
  protected:
   void TearDown() override {

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "core/copy_free.h"
+#include "core/factory.h"
 #include "core/helpers.h"
 #include "core/pool.h"
 
@@ -94,11 +96,7 @@ Construct* make_with_header_text(std::uint16_t kind, const char* header_text,
   return c;
 }
 
-Construct* statement(const char* text) {
-  Construct* c = alloc_construct(KIND_STATEMENT);
-  if (c && text) set_construct_text(c, pool_strdup(text));
-  return c;
-}
+Construct* statement(const char* text) { return new_statement(text); }
 
 Construct* placeholder(std::uint16_t owner_kind, std::uint16_t role) {
   Construct* c = alloc_construct(KIND_PLACEHOLDER);
@@ -106,21 +104,7 @@ Construct* placeholder(std::uint16_t owner_kind, std::uint16_t role) {
   return c;
 }
 
-Construct* chain(std::initializer_list<Construct*> elements) {
-  Construct* first = nullptr;
-  Construct* previous = nullptr;
-  for (Construct* e : elements) {
-    if (!e) continue;
-    if (previous) {
-      previous->next = e;
-      e->back = previous;
-    } else {
-      first = e;
-    }
-    previous = e;
-  }
-  return first;
-}
+Construct* chain(std::initializer_list<Construct*> elements) { return link_list(elements); }
 
 Construct* segment(std::uint16_t number, Construct* title, Construct* body, std::uint8_t flags,
                    std::uint32_t id) {
@@ -131,6 +115,18 @@ Construct* segment(std::uint16_t number, Construct* title, Construct* body, std:
   segment_info(s)->segment_id = id;
   return s;
 }
+
+Construct* with(Construct* owner, std::uint16_t role, Construct* list) {
+  free_construct_list(nullptr, get_child(owner, role));
+  set_child(list, owner, role);
+  return owner;
+}
+
+Construct* with_text(Construct* owner, std::uint16_t role, const char* text) {
+  return with(owner, role, statement(text));
+}
+
+Owned::~Owned() { free_construct_list(nullptr, root); }
 
 void free_tree(Construct* list) {
   while (list) {

@@ -55,6 +55,13 @@ Construct* chain(std::initializer_list<Construct*> elements);
 Construct* segment(std::uint16_t number, Construct* title, Construct* body,
                    std::uint8_t flags = SEGMENT_BODY_LOADED, std::uint32_t id = 0);
 
+// Replaces the list at `role` of the owner by `list`, freeing what was there with
+// free_construct_list (for owners the factory made with their default children). Returns
+// the owner.
+Construct* with(Construct* owner, std::uint16_t role, Construct* list);
+// The same with a new statement of the text as the list.
+Construct* with_text(Construct* owner, std::uint16_t role, const char* text);
+
 // Frees the list and everything below it (see above). Null is fine.
 void free_tree(Construct* list);
 
@@ -70,6 +77,16 @@ struct TreeGuard {
   ~TreeGuard() { free_tree(root); }
   TreeGuard(const TreeGuard&) = delete;
   TreeGuard& operator=(const TreeGuard&) = delete;
+  Construct* root;
+};
+
+// Owns a list for the length of a test and frees it with the program's own
+// free_construct_list, side records included (for lists the program itself built).
+struct Owned {
+  explicit Owned(Construct* list = nullptr) : root(list) {}
+  ~Owned();
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
   Construct* root;
 };
 

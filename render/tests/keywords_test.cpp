@@ -13,72 +13,25 @@
 #include "render/layout.h"
 #include "render/output_device.h"
 #include "render/tests/canvas_support.h"
+#include "render/tests/layout_support.h"
 
 namespace zent {
 namespace {
 
 using test::FixedPitchMeasurer;
 using test::RenderStateGuard;
-
-Construct* stmt(const char* text) {
-  Construct* c = alloc_construct(KIND_STATEMENT);
-  if (text) set_construct_text(c, pool_strdup(text));
-  return c;
-}
-
-Construct* ph(std::uint16_t owner_kind, std::uint16_t role) {
-  Construct* c = alloc_construct(KIND_PLACEHOLDER);
-  set_placeholder_place(c, owner_kind, role);
-  return c;
-}
-
-Construct* node(std::uint16_t kind, std::initializer_list<std::pair<std::uint16_t, Construct*>> lists = {}) {
-  Construct* c = alloc_construct(kind);
-  for (const auto& [role, list] : lists) set_child(list, c, role);
-  return c;
-}
-
-Construct* segment(Construct* title, Construct* body) {
-  Construct* s = alloc_construct(KIND_SEGMENT);
-  set_segment_info(s, static_cast<SegmentInfo*>(alloc_block(sizeof(SegmentInfo))));
-  set_segment_flags(s, SEGMENT_BODY_LOADED);
-  set_child(title, s, ROLE_HEADER);
-  set_child(body, s, ROLE_BODY);
-  return s;
-}
+using test::node;
+using test::ph;
+using test::same;
+using test::segment;
+using test::stmt;
+using test::StringLists;
 
 // Owns a tree and sets its back links.
 struct Tree {
   explicit Tree(Construct* r) : root(r) { set_back_links(root, nullptr); }
   ~Tree() { free_construct_list(nullptr, root); }
   Construct* root;
-};
-
-// The keyword and prompt lists as start-up loads them, or none; put back afterwards.
-class StringLists {
- public:
-  explicit StringLists(bool load)
-      : keywords_(keyword_table), texts_(placeholder_texts), forms_(placeholder_forms) {
-    keyword_table = placeholder_texts = placeholder_forms = nullptr;
-    if (!load) return;
-    keyword_table = load_string_list(kFirstKeywordId, kKeywordCount);
-    placeholder_texts = load_string_list(kFirstPlaceholderTextId, kPlaceholderTextCount);
-    placeholder_forms = static_cast<char**>(alloc_block(kPlaceholderTextCount * sizeof(char*)));
-    for (int i = 0; i < kPlaceholderTextCount; ++i) placeholder_forms[i] = make_placeholder_form(placeholder_texts[i]);
-  }
-  ~StringLists() {
-    free_string_list(keyword_table, kKeywordCount);
-    free_string_list(placeholder_texts, kPlaceholderTextCount);
-    free_string_list(placeholder_forms, kPlaceholderTextCount);
-    keyword_table = keywords_;
-    placeholder_texts = texts_;
-    placeholder_forms = forms_;
-  }
-
- private:
-  char** keywords_;
-  char** texts_;
-  char** forms_;
 };
 
 // Row height 24, inset 7: a keyword of n letters measures (7n + 8, 24).
@@ -90,8 +43,6 @@ class KeywordTest : public ::testing::Test {
   StringLists lists{true};
   FixedPitchMeasurer dc;
 };
-
-bool same(Extent a, Extent b) { return a.w == b.w && a.h == b.h; }
 
 TEST_F(KeywordTest, ExtentsOfTheDevice) {
   compute_device_metrics(&dc);

@@ -14,34 +14,17 @@
 #include "render/layout.h"
 #include "render/output_device.h"
 #include "render/tests/canvas_support.h"
+#include "render/tests/layout_support.h"
 
 namespace zent {
 namespace {
 
 using test::FixedPitchMeasurer;
 using test::RenderStateGuard;
-
-Construct* stmt(const char* text) {
-  Construct* c = alloc_construct(KIND_STATEMENT);
-  if (text) set_construct_text(c, pool_strdup(text));
-  return c;
-}
-
-Construct* node(std::uint16_t kind, std::initializer_list<std::pair<std::uint16_t, Construct*>> lists = {}) {
-  Construct* c = alloc_construct(kind);
-  for (const auto& [role, list] : lists) set_child(list, c, role);
-  return c;
-}
-
-Construct* segment(Construct* title, Construct* body) {
-  Construct* s = alloc_construct(KIND_SEGMENT);
-  set_segment_info(s, static_cast<SegmentInfo*>(alloc_block(sizeof(SegmentInfo))));
-  set_segment_flags(s, SEGMENT_BODY_LOADED);
-  set_child(title, s, ROLE_HEADER);
-  set_child(body, s, ROLE_BODY);
-  set_back_links(s, nullptr);
-  return s;
-}
+using test::node;
+using test::same;
+using test::segment;
+using test::stmt;
 
 // Sets a measured box by hand: extent, part A, part B.
 void box(Construct* c, Extent extent, Extent a, Extent b) {
@@ -58,7 +41,6 @@ Construct* text_box(std::uint16_t w, std::uint16_t h) {
   return c;
 }
 
-bool same(Extent a, Extent b) { return a.w == b.w && a.h == b.h; }
 std::string show(Extent e) { return "(" + std::to_string(e.w) + ", " + std::to_string(e.h) + ")"; }
 
 // Row height 24, bar width 24, average width 7; keywords 7n + 8 wide. The keyword list

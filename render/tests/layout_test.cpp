@@ -17,6 +17,7 @@
 #include "render/layout_geometry.h"
 #include "render/output_device.h"
 #include "render/tests/canvas_support.h"
+#include "render/tests/layout_support.h"
 
 namespace zent {
 namespace {
@@ -24,22 +25,15 @@ namespace {
 using test::FakeMeasureContextSource;
 using test::FixedPitchMeasurer;
 using test::RenderStateGuard;
+using test::node;
+using test::ph;
+using test::same;
+using test::segment;
+using test::stmt;
+using test::StringLists;
 
 // --- Trees --------------------------------------------------------------------------------
 // Built with the program's allocator; back links are set once the whole tree stands.
-
-Construct* stmt(const char* text, std::uint16_t line = 0) {
-  Construct* c = alloc_construct(KIND_STATEMENT);
-  if (text) set_construct_text(c, pool_strdup(text));
-  c->line = line;
-  return c;
-}
-
-Construct* ph(std::uint16_t owner_kind, std::uint16_t role) {
-  Construct* c = alloc_construct(KIND_PLACEHOLDER);
-  set_placeholder_place(c, owner_kind, role);
-  return c;
-}
 
 Construct* chain(std::initializer_list<Construct*> elements) {
   Construct* first = nullptr;
@@ -51,47 +45,6 @@ Construct* chain(std::initializer_list<Construct*> elements) {
   }
   return first;
 }
-
-Construct* node(std::uint16_t kind, std::initializer_list<std::pair<std::uint16_t, Construct*>> lists = {}) {
-  Construct* c = alloc_construct(kind);
-  for (const auto& [role, list] : lists) set_child(list, c, role);
-  return c;
-}
-
-Construct* segment(Construct* title, Construct* body) {
-  Construct* s = alloc_construct(KIND_SEGMENT);
-  set_segment_info(s, static_cast<SegmentInfo*>(alloc_block(sizeof(SegmentInfo))));
-  set_segment_flags(s, SEGMENT_BODY_LOADED);
-  set_child(title, s, ROLE_HEADER);
-  set_child(body, s, ROLE_BODY);
-  set_back_links(s, nullptr);
-  return s;
-}
-
-// The keyword and prompt lists as start-up loads them; put back afterwards.
-class StringLists {
- public:
-  StringLists()
-      : keywords_(keyword_table), texts_(placeholder_texts), forms_(placeholder_forms) {
-    keyword_table = load_string_list(kFirstKeywordId, kKeywordCount);
-    placeholder_texts = load_string_list(kFirstPlaceholderTextId, kPlaceholderTextCount);
-    placeholder_forms = static_cast<char**>(alloc_block(kPlaceholderTextCount * sizeof(char*)));
-    for (int i = 0; i < kPlaceholderTextCount; ++i) placeholder_forms[i] = make_placeholder_form(placeholder_texts[i]);
-  }
-  ~StringLists() {
-    free_string_list(keyword_table, kKeywordCount);
-    free_string_list(placeholder_texts, kPlaceholderTextCount);
-    free_string_list(placeholder_forms, kPlaceholderTextCount);
-    keyword_table = keywords_;
-    placeholder_texts = texts_;
-    placeholder_forms = forms_;
-  }
-
- private:
-  char** keywords_;
-  char** texts_;
-  char** forms_;
-};
 
 // A 16-pixel font, 3 descent, 7 wide, on square pixels: row height 24, bar width 24,
 // text inset (7, 5), empty size (56, 56); a keyword of n letters is 7n + 8 wide.
@@ -125,7 +78,6 @@ class LayoutTest : public ::testing::Test {
   Construct* tree = nullptr;
 };
 
-bool same(Extent a, Extent b) { return a.w == b.w && a.h == b.h; }
 std::string show(Extent e) { return "(" + std::to_string(e.w) + ", " + std::to_string(e.h) + ")"; }
 
 // --- Measure: the box each kind gets ----------------------------------------------------------

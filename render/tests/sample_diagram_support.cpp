@@ -28,19 +28,7 @@ void put(Construct* owner, std::uint16_t role, std::initializer_list<Construct*>
   Construct* old = get_child(owner, role);
   set_child(nullptr, owner, role);
   free_construct_list(nullptr, old);
-  Construct* first = nullptr;
-  Construct* previous = nullptr;
-  for (Construct* e : elements) {
-    if (!e) continue;
-    if (previous) {
-      previous->next = e;
-      e->back = previous;
-    } else {
-      first = e;
-    }
-    previous = e;
-  }
-  set_child(first, owner, role);
+  set_child(link_list(elements), owner, role);
 }
 
 void number_lines(Construct* top) {
