@@ -1,0 +1,160 @@
+// Source files read, written back with diagram comments and read again: the same diagram, and the same bytes from the first save on.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/copy_free.h"
+#include "core/diagram_file.h"
+#include "core/dos_file.h"
+#include "core/element_stream.h"
+#include "core/factory.h"
+#include "core/helpers.h"
+#include "core/profile.h"
+#include "core/settings.h"
+#include "core/source_parser.h"
+#include "core/source_writer.h"
+#include "core/tests/message_box_support.h"
+#include "core/tests/profile_support.h"
+#include "core/tests/tree_support.h"
+#include "core/text_stream.h"
+
+namespace zent {
+namespace {
+
+using testing_support::TempSettingsDir;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Whether the tree holds a construct of `kind` anywhere.
+bool holds_kind(const Construct* list, std::uint16_t kind) {
+  for (const Construct* c = list; c; c = c->next) {
+    if (c->kind == kind) return true;
+    bool found = false;
+    for_each_child_list(1, const_cast<Construct*>(c), [&](Construct* child) {
+      found = holds_kind(child, kind);
+      return found ? 1 : 0;
+    });
+    if (found) return true;
+  }
+  return false;
+}
+
+class SourceRoundTripTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    saved_settings_ = settings;
+    settings.source_oem = 0;
+    settings.unix_line_ends = 0;
+    settings.java_mode = std::strstr(GetParam(), ".java") ? 1 : 0;
+    std::strcpy(saved_settings_file_, settings_file_name);
+    std::strcpy(settings_file_name, dir_.path("settings.ini").c_str());
+    set_source_parse_host(SourceParseHost());
+    saved_level_id_ = last_level_id;
+  }
+  void TearDown() override {
+    settings = saved_settings_;
+    std::strcpy(settings_file_name, saved_settings_file_);
+    last_level_id = saved_level_id_;
+    short_info = static_cast<char*>(free_block(short_info));
+    last_modification = static_cast<char*>(free_block(last_modification));
+  }
+
+  // Opens the file as a document does.
+  Construct* open(const std::string& path) {
+    DocumentFile doc{};
+    std::strcpy(doc.path, path.c_str());
+    doc.stream = stream_open(path.c_str(), nullptr, DOS_OPEN_READ, 0);
+    EXPECT_NE(doc.stream, nullptr);
+    Construct* tree = parse_source_file(3, READ_KEEP_LINES, &doc, nullptr);
+    stream_close(doc.stream);
+    return tree;
+  }
+
+  // Saves the tree with diagram comments; the file's bytes.
+  std::string save(Construct* tree, const std::string& path) {
+    TextStream* out = stream_open(path.c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
+    EXPECT_NE(out, nullptr);
+    write_ok = 1;
+    write_source_file(nullptr, tree, out, SOURCE_WRITE_MARKERS, 0);
+    EXPECT_EQ(write_ok, 1);
+    EXPECT_EQ(stream_close(out), 0);
+    return read_file(path);
+  }
+
+  TempSettingsDir dir_;
+  ScopedRecordingHost boxes_;
+  Settings saved_settings_;
+  char saved_settings_file_[260] = "";
+  std::uint32_t saved_level_id_ = 0;
+};
+
+TEST_P(SourceRoundTripTest, ReadsBackEqualAndSavesStably) {
+  const std::string name = GetParam();
+  const std::string original = std::string(ZENT_TEST_DATA_DIR) + "/parser/" + name;
+  const std::string copy = dir_.path(name);
+  dir_.write(copy, read_file(original));
+
+  tree::TreeGuard first(open(copy));
+  ASSERT_NE(first.root, nullptr) << read_file(dir_.path(name.substr(0, name.rfind('.')) + ".ERR"));
+  EXPECT_FALSE(last_parse_report().error_file_written);
+  const std::string saved1 = save(first.root, dir_.path("save1" + name));
+  EXPECT_NE(saved1.find("/* Zentavir ( "), std::string::npos);
+
+  tree::TreeGuard second(open(dir_.path("save1" + name)));
+  ASSERT_NE(second.root, nullptr);
+  EXPECT_EQ(tree::describe(second.root), tree::describe(first.root));
+  const std::string saved2 = save(second.root, dir_.path("save2" + name));
+  EXPECT_EQ(saved2, saved1);
+
+  tree::TreeGuard third(open(dir_.path("save2" + name)));
+  ASSERT_NE(third.root, nullptr);
+  EXPECT_EQ(save(third.root, dir_.path("save3" + name)), saved1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SourceRoundTripTest,
+                         ::testing::Values("program.c", "classes.cpp", "Program.java",
+                                           "long_definitions.h", "split_in_comment.h",
+                                           "form_feed.h", "long_description.cpp",
+                                           "brace_init.cpp"));
+
+class SourceShapeTest : public SourceRoundTripTest {};
+
+TEST_P(SourceShapeTest, HasTheConstructsOfItsLanguage) {
+  const std::string name = GetParam();
+  const std::string copy = dir_.path(name);
+  dir_.write(copy, read_file(std::string(ZENT_TEST_DATA_DIR) + "/parser/" + name));
+  tree::TreeGuard tree(open(copy));
+  ASSERT_NE(tree.root, nullptr);
+  // Every plain file becomes one top segment, its functions pushed down below it.
+  ASSERT_EQ(tree.root->kind, KIND_SEGMENT);
+  EXPECT_EQ(tree.root->next, nullptr);
+  Construct* body = segment_body(tree.root);
+  if (name == "program.c") {
+    EXPECT_EQ(body->kind, KIND_STATEMENT);
+    EXPECT_EQ(body->next->kind, KIND_SEGMENT);
+    EXPECT_STREQ(get_construct_text(get_child(body->next, ROLE_HEADER)), "main");
+    for (std::uint16_t kind : {KIND_FUNCTION, KIND_IF, KIND_RETURN, KIND_SWITCH, KIND_CASE,
+                               KIND_DEFAULT, KIND_BREAK, KIND_FOR, KIND_DO_WHILE, KIND_WHILE})
+      EXPECT_TRUE(holds_kind(tree.root, kind)) << construct_kind_name(kind);
+  } else if (name == "classes.cpp") {
+    for (std::uint16_t kind : {KIND_CLASS, KIND_PUBLIC, KIND_PROTECTED, KIND_PRIVATE, KIND_FUNCTION})
+      EXPECT_TRUE(holds_kind(tree.root, kind)) << construct_kind_name(kind);
+  } else {
+    for (std::uint16_t kind : {KIND_CLASS, KIND_FUNCTION, KIND_BREAK, KIND_CONTINUE, KIND_SWITCH})
+      EXPECT_TRUE(holds_kind(tree.root, kind)) << construct_kind_name(kind);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SourceShapeTest,
+                         ::testing::Values("program.c", "classes.cpp", "Program.java"));
+
+}  // namespace
+}  // namespace zent
