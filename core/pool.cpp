@@ -57,6 +57,10 @@ constexpr std::size_t kGlobalHeader = align_up(kPrefix, kAlign);
 struct PoolState {
   PoolChunk* heads[kPoolClassCount] = {};
   int chunk_counts[kPoolClassCount] = {};
+  // Free slots over all chunks of a class. When there are none, the search for a slot
+  // would only walk full chunks, so a new chunk is made at once; without this, filling
+  // memory with many blocks of one class would cost time in the square of their number.
+  std::size_t free_slots[kPoolClassCount] = {};
   // Every chunk by the address of its slot 0's data; a pointer is looked up here before
   // anything in front of it is read.
   std::map<std::uintptr_t, PoolChunk*> chunks;
@@ -198,13 +202,14 @@ void* pool_alloc(std::uint32_t size) {
     return c ? c->first_data : nullptr;
   }
   std::size_t data_size = pool_class_data_size(k);
-  if (PoolChunk* head = s.heads[k]) {
+  if (PoolChunk* head = s.free_slots[k] ? s.heads[k] : nullptr) {
     PoolChunk* c = head;
     do {
       if (c->used != kAllSlotsUsed) {
         int i = 0;
         while (c->used & (1u << i)) ++i;
         c->used |= 1u << i;
+        --s.free_slots[k];
         s.heads[k] = c;
         unsigned char* data = slot_data(c, i);
         ZENT_UNPOISON(data, data_size);
@@ -216,7 +221,9 @@ void* pool_alloc(std::uint32_t size) {
     } while (c != head);
   }
   PoolChunk* c = new_chunk(k, data_size, kPoolSlotsPerChunk);
-  return c ? c->first_data : nullptr;
+  if (!c) return nullptr;
+  s.free_slots[k] += kPoolSlotsPerChunk - 1;
+  return c->first_data;
 }
 
 void* pool_free(void* p) {
@@ -229,11 +236,14 @@ void* pool_free(void* p) {
   signed char class_byte = static_cast<signed char>(static_cast<unsigned char*>(p)[-2]);
   if (class_byte > kPoolLargeClass || class_byte != c->size_class) return p;
   c->used &= ~(1u << i);
+  PoolState& s = pool();
+  if (c->size_class != kPoolLargeClass) ++s.free_slots[c->size_class];
   if (c->used != 0) {
-    pool().heads[c->size_class] = c;
+    s.heads[c->size_class] = c;
     ZENT_POISON(p, c->data_size);
     return nullptr;
   }
+  if (c->size_class != kPoolLargeClass) s.free_slots[c->size_class] -= c->slot_count;
   release_chunk(c);
   return nullptr;
 }
