@@ -329,9 +329,11 @@ void Parser::end_segment(const OpenSegment& s) {
 // --- Texts ---------------------------------------------------------------------------------------
 
 // Whether the position `to` of a statement text lies inside a block comment, scanning from
-// `from` (which lies outside comments and literals).
-bool inside_block_comment(const std::string& text, std::size_t from, std::size_t to) {
-  enum { CODE, BLOCK, LINE, STRING, CHAR } state = CODE;
+// `from` (which lies outside comments and literals, or inside a block comment when
+// `from_in_comment`).
+bool inside_block_comment(const std::string& text, std::size_t from, std::size_t to,
+                          bool from_in_comment = false) {
+  enum { CODE, BLOCK, LINE, STRING, CHAR } state = from_in_comment ? BLOCK : CODE;
   for (std::size_t i = from; i < to && i < text.size(); ++i) {
     const char c = text[i];
     const char n = i + 1 < text.size() ? text[i + 1] : '\0';
@@ -435,9 +437,12 @@ std::string normalize_part(const std::string& text) {
 }
 
 void Parser::emit_statement_text(std::string text, std::uint32_t line) {
-  // The part not yet written starts at `at`; it is kept in place, and copied only where it
-  // must change (a comment opened again, a first line that is a preprocessor line).
+  // The part not yet written starts at `at` and stays in place: each part is copied out
+  // and normalised only when it is written, so a long text costs time in proportion to its
+  // length however often it is split.
   std::size_t at = 0;
+  bool reopened = false;     // the part at `at` goes on with a comment the last part closed
+  bool stands_alone = false; // the part at `at` no longer reads back as a piece of `text`
   while (text.size() - at > kStatementSplitLength && !out_.stopped) {
     const std::size_t split = find_split(text, at);
     if (split == std::string::npos) break;
@@ -445,23 +450,23 @@ void Parser::emit_statement_text(std::string text, std::uint32_t line) {
     if (rest >= text.size()) break;
     std::size_t first_end = split;
     while (first_end > at && is_space(text[first_end - 1])) --first_end;
-    std::string first = text.substr(at, first_end - at);
+    std::string first = reopened ? "/*" : "";
+    first.append(text, at, first_end - at);
     // A comment that spans the split is closed in the first part and opened again.
-    const bool in_comment = inside_block_comment(text, at, split);
+    const bool in_comment = inside_block_comment(text, at, split, reopened);
     if (in_comment) first += "*/";
     // Each part is one statement of its own from now on: it reads back as it is kept.
     statement(normalize_part(first), line);
     line += count_line_ends(text, at, rest);
     at = rest;
-    // The rest as it reads back on its own: only a comment opened again or a first line
-    // that does not count for the indentation changes it.
-    if (in_comment || text[at] == '#') {
-      std::string second = in_comment ? "/*" + text.substr(at) : text.substr(at);
-      text = normalize_part(second);
-      at = 0;
-    }
+    reopened = in_comment;
+    // A comment opened again or a first line that does not count for the indentation
+    // changes how the rest reads back on its own.
+    stands_alone = stands_alone || in_comment || text[at] == '#';
   }
-  statement(at == 0 ? text : text.substr(at), line);
+  std::string last = reopened ? "/*" : "";
+  last.append(text, at, std::string::npos);
+  statement(stands_alone ? normalize_part(last) : last, line);
 }
 
 void Parser::flush_pending(std::uint32_t upto) {

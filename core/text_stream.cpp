@@ -70,6 +70,9 @@ uint64_t memory_data_size(const TextStream* s) {
 bool grow_block(TextStream* s, uint64_t needed) {
   uint64_t step = s->allocated < kMaxGrowth ? s->allocated : kMaxGrowth;
   if (step < kMinGrowth) step = kMinGrowth;
+  // Past twice the 64 KB step a block grows by half its size, so that writing a large
+  // block costs time in proportion to its size rather than to its square.
+  if (step < s->allocated / 2) step = s->allocated / 2;
   uint64_t size = static_cast<uint64_t>(s->allocated) + step;
   if (size < needed) size = needed;
   if (size > UINT32_MAX) return false;

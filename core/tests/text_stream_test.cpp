@@ -254,6 +254,7 @@ TEST_F(TextStreamTest, MemoryBlockGrowsByItsOwnSizeBetween4KAnd64K) {
       {4096, 5000, 8192},        // once, to twice the size
       {16, 10000, 16448},        // 4112, then 8224, then 16448
       {100000, 100000, 165536},  // large blocks grow by 64 KB
+      {262144, 300000, 393216},  // beyond 128 KB by half their size
   };
   for (const GrowthCase& c : cases) {
     SCOPED_TRACE("block " + std::to_string(c.block_size) + " written " + std::to_string(c.written));
