@@ -6,8 +6,10 @@ ZENT_JOBS=${ZENT_JOBS:-$(nproc)}
 ZENT_NATIVE_BUILD=$ZENT_ROOT/build/native-asan
 ZENT_WIN_BUILD=$ZENT_ROOT/build/win
 ZENT_FUZZ_BUILD=$ZENT_ROOT/build/fuzz
-# Seconds each fuzz target runs in a test run.
-ZENT_FUZZ_SECONDS=${ZENT_FUZZ_SECONDS:-20}
+# Inputs each fuzz target tries in a test run (a fixed seed, so that a run can be repeated),
+# and an upper bound on its time.
+ZENT_FUZZ_RUNS=${ZENT_FUZZ_RUNS:-100000}
+ZENT_FUZZ_SECONDS=${ZENT_FUZZ_SECONDS:-60}
 
 # Debian packages of both builds and of the tests.
 ZENT_PACKAGES=(cmake make g++ googletest libbenchmark-dev clang libclang-rt-14-dev
@@ -51,8 +53,8 @@ zent_run_fuzzers() {
       case "$seeds" in "$ZENT_ROOT"/build*) continue ;; esac
       if [ -d "$seeds" ]; then cp -r "$seeds"/. "$work"/; fi
     done
-    echo "-- $name (${ZENT_FUZZ_SECONDS}s)"
-    if ! "$exe" -max_total_time="$ZENT_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+    echo "-- $name (${ZENT_FUZZ_RUNS} inputs)"
+    if ! "$exe" -seed=1 -runs="$ZENT_FUZZ_RUNS" -max_total_time="$ZENT_FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$ZENT_FUZZ_BUILD/artifacts/$name-" -print_final_stats=0 "$work" \
         >"$ZENT_FUZZ_BUILD/$name.log" 2>&1; then
       echo "FAILED: $name (see $ZENT_FUZZ_BUILD/$name.log)"; tail -n 30 "$ZENT_FUZZ_BUILD/$name.log"; rc=1
