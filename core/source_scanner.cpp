@@ -21,6 +21,9 @@ namespace {
 constexpr std::size_t kPadding = 8;
 // A text must leave room for npos and for offsets behind it.
 constexpr std::size_t kMaxText = 0x7FFFFFF0u;
+// Call bodies nested deeper than this are not tracked (their keywords forget the call),
+// so that a text made of little else than "({" cannot take unbounded memory.
+constexpr std::size_t kMaxCallBodies = 4096;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -663,7 +666,7 @@ void Scanner::classify_word(Token& t) {
       while (is_blank(d[p])) ++p;
       t.bare = d[p] == ';';
       t.java_plain = java && markers_seen_;
-      if (kind == TOKEN_CONTINUE && !t.java_plain) paren_depth_ = 0;
+      if (kind == TOKEN_CONTINUE && !t.java_plain) paren_depth_ = paren_base();
       return;
     }
     case TOKEN_IF:
@@ -673,7 +676,7 @@ void Scanner::classify_word(Token& t) {
     case TOKEN_DO:
     case TOKEN_CASE:
     case TOKEN_USER_KEYWORD_ARGS:
-      paren_depth_ = 0;
+      paren_depth_ = paren_base();
       t.kind = kind;
       return;
     default:
@@ -706,6 +709,9 @@ Token Scanner::scan_token() {
       MarkerMatch m = match_marker_comment(text_.data(), length_, pos_, options_.words);
       if (m.found && m.letter != MARKER_RAW_END) {
         read_marker(m, t);
+        // A new statement begins at a marker: an unfinished "=" or "enum" before it
+        // must not turn the next block into an initialiser.
+        assignment_flag_ = enum_flag_ = assignment_last_ = assignment_cast_ = false;
         reset_pending_ = true;
         return t;
       }
@@ -738,6 +744,8 @@ Token Scanner::scan_token() {
     statement_has_token_ = true;
   }
   t.kind = TOKEN_OTHER;
+  const bool after_assignment = assignment_last_;
+  assignment_last_ = false;
 
   if (is_identifier_char(c)) {
     // A "'" between the digits of a number is a digit separator (1'000'000).
@@ -746,7 +754,15 @@ Token Scanner::scan_token() {
       advance();
     t.end = pos_;
     classify_word(t);
-    if (t.kind != TOKEN_OTHER && t.kind != TOKEN_CLASS) reset_pending_ = true;
+    if (t.kind != TOKEN_OTHER && t.kind != TOKEN_CLASS) {
+      reset_pending_ = true;
+      // A keyword begins a new statement, so a statement left without its ";" after an
+      // "=" does not make the keyword's block an initialiser; only a Java switch
+      // expression right after the "=" (or after a cast there) is one.
+      if (!(after_assignment && t.kind == TOKEN_SWITCH && options_.java_mode))
+        assignment_flag_ = enum_flag_ = false;
+      assignment_cast_ = false;
+    }
     return t;
   }
 
@@ -761,6 +777,10 @@ Token Scanner::scan_token() {
       } else {
         t.kind = TOKEN_OPEN_BRACE;
         assignment_flag_ = enum_flag_ = false;
+        ++brace_level_;
+        // The parser still sees the call open with this "{" (its braces are text).
+        if (paren_depth_ > paren_base() && call_bodies_.size() < kMaxCallBodies)
+          call_bodies_.push_back({brace_level_, paren_depth_});
       }
       break;
     case '}':
@@ -769,6 +789,11 @@ Token Scanner::scan_token() {
         if (--init_depth_ == 0) assignment_flag_ = enum_flag_ = false;
       } else {
         t.kind = TOKEN_CLOSE_BRACE;
+        if (!call_bodies_.empty() && call_bodies_.back().level == brace_level_) {
+          paren_depth_ = call_bodies_.back().depth;
+          call_bodies_.pop_back();
+        }
+        if (brace_level_ > 0) --brace_level_;
       }
       break;
     case ';':
@@ -781,6 +806,7 @@ Token Scanner::scan_token() {
     case '(':
       advance();
       ++paren_depth_;
+      if (after_assignment && paren_depth_ == 1) assignment_cast_ = true;
       if (!in_init) enum_flag_ = false;
       break;
     case ')':
@@ -789,6 +815,10 @@ Token Scanner::scan_token() {
         report(416, t.line, 0, true);
       else
         --paren_depth_;
+      if (assignment_cast_ && paren_depth_ == 0) {
+        assignment_cast_ = false;
+        assignment_last_ = true;
+      }
       break;
     case '"':
     case '\'':
@@ -806,6 +836,7 @@ Token Scanner::scan_token() {
       } else if (!in_init && paren_depth_ == 0 && template_angle_ == 0 &&
                  !std::strchr("!<>=", before ? before : ' ')) {
         assignment_flag_ = true;
+        assignment_last_ = true;
       }
       break;
     }

@@ -270,9 +270,22 @@ class Scanner {
   int paren_depth_ = 0;
   int init_depth_ = 0;           // initialiser braces open
   bool assignment_flag_ = false;
+  bool assignment_last_ = false;  // the last token was the "=" that set the flag (or a cast after it)
+  bool assignment_cast_ = false;  // a "(" right after that "=" is open
   bool enum_flag_ = false;
   bool template_pending_ = false;
   int template_angle_ = 0;       // "<" of a template parameter list open
+
+  // Bodies of lambdas and anonymous classes opened inside a call: their brace level and
+  // the call's parenthesis count, to which the body's keywords go back and which its
+  // "}" restores (the call goes on after the body).
+  struct CallBody {
+    std::uint32_t level;
+    int depth;
+  };
+  std::vector<CallBody> call_bodies_;
+  std::uint32_t brace_level_ = 0;  // block braces open
+  int paren_base() const { return call_bodies_.empty() ? 0 : call_bodies_.back().depth; }
 
   bool reset_pending_ = true;    // the next token starts a statement
   bool statement_has_token_ = false;

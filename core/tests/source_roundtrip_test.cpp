@@ -123,7 +123,51 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SourceRoundTripTest,
                          ::testing::Values("program.c", "classes.cpp", "Program.java",
                                            "long_definitions.h", "split_in_comment.h",
                                            "form_feed.h", "long_description.cpp",
-                                           "brace_init.cpp"));
+                                           "brace_init.cpp", "unfinished_assignment.cpp",
+                                           "CallBodies.java", "call_lambda.cpp"));
+
+// The parameter is the configured marker word; the alternative word is "Older".
+class SourceMarkerWordTest : public SourceRoundTripTest {};
+
+// A user's comment that holds several marker-like forms is escaped once, on the first save:
+// later saves neither escape one more form nor change the text the diagram shows.
+TEST_P(SourceMarkerWordTest, CommentsWithSeveralMarkerFormsSaveStably) {
+  std::strcpy(settings.marker_word, GetParam());
+  std::strcpy(settings.alt_marker_word, "Older");
+  const char* const comments[] = {
+      "/* see Zentavir one, Zentavir two */",
+      "/* Zentavir and Zentavir and Zentavir */",
+      "/* x Zentavir 1 Zentavir 2 Zentavir 3 Mark 4 Mark 5 Mark 6 Older 7 Older 8 */",
+      "/* Zentavir( 1 Zentavir(2) Zentavir( 3 Zentavir 4 Zentavir 5 */",
+      "/* a Mark Zentavir Mark Zentavir Older Older Older */",
+  };
+  std::string source = "int f(int a)\r\n{\r\n";
+  for (const char* c : comments) source += std::string("   ") + c + "\r\n   a = a + 1;\r\n";
+  source += std::string("   if (a ") + comments[1] + " > 0 " + comments[2] + ")\r\n      a = 2;\r\n";
+  source += "   return a;\r\n}\r\n";
+  const std::string path = dir_.path("marks.c");
+  dir_.write(path, source);
+
+  tree::TreeGuard first(open(path));
+  ASSERT_NE(first.root, nullptr) << read_file(dir_.path("marks.ERR"));
+  const std::string saved1 = save(first.root, dir_.path("save1.c"));
+  // The first save escapes what the rules say and keeps the rest of the user's text.
+  EXPECT_NE(saved1.find("/* see_Zentavir_one, Zentavir two */"), std::string::npos) << saved1;
+  EXPECT_NE(saved1.find("/*_Zentavir_and_Zentavir_and Zentavir */"), std::string::npos) << saved1;
+
+  tree::TreeGuard second(open(dir_.path("save1.c")));
+  ASSERT_NE(second.root, nullptr);
+  EXPECT_EQ(tree::describe(second.root), tree::describe(first.root));
+  const std::string saved2 = save(second.root, dir_.path("save2.c"));
+  EXPECT_EQ(saved2, saved1);
+
+  tree::TreeGuard third(open(dir_.path("save2.c")));
+  ASSERT_NE(third.root, nullptr);
+  EXPECT_EQ(tree::describe(third.root), tree::describe(second.root));
+  EXPECT_EQ(save(third.root, dir_.path("save3.c")), saved1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, SourceMarkerWordTest, ::testing::Values("Zentavir", "Mark"));
 
 class SourceShapeTest : public SourceRoundTripTest {};
 

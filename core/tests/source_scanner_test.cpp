@@ -183,6 +183,96 @@ TEST(SourceScannerTest, JavaBreakAndContinue) {
   }
 }
 
+TEST(SourceScannerTest, StatementStartEndsAnUnfinishedInitialiser) {
+  // A "{" after "=" opens an initialiser only while the statement of the "=" goes on; a
+  // keyword or a marker starts a new statement, whose "{" is a block again.
+  const TokenCase cases[] = {
+      {"range for after a statement without its end", "x = 1: for (auto v : l) { y(); }",
+       "x = 1 : [for] ( auto v : l ) [{] y ( ) [;] [}] $"},
+      {"while and if after one", "x = y while (a) { if (b) { c; } }",
+       "x = y [while] ( a ) [{] [if] ( b ) [{] c [;] [}] [}] $"},
+      {"return and a class after one", "x = 1 return { a; } y = 2 class C { };",
+       "x = 1 [return] [{] a [;] [}] y = 2 [class] C [{] [}] [;] $"},
+      {"marker after one", "x = 1 /* Zentavir - */ { y; }", "x = 1 <-> [{] y [;] [}] $"},
+      {"marker after an enum head", "enum E /* Zentavir = */ { y; }",
+       "enum E <=> [{] y [;] [}] $"},
+      {"array initialiser stays one statement", "x = new int[] {1, 2}; {y;}",
+       "x = new int [ ] { 1 , 2 } [;] [{] y [;] [}] $"},
+      {"lambda in an initialiser keeps its keywords as text",
+       "r = () -> { if (a) return; for (;;) b(); }; {c;}",
+       "r = ( ) - > { if ( a ) return ; for ( ; ; ) b ( ) ; } [;] [{] c [;] [}] $", true},
+      {"anonymous class in an initialiser",
+       "Runnable r = new Runnable() { public void run() { while (x) y(); } };",
+       "Runnable r = new Runnable ( ) { public void run ( ) { while ( x ) y ( ) ; } } [;] $",
+       true},
+      {"Java: a switch expression is an initialiser",
+       "int k = switch (n) { case 1 -> 2; default -> 3; }; {c;}",
+       "int k = [switch] ( n ) { case 1 - > 2 ; default - > 3 ; } [;] [{] c [;] [}] $", true},
+      {"Java: a switch expression after a cast",
+       "S s = (S) switch (n) { default -> t; }; {c;}",
+       "S s = ( S ) [switch] ( n ) { default - > t ; } [;] [{] c [;] [}] $", true},
+      {"Java: a switch statement after an unfinished one", "x = f(1) switch (n) { }",
+       "x = f ( 1 ) [switch] ( n ) [{] [}] $", true},
+  };
+  for (const TokenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScannerOptions o = plain_options();
+    o.java_mode = c.java;
+    Scanner s(o);
+    ASSERT_TRUE(s.set_text(c.text.data(), c.text.size()));
+    EXPECT_EQ(render(s), c.expected);
+    EXPECT_EQ(s.error_count(), 0u);
+  }
+}
+
+TEST(SourceScannerTest, BodiesInsideACallKeepItsParentheses) {
+  // Per brace, semicolon and ")" token: the parenthesis count the parser sees with it.
+  // A "{" inside a call must still show the call open (its braces are statement text),
+  // and the keywords of the body must not forget the call's "(".
+  struct Case {
+    const char* name;
+    std::string text;
+    bool java;
+    std::string depths;
+    unsigned errors;
+  };
+  const Case cases[] = {
+      {"Java anonymous class", "foo(new Runnable() { public void run() { if (x) y(); } });",
+       true, ")1 {1 )1 {1 )1 )1 ;1 }1 }1 )0 ;0", 0},
+      {"Java lambda", "list.forEach(e -> { if (e) f(); });", true,
+       "{1 )1 )1 ;1 }1 )0 ;0", 0},
+      {"C++ lambda with a switch",
+       "std::for_each(a, b, [](int x) { switch (x) { case 1: f(); } }); if (c) d();", false,
+       ")1 {1 )1 {1 )1 ;1 }1 }1 )0 ;0 )0 )0 ;0", 0},
+      {"bodies in nested and following arguments",
+       "a(b(() -> { while (c) d(); }), e -> { return; }); g();", true,
+       ")2 {2 )2 )2 ;2 }2 )1 {1 ;1 }1 )0 ;0 )0 ;0", 0},
+      {"an unclosed call is forgotten at the next keyword", "if (a( { b; } while (c) d;", false,
+       "{2 ;2 }2 )0 ;0", 0},
+      {"a stray ) is still reported", "f(() -> { g(); })); h();", true,
+       ")1 {1 )1 ;1 }1 )0 )0 ;0 )0 ;0", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScannerOptions o = plain_options();
+    o.java_mode = c.java;
+    Scanner s(o);
+    ASSERT_TRUE(s.set_text(c.text.data(), c.text.size()));
+    std::string depths;
+    for (Token t = s.scan_token(); t.kind != TOKEN_END; t = s.scan_token()) {
+      const bool other_paren = t.kind == TOKEN_OTHER && t.ch == ')';
+      if (t.kind != TOKEN_OPEN_BRACE && t.kind != TOKEN_CLOSE_BRACE &&
+          t.kind != TOKEN_SEMICOLON && !other_paren)
+        continue;
+      if (!depths.empty()) depths += ' ';
+      depths += s.data()[t.start];
+      depths += std::to_string(s.paren_depth());
+    }
+    EXPECT_EQ(depths, c.depths);
+    EXPECT_EQ(s.error_count(), c.errors);
+  }
+}
+
 // --- Markers ------------------------------------------------------------------------------------
 
 struct MarkerCase {
