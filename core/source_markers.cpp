@@ -213,6 +213,8 @@ unsigned escape_marker_comments(char* text, const MarkerWords& words) {
   unsigned count = 0;
   const std::string forms[4] = {kBuiltInBlankForm, kBuiltInParenForm, words.blank_form(),
                                 words.alt_blank_form()};
+  const std::string escapes[4] = {kBuiltInUnderscoreForm, kBuiltInUnderscoreForm,
+                                  words.underscore_form(), words.alt_underscore_form()};
   std::size_t i = 0;
   while (text[i]) {
     char c = text[i];
@@ -227,13 +229,19 @@ unsigned escape_marker_comments(char* text, const MarkerWords& words) {
       std::size_t end = body;
       while (text[end] && !(text[end] == '*' && text[end + 1] == '/')) ++end;
       const bool closed = text[end] != '\0';
+      // The comment as it came: an escape that it already holds was made by an earlier save.
+      const std::string before(text + body, end - body);
       count += escape_marker_form(text + body, words);
-      // The first further occurrence of each form inside this comment.
+      // The first further occurrence of each form inside this comment. An earlier save's
+      // escape of the form, met first, stands for that occurrence: the search ends there, or
+      // every save of the same text would escape one more occurrence.
       for (int f = 0; f < 4; ++f) {
         bool same_as_earlier = false;
         for (int g = 0; g < f; ++g) same_as_earlier |= forms[g] == forms[f];
         if (same_as_earlier || forms[f].size() <= 2) continue;
+        const std::string& escape = escapes[f];
         for (std::size_t k = body + 1; k + forms[f].size() <= end; ++k) {
+          if (std::memcmp(before.data() + (k - body), escape.data(), escape.size()) == 0) break;
           if (std::memcmp(text + k, forms[f].data(), forms[f].size()) == 0) {
             count += escape_marker_form(text + k, words);
             break;

@@ -131,9 +131,10 @@ unsigned escape_marker_form(char* p, const MarkerWords& words);
 
 // Escapes the marker-like forms in the block comments of a text that the writer puts into
 // the file (statements, conditions, headers, labels): the form right after each comment's
-// "/*" and, within the same comment, the first further occurrence of each form. String
-// and character literals and "//" comments are the user's code and are never changed.
-// Returns the number of forms escaped.
+// "/*" and, within the same comment, the first further occurrence of each form, unless the
+// comment already holds that form's escape before it (escaped text is escaped no further,
+// so saving again changes nothing). String and character literals and "//" comments are the
+// user's code and are never changed. Returns the number of forms escaped.
 unsigned escape_marker_comments(char* text, const MarkerWords& words);
 
 // For texts that are written inside a marker comment (block and segment titles, the short

@@ -82,6 +82,14 @@ Construct* fallback_load_work_file(WindowRef window, const char* path, std::uint
 void fallback_close_work_file(const char* path) { delete_file(path); }
 
 void fallback_adopt_header_values(WindowRef, const SourceHeaderValues& values) {
+  // A key without a value leaves the document's setting as it is.
+  if (values.options_read) {
+    if (values.if_vertical >= 0) set_display_option(OPTION_IF_VERTICAL, values.if_vertical != 0);
+    if (values.level_numbers >= 0)
+      set_display_option(OPTION_SEGMENT_NUMBERS, values.level_numbers != 0);
+    if (values.line_numbers >= 0)
+      set_display_option(OPTION_LINE_NUMBERS, values.line_numbers != 0);
+  }
   // Without the font code a record whose font has been made is not replaced under it.
   if (!values.screen_font.empty() && !screen_font.font) screen_font = file_screen_font;
   if (!values.printer_font.empty() && !printer_font.font) printer_font = file_printer_font;

@@ -91,16 +91,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.java_mode = mode & 1;
 
   Parse first = parse(text, mode, keywords);
-  // The text written from the diagram of a plain text reads back without errors. Left
+  // The text written from the diagram of a plain text reads back without errors, and
+  // saving what it reads gives the same bytes (users' marker-like comments included). Left
   // out: texts with "=" (the scanner's initialiser state of a "=" whose statement never
-  // ends reaches into the braces the writer adds around bodies) and with marker words
-  // (the same across a marker the written text puts elsewhere).
-  if (first.tree && (mode & 32) && text.find("Zentavir") == std::string::npos &&
-      text.find('=') == std::string::npos) {
+  // ends reaches into the braces the writer adds around bodies).
+  if (first.tree && (mode & 32) && text.find('=') == std::string::npos) {
     const std::string saved1 = write_text(first.tree);
     if (!saved1.empty()) {
       Parse second = parse(saved1, mode & ~4, keywords);
       check(second.result.ok() || out_of_memory() || second.result.stopped);
+      if (second.tree && !out_of_memory()) {
+        const std::string saved2 = write_text(second.tree);
+        check(saved2.empty() || out_of_memory() || saved2 == saved1);
+      }
       free_construct_list(nullptr, second.tree);
     }
   }

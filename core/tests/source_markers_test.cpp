@@ -116,6 +116,40 @@ TEST(SourceMarkersTest, EscapesMarkerLikeCommentsOnly) {
   }
 }
 
+// Escaping the text it made again changes nothing: a comment with several forms is not
+// escaped one occurrence further by each save.
+TEST(SourceMarkersTest, EscapingAnEscapedTextChangesNothing) {
+  const MarkerWords words = make_marker_words("Mark", "Older");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string once;
+  };
+  const Case cases[] = {
+      {"two occurrences", "/* a Zentavir b Zentavir c */", "/* a_Zentavir_b Zentavir c */"},
+      {"three occurrences after a form at the start", "/* Zentavir x Zentavir y Zentavir z */",
+       "/*_Zentavir_x_Zentavir_y Zentavir z */"},
+      {"every form several times",
+       "/* Mark 1 Mark 2 Older 3 Older 4 Zentavir( 5 Zentavir( 6 Zentavir 7 Zentavir 8 */",
+       "/*_Mark_1_Mark_2_Older_3 Older 4_Zentavir_ 5 Zentavir( 6_Zentavir_7 Zentavir 8 */"},
+      {"a form escaped before its first occurrence by another form",
+       "/* p Zentavir( q Zentavir r Zentavir( s */", "/* p_Zentavir_ q_Zentavir_r Zentavir( s */"},
+      {"two comments", "a; /* Mark F Mark G */ b; /* x Older y Older */",
+       "a; /*_Mark_F_Mark_G */ b; /* x_Older_y Older */"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<char> buffer(c.text.begin(), c.text.end());
+    buffer.push_back('\0');
+    EXPECT_GT(escape_marker_comments(buffer.data(), words), 0u);
+    EXPECT_EQ(std::string(buffer.data()), c.once);
+    for (int again = 0; again < 3; ++again) {
+      EXPECT_EQ(escape_marker_comments(buffer.data(), words), 0u);
+      EXPECT_EQ(std::string(buffer.data()), c.once);
+    }
+  }
+}
+
 TEST(SourceMarkersTest, StripsCommentDelimitersFromTitles) {
   const MarkerWords words = make_marker_words("Zentavir", "Zentavir");
   struct Case {

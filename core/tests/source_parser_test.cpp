@@ -605,6 +605,44 @@ TEST_F(ParseFileTest, AGoodFileLoadsAndTakesItsHeaderValues) {
   free_construct_list(nullptr, tree);
 }
 
+// Without a host the display options of the options block become the document's; a key
+// without a value, and a file that does not load, leave them as they were.
+TEST_F(ParseFileTest, TheOptionsBlockSetsTheDisplayOptions) {
+  bool saved[3];
+  for (int o = 0; o < 3; ++o) saved[o] = display_option(o);
+  struct Case {
+    const char* name;
+    const char* options;
+    const char* body;
+    bool before[3];
+    bool after[3];
+  };
+  const Case cases[] = {
+      {"all three on", "If=vertical\nLevelNumbers=yes\nLineNumbers=yes\n", "x;\n",
+       {false, false, false}, {true, true, true}},
+      {"all three off", "If=horizontal\nLevelNumbers=no\nLineNumbers=no\n", "x;\n",
+       {true, true, true}, {false, false, false}},
+      {"mixed, blanks before the keys", "  If=vertical\n\tLevelNumbers=no\nLineNumbers=yes\n",
+       "x;\n", {false, true, false}, {true, false, true}},
+      {"keys without values keep the settings", "If=\nLineNumbers=no\n", "x;\n",
+       {true, true, true}, {true, true, false}},
+      {"a file that does not load", "If=vertical\nLevelNumbers=yes\nLineNumbers=yes\n", "}\n",
+       {false, false, false}, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int o = 0; o < 3; ++o) set_display_option(o, c.before[o]);
+    const std::string path = dir_.path("options.c");
+    dir_.write(path, crlf(std::string("/* Zentavir V6.0 now */\n/* Zentavir O\n") + c.options +
+                          "LastLevelId=1 */\n/* Zentavir ( 1 */\n" + c.body + "/* Zentavir ) */\n"));
+    Construct* tree = open(path);
+    EXPECT_EQ(tree != nullptr, std::strcmp(c.body, "x;\n") == 0);
+    for (int o = 0; o < 3; ++o) EXPECT_EQ(display_option(o), c.after[o]) << "option " << o;
+    free_construct_list(nullptr, tree);
+  }
+  for (int o = 0; o < 3; ++o) set_display_option(o, saved[o]);
+}
+
 // What the host members of one test saw.
 std::string g_temp_path;
 std::string g_reported;

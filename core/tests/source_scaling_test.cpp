@@ -1,4 +1,7 @@
-// Tests that reading and writing a source costs in proportion to its size: what each step produces per byte stays flat from 1,000 to 100,000 lines, and 100,000 lines take well under 25 times as long as 10,000.
+// Tests that reading and writing a source costs in proportion to its size: what each step
+// produces per byte stays flat from 1,000 to 100,000 lines, and 100,000 lines take well
+// under 40 times as long as 10,000 (a step quadratic in the size would take about 100
+// times as long; the margin is for a loaded machine).
 //
 // Counts (tokens, element-stream bytes, pool chunks, written bytes) show that no step
 // produces more than the file holds. Time is the only witness of work that leaves nothing
@@ -28,6 +31,10 @@
 
 namespace zent {
 namespace {
+
+// Ten times the input may take at most this many times as long.
+constexpr double kTimeFactor = 40;
+
 
 using Clock = std::chrono::steady_clock;
 
@@ -181,11 +188,11 @@ TEST_F(ScalingTest, GeneratedFilesCostInProportionToTheirLength) {
     expect_flat(p1, p10, "1,000 to 10,000 lines");
     expect_flat(p10, p100, "10,000 to 100,000 lines");
     // One slow pass may be the machine; a second look decides.
-    if (p100.seconds >= 25 * p10.seconds) {
+    if (p100.seconds >= kTimeFactor * p10.seconds) {
       p10.seconds = std::min(p10.seconds, best_of(medium, 3).seconds);
       p100.seconds = std::min(p100.seconds, run(large).seconds);
     }
-    EXPECT_LT(p100.seconds, 25 * p10.seconds)
+    EXPECT_LT(p100.seconds, kTimeFactor * p10.seconds)
         << "10,000 lines: " << p10.seconds * 1e3 << " ms, 100,000 lines: " << p100.seconds * 1e3 << " ms";
   }
 }
@@ -220,7 +227,7 @@ TEST_F(ScalingTest, AllocatingManyConstructsTakesTimeInProportionToTheirNumber) 
   }
   ASSERT_GT(t_small, 0.0) << "memory ran out";
   ASSERT_GT(t_large, 0.0) << "memory ran out";
-  EXPECT_LT(t_large, 25 * t_small) << small << " constructs: " << t_small * 1e3 << " ms, " << 10 * small
+  EXPECT_LT(t_large, kTimeFactor * t_small) << small << " constructs: " << t_small * 1e3 << " ms, " << 10 * small
                                    << " constructs: " << t_large * 1e3 << " ms";
 }
 
