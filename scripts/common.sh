@@ -77,6 +77,9 @@ zent_wine_env() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
+    # Let the server that made the prefix end: what it started has no display, and a
+    # later run must start Wine afresh on the display it is given.
+    wineserver -w >/dev/null 2>&1 || true
   fi
 }
 
