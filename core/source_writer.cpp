@@ -183,19 +183,6 @@ void write_text_lines(const char* text, int base, bool first_prefixed, bool prep
 
 // --- Text tests --------------------------------------------------------------------------------
 
-// Identifier characters as the system's ANSI alphanumerics count them, with "_" and "$":
-// a statement whose code goes on after its last ";" would run into the next text.
-bool is_ansi_word_char(unsigned char c) {
-  if (c < 0x80) return is_identifier_char(static_cast<char>(c));
-  switch (c) {
-    case 0x83: case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F:
-    case 0xAA: case 0xB2: case 0xB3: case 0xB5: case 0xB9: case 0xBA:
-      return true;
-    default:
-      return c >= 0xC0 && c != 0xD7 && c != 0xF7;
-  }
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 enum KeywordUse : unsigned {
@@ -315,6 +302,7 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
     } else if (c == '"' || c == '\'') {
       std::size_t e = literal_end(t, i);
       if (e == kNoEnd) return raw();
+      code_after_end = true;
       i = e;
     } else if (c == '/' && t[i + 1] == '/') {
       while (t[i] && t[i] != '\r' && t[i] != '\n') ++i;
@@ -364,6 +352,7 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
       i = j;
     } else if (c == '(') {
       ++parens;
+      code_after_end = true;
       ++i;
     } else if (c == ')') {
       if (parens == 0) return raw();
@@ -408,7 +397,9 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
       if (!number && java && test == TEXT_TEST_STATEMENT && is_bare_jump(t, i, j)) return raw();
       i = j;
     } else {
-      if (is_ansi_word_char(static_cast<unsigned char>(c))) code_after_end = true;
+      // Not only a word: any code after the last ";" ("/", "-") leaves the statement open
+      // for the reader, so it is kept between raw markers.
+      if (!is_blank(c)) code_after_end = true;
       ++i;
     }
   }

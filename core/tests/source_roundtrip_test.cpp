@@ -126,6 +126,32 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SourceRoundTripTest,
                                            "brace_init.cpp", "unfinished_assignment.cpp",
                                            "CallBodies.java", "call_lambda.cpp"));
 
+// The parameter is a function body of a file from before 3.0, whose reader lets a statement
+// go without its ";". Code after the last ";" that is no word ("/", "-", "()") must come back
+// between raw markers, or the saved file no longer reads.
+class SourceOpenStatementTest : public SourceRoundTripTest {};
+
+TEST_P(SourceOpenStatementTest, OldFileStatementsWithoutSemicolonReadBack) {
+  const std::string path = dir_.path("open.c");
+  dir_.write(path, std::string("/* Zentavir V1.56.0 old\nshort */\nint f(int x)\n{\n") + GetParam() +
+                       "\n    return x;\n}\n");
+  tree::TreeGuard first(open(path));
+  ASSERT_NE(first.root, nullptr) << read_file(dir_.path("open.ERR"));
+  const std::string saved1 = save(first.root, dir_.path("save1.c"));
+  EXPECT_NE(saved1.find("/* Zentavir < */"), std::string::npos) << saved1;
+
+  tree::TreeGuard second(open(dir_.path("save1.c")));
+  ASSERT_NE(second.root, nullptr) << saved1 << read_file(dir_.path("save1.ERR"));
+  EXPECT_FALSE(last_parse_report().error_file_written);
+  EXPECT_EQ(tree::describe(second.root), tree::describe(first.root));
+  EXPECT_EQ(save(second.root, dir_.path("save2.c")), saved1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, SourceOpenStatementTest,
+                         ::testing::Values("    x++; /", "    /", "    ()", "    \"text\"",
+                                           "    x--; -", "    [x] ~", "    x++; \xAF",
+                                           "    if (x) { x--; * }"));
+
 // The parameter is the configured marker word; the alternative word is "Older".
 class SourceMarkerWordTest : public SourceRoundTripTest {};
 
