@@ -15,6 +15,10 @@
 
 namespace zent {
 
+// Error for a source that holds a byte 0 before its end.
+constexpr unsigned kNulByteMessage = 433;
+
+
 namespace {
 
 // NUL bytes kept behind the text so that looking a few characters ahead needs no checks.
@@ -126,7 +130,12 @@ bool Scanner::load(TextStream* stream) {
     set_out_of_memory();
     return false;
   }
-  return set_text(all.data(), all.size());
+  if (!set_text(all.data(), all.size())) return false;
+  // The text ends at an end-of-file character; a byte 0 before it is not text. Reading
+  // on as if the file ended there would let the next save drop everything behind it.
+  const std::size_t end = std::find(all.begin(), all.end(), '\x1A') - all.begin();
+  if (length_ < end) report(kNulByteMessage, line_of(length_), 0, true);
+  return true;
 }
 
 // --- Positions --------------------------------------------------------------------------------

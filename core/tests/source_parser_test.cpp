@@ -680,6 +680,35 @@ TEST_F(ParseFileTest, ErrorsGiveNoTreeAndTouchOnlyTheErrorFile) {
   EXPECT_EQ(last_parse_report().errors, 1u);
 }
 
+// A byte 0 is not text: taking the file as ending there would let the next save drop all
+// that follows it. An end-of-file character still ends the text, whatever lies behind it.
+TEST_F(ParseFileTest, AByteZeroBeforeTheEndIsAnError) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loads;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"zero", std::string("int f() {\r\n  x;\r\n}\r\ny;\0rest\r\n", 23), false,
+       "Line 4: error: byte 0 found; this is not a text file.\r\n"},
+      {"zero behind an end-of-file character", std::string("int f() {\r\n  x;\r\n}\r\n\x1a\0", 19),
+       true, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = "nul" + std::to_string(++n);
+    const std::string path = dir_.path(base + ".c");
+    dir_.write(path, c.text);
+    Construct* tree = open(path);
+    EXPECT_EQ(tree != nullptr, c.loads);
+    free_construct_list(nullptr, tree);
+    EXPECT_EQ(TempSettingsDir::read(path), c.text);
+    EXPECT_EQ(TempSettingsDir::read(dir_.path(base + ".ERR")), c.errors);
+  }
+}
+
 TEST_F(ParseFileTest, ADocumentNamedLikeItsErrorFileIsNeverOverwritten) {
   const std::string path = dir_.path("notes.err");
   const std::string text = crlf("}\n");
