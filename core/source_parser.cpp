@@ -219,6 +219,13 @@ class Parser {
   void parse_segment_marker(bool functions, bool members);
   void at_open_brace(bool in_list, bool functions);
   void parse_block(const Token& brace);
+  // The header text of a function or class whose body opens at `brace` (from the raw
+  // marker when one came before it) and its line; the raw marker is used up.
+  std::string take_named_header(std::uint32_t header_begin, const Token& brace,
+                                std::uint32_t* line);
+  // The segment that a pushed-down function or class opens, titled with its name.
+  OpenSegment begin_named_segment(const std::string& header, std::uint32_t line,
+                                  std::size_t (*find_name)(const char*, std::size_t*));
   void parse_function(std::uint32_t header_begin, const Token& brace, bool pushed);
   void parse_class(std::uint32_t header_begin, const Token& brace, bool marked, bool pushed);
   void parse_class_tail(bool marked);
@@ -1559,21 +1566,32 @@ void Parser::parse_block(const Token& brace) {
   end_list(KIND_BLOCK, ROLE_BODY);
 }
 
-void Parser::parse_function(std::uint32_t header_begin, const Token& brace, bool pushed) {
+std::string Parser::take_named_header(std::uint32_t header_begin, const Token& brace,
+                                      std::uint32_t* line) {
   const bool raw = raw_header_;
-  const Token raw_token = raw_header_token_;
-  function_marker_ = false;
   raw_header_ = false;
-  std::string header = raw ? sc_.marker_text(raw_token) : sc_.construct_text(header_begin, brace.start);
-  const std::uint32_t line = raw ? line_at(raw_token.text_start, raw_token.text_end)
-                                 : line_at(header_begin, brace.start);
-  OpenSegment segment;
-  if (pushed) {
-    std::size_t offset = 0;
-    std::size_t n = find_function_name(header.c_str(), &offset);
-    segment = begin_segment(line, new_segment_id(), n ? header.substr(offset, n) : std::string(),
-                            line);
+  if (raw) {
+    *line = line_at(raw_header_token_.text_start, raw_header_token_.text_end);
+    return sc_.marker_text(raw_header_token_);
   }
+  *line = line_at(header_begin, brace.start);
+  return sc_.construct_text(header_begin, brace.start);
+}
+
+OpenSegment Parser::begin_named_segment(
+    const std::string& header, std::uint32_t line,
+    std::size_t (*find_name)(const char*, std::size_t*)) {
+  std::size_t offset = 0;
+  std::size_t n = find_name(header.c_str(), &offset);
+  return begin_segment(line, new_segment_id(), n ? header.substr(offset, n) : std::string(), line);
+}
+
+void Parser::parse_function(std::uint32_t header_begin, const Token& brace, bool pushed) {
+  function_marker_ = false;
+  std::uint32_t line = 0;
+  const std::string header = take_named_header(header_begin, brace, &line);
+  OpenSegment segment;
+  if (pushed) segment = begin_named_segment(header, line, find_function_name);
   element(KIND_FUNCTION, line);
   text_list(header, line, KIND_FUNCTION, ROLE_HEADER);
   text_from_ = brace.end;
@@ -1590,20 +1608,11 @@ void Parser::parse_function(std::uint32_t header_begin, const Token& brace, bool
 
 void Parser::parse_class(std::uint32_t header_begin, const Token& brace, bool marked,
                          bool pushed) {
-  const bool raw = raw_header_;
-  const Token raw_token = raw_header_token_;
   class_marker_ = false;
-  raw_header_ = false;
-  std::string header = raw ? sc_.marker_text(raw_token) : sc_.construct_text(header_begin, brace.start);
-  const std::uint32_t line = raw ? line_at(raw_token.text_start, raw_token.text_end)
-                                 : line_at(header_begin, brace.start);
+  std::uint32_t line = 0;
+  const std::string header = take_named_header(header_begin, brace, &line);
   OpenSegment segment;
-  if (pushed) {
-    std::size_t offset = 0;
-    std::size_t n = find_class_name(header.c_str(), &offset);
-    segment = begin_segment(line, new_segment_id(), n ? header.substr(offset, n) : std::string(),
-                            line);
-  }
+  if (pushed) segment = begin_named_segment(header, line, find_class_name);
   element(KIND_CLASS, line);
   text_list(header, line, KIND_CLASS, ROLE_HEADER);
   text_from_ = brace.end;
