@@ -19,6 +19,7 @@
 #include "core/pool.h"
 #include "core/segment_bodies.h"
 #include "core/settings.h"
+#include "core/tests/document_support.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/profile_support.h"
 #include "core/tests/tree_support.h"
@@ -107,18 +108,7 @@ class ClipboardBlockTest : public ::testing::Test {
   ~ClipboardBlockTest() override { self = nullptr; }
 
   void SetUp() override {
-    saved_settings_ = settings;
-    saved_paths_ = file_paths;
-    init_file_paths(&paths_);
-    file_paths = &paths_;
-    set_marker_words("", "");
-    saved_level_id_ = last_level_id;
-    dos_file_clear_failures();
-    full_disk_drive = 0;
-    ASSERT_EQ(alloc_editor_buffers(), 1);
-    ASSERT_EQ(alloc_document_files(), 1);
-    install_segment_body_manager();
-    install_document_hooks();
+    ASSERT_TRUE(env_.set_up());
     DocumentHost h;
     h.document_tree = [] { return self->tree; };
     h.make_temp_file_name = [](char* buffer) {
@@ -130,20 +120,7 @@ class ClipboardBlockTest : public ::testing::Test {
   void TearDown() override {
     free_construct_list(nullptr, tree);
     tree = nullptr;
-    free_document_files();
-    remove_segment_body_manager();
-    set_segment_file_host({});
-    set_document_host({});
-    free_editor_buffers();
-    short_info = static_cast<char*>(free_block(short_info));
-    last_modification = static_cast<char*>(free_block(last_modification));
-    global_memory_clear_failures();
-    dos_file_clear_failures();
-    full_disk_drive = 0;
-    clear_out_of_memory();
-    last_level_id = saved_level_id_;
-    file_paths = saved_paths_;
-    settings = saved_settings_;
+    env_.tear_down();
   }
 
   // A block with a memory-stream header and the bytes behind it.
@@ -188,10 +165,7 @@ class ClipboardBlockTest : public ::testing::Test {
   int temps = 0;
 
  private:
-  Settings saved_settings_;
-  FilePaths paths_;
-  FilePaths* saved_paths_ = nullptr;
-  std::uint32_t saved_level_id_ = 0;
+  DocumentEnvironment env_;
 };
 
 ClipboardBlockTest* ClipboardBlockTest::self = nullptr;

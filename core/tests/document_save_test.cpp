@@ -22,6 +22,7 @@
 #include "core/segment_bodies.h"
 #include "core/settings.h"
 #include "core/source_parser.h"
+#include "core/tests/document_support.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/profile_support.h"
 #include "core/tests/tree_support.h"
@@ -48,22 +49,10 @@ class DocumentSaveTest : public ::testing::Test {
   ~DocumentSaveTest() override { self = nullptr; }
 
   void SetUp() override {
-    saved_settings_ = settings;
-    std::memcpy(saved_ini_, settings_file_name, sizeof saved_ini_);
-    std::strcpy(settings_file_name, dir.path("zent.ini").c_str());
-    saved_paths_ = file_paths;
-    init_file_paths(&paths_);
-    std::strcpy(paths_.open_dir, dir.dir().c_str());
-    file_paths = &paths_;
-    set_marker_words("", "");
+    ASSERT_TRUE(env_.set_up(dir.path("zent.ini")));
+    std::strcpy(env_.paths().open_dir, dir.dir().c_str());
     settings.source_oem = 0;
     settings.java_mode = 1;
-    dos_file_clear_failures();
-    full_disk_drive = 0;
-    ASSERT_EQ(alloc_editor_buffers(), 1);
-    ASSERT_EQ(alloc_document_files(), 1);
-    install_segment_body_manager();
-    install_document_hooks();
     SourceParseHost parse_host;
     fill_document_parse_host(&parse_host);
     set_source_parse_host(parse_host);
@@ -102,20 +91,7 @@ class DocumentSaveTest : public ::testing::Test {
   void TearDown() override {
     free_construct_list(nullptr, tree);
     tree = nullptr;
-    free_document_files();
-    remove_segment_body_manager();
-    set_segment_file_host({});
-    set_source_parse_host({});
-    set_document_host({});
-    free_editor_buffers();
-    short_info = static_cast<char*>(free_block(short_info));
-    last_modification = static_cast<char*>(free_block(last_modification));
-    dos_file_clear_failures();
-    full_disk_drive = 0;
-    clear_out_of_memory();
-    file_paths = saved_paths_;
-    std::memcpy(settings_file_name, saved_ini_, sizeof saved_ini_);
-    settings = saved_settings_;
+    env_.tear_down();
   }
 
   std::string work_dir() const { return (fs::path(dir.dir()) / "work").string(); }
@@ -149,10 +125,7 @@ class DocumentSaveTest : public ::testing::Test {
   int fail_rename_at = 0;
 
  private:
-  Settings saved_settings_;
-  char saved_ini_[260];
-  FilePaths paths_;
-  FilePaths* saved_paths_ = nullptr;
+  DocumentEnvironment env_;
 };
 
 DocumentSaveTest* DocumentSaveTest::self = nullptr;

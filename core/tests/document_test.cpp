@@ -23,6 +23,7 @@
 #include "core/segment_bodies.h"
 #include "core/settings.h"
 #include "core/source_parser.h"
+#include "core/tests/document_support.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/profile_support.h"
 #include "core/tests/tree_support.h"
@@ -86,21 +87,7 @@ class DocumentTest : public ::testing::Test {
   ~DocumentTest() override { self = nullptr; }
 
   void SetUp() override {
-    saved_settings_ = settings;
-    std::memcpy(saved_ini_, settings_file_name, sizeof saved_ini_);
-    ini_ = dir.path("zent.ini");
-    std::strcpy(settings_file_name, ini_.c_str());
-    saved_paths_ = file_paths;
-    init_file_paths(&paths_);
-    file_paths = &paths_;
-    set_marker_words("", "");
-    saved_level_id_ = last_level_id;
-    dos_file_clear_failures();
-    full_disk_drive = 0;
-    ASSERT_EQ(alloc_editor_buffers(), 1);
-    ASSERT_EQ(alloc_document_files(), 1);
-    install_segment_body_manager();
-    install_document_hooks();
+    ASSERT_TRUE(env_.set_up(dir.path("zent.ini")));
     SourceParseHost parse_host;
     fill_document_parse_host(&parse_host);
     set_source_parse_host(parse_host);
@@ -152,23 +139,7 @@ class DocumentTest : public ::testing::Test {
   void TearDown() override {
     free_construct_list(nullptr, tree);
     tree = nullptr;
-    free_document_files();
-    remove_host_conversion();
-    remove_segment_body_manager();
-    set_segment_file_host({});
-    set_source_parse_host({});
-    set_document_host({});
-    set_diagram_window_hooks({});
-    free_editor_buffers();
-    short_info = static_cast<char*>(free_block(short_info));
-    last_modification = static_cast<char*>(free_block(last_modification));
-    dos_file_clear_failures();
-    full_disk_drive = 0;
-    clear_out_of_memory();
-    last_level_id = saved_level_id_;
-    file_paths = saved_paths_;
-    std::memcpy(settings_file_name, saved_ini_, sizeof saved_ini_);
-    settings = saved_settings_;
+    env_.tear_down();
   }
 
   std::string work_dir_path(const std::string& name) const {
@@ -212,12 +183,7 @@ class DocumentTest : public ::testing::Test {
   std::vector<std::uint16_t> imports;
 
  private:
-  Settings saved_settings_;
-  char saved_ini_[260];
-  std::string ini_;
-  FilePaths paths_;
-  FilePaths* saved_paths_ = nullptr;
-  std::uint32_t saved_level_id_ = 0;
+  DocumentEnvironment env_;
 };
 
 DocumentTest* DocumentTest::self = nullptr;
