@@ -182,11 +182,156 @@ unsigned escape_marker_form(char* p, const MarkerWords& words) {
   return 1;
 }
 
+bool opens_text_block(const char* t, std::size_t i, std::size_t n) {
+  if (i + 3 > n || t[i] != '"' || t[i + 1] != '"' || t[i + 2] != '"') return false;
+  std::size_t p = i + 3;
+  while (p < n && (t[p] == ' ' || t[p] == '\t')) ++p;
+  return p < n && (t[p] == '\r' || t[p] == '\n');
+}
+
+std::size_t text_block_end(const char* t, std::size_t i, std::size_t n, bool* closed) {
+  if (closed) *closed = true;
+  std::size_t p = i + 3;
+  while (p < n && t[p]) {
+    if (t[p] == '\\') {
+      p += (p + 1 < n && t[p + 1]) ? 2 : 1;
+      continue;
+    }
+    if (t[p] == '"' && p + 2 < n && t[p + 1] == '"' && t[p + 2] == '"') return p + 3;
+    ++p;
+  }
+  if (closed) *closed = false;
+  return p;
+}
+
+bool java_expression_char(char c) { return c != '\0' && std::strchr("=(,?+-*/%!&|^~<>[", c); }
+
+namespace {
+
+// Offset behind the identifier or number at `i`; a "'" between the digits of a number is
+// a digit separator (1'000'000), not a character literal.
+std::size_t skip_word(const char* t, std::size_t i) {
+  const bool number = t[i] >= '0' && t[i] <= '9';
+  while (is_identifier_char(t[i]) || (number && t[i] == '\'' && is_identifier_char(t[i + 1]))) ++i;
+  return i;
+}
+
+// Offset behind the blanks, line ends and comments at `p`; npos at an unclosed comment.
+std::size_t skip_gap(const char* t, std::size_t p, std::size_t n) {
+  for (;;) {
+    while (p < n && (t[p] == ' ' || t[p] == '\t' || t[p] == '\r' || t[p] == '\n' || t[p] == '\f')) ++p;
+    if (p + 1 < n && t[p] == '/' && t[p + 1] == '*') {
+      const char* e = nullptr;
+      for (std::size_t q = p + 2; q + 1 < n && t[q]; ++q)
+        if (t[q] == '*' && t[q + 1] == '/') {
+          e = t + q;
+          break;
+        }
+      if (!e) return std::string::npos;
+      p = static_cast<std::size_t>(e - t) + 2;
+    } else if (p + 1 < n && t[p] == '/' && t[p + 1] == '/') {
+      while (p < n && t[p] && t[p] != '\r' && t[p] != '\n') ++p;
+    } else {
+      return p;
+    }
+  }
+}
+
+// Offset behind the literal whose quote is at `p` (a text block included); npos when it
+// does not close (on its line, or a text block at all).
+std::size_t closed_literal_end(const char* t, std::size_t p, std::size_t n) {
+  if (opens_text_block(t, p, n)) {
+    bool closed = false;
+    const std::size_t e = text_block_end(t, p, n, &closed);
+    return closed ? e : std::string::npos;
+  }
+  const char quote = t[p++];
+  while (p < n && t[p] && t[p] != '\r' && t[p] != '\n') {
+    if (t[p] == '\\') {
+      p += 2;
+      continue;
+    }
+    if (t[p++] == quote) return p;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bool in_expression) {
+  constexpr std::size_t npos = std::string::npos;
+  std::size_t p = skip_gap(t, i + 6, n);
+  if (p == npos || p >= n || t[p] != '(') return 0;
+  // The selector, then the body; braces, parentheses and brackets counted together with
+  // what the scanner would read as comments and literals.
+  int parens = 0;
+  int braces = 0;
+  bool in_body = false;
+  enum { NO_LABEL, IN_LABEL, LABEL_DONE } label = NO_LABEL;
+  bool arrow = false;
+  while (p < n && t[p]) {
+    const char c = t[p];
+    const char d = p + 1 < n ? t[p + 1] : '\0';
+    if (c == '/' && (d == '*' || d == '/')) {
+      p = skip_gap(t, p, n);
+      if (p == npos) return 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      p = closed_literal_end(t, p, n);
+      if (p == npos) return 0;
+      continue;
+    }
+    if (is_identifier_char(c)) {
+      std::size_t e = skip_word(t, p);
+      if (e > n) e = n;
+      if (in_body && braces == 1 && parens == 0 && label == NO_LABEL &&
+          ((e - p == 4 && std::memcmp(t + p, "case", 4) == 0) ||
+           (e - p == 7 && std::memcmp(t + p, "default", 7) == 0)))
+        label = IN_LABEL;
+      p = e;
+      continue;
+    }
+    if (label == IN_LABEL && parens == 0) {
+      if (c == '-' && d == '>') {
+        arrow = true;
+        label = LABEL_DONE;
+      } else if (c == ':' && d == ':') {
+        p += 2;
+        continue;
+      } else if (c == ':') {
+        label = LABEL_DONE;
+      }
+    }
+    ++p;
+    if (c == '(' || c == '[') {
+      ++parens;
+    } else if (c == ')' || c == ']') {
+      if (--parens < 0) return 0;
+      if (parens == 0 && !in_body && c == ')') {
+        // The selector is read: the body's "{" comes next.
+        p = skip_gap(t, p, n);
+        if (p == npos || p >= n || t[p] != '{') return 0;
+        in_body = true;
+      }
+    } else if (c == '{') {
+      if (!in_body) return 0;
+      ++braces;
+    } else if (c == '}') {
+      if (--braces < 0) return 0;
+      if (braces == 0) return (arrow || in_expression) ? p : 0;
+    }
+  }
+  return 0;
+}
+
 namespace {
 
 // Offset behind a literal that opens with the quote at `i` (to the closing quote, or to
-// the line end when it has none on its line).
+// the line end when it has none on its line; a text block to its closing quotes).
 std::size_t skip_literal(const char* t, std::size_t i) {
+  constexpr std::size_t kToNul = static_cast<std::size_t>(-1);
+  if (opens_text_block(t, i, kToNul)) return text_block_end(t, i, kToNul);
   const char quote = t[i++];
   while (t[i] && t[i] != '\r' && t[i] != '\n') {
     if (t[i] == '\\' && t[i + 1]) {
@@ -198,13 +343,6 @@ std::size_t skip_literal(const char* t, std::size_t i) {
   return i;
 }
 
-// Offset behind the identifier or number at `i`; a "'" between the digits of a number is
-// a digit separator (1'000'000), not a character literal.
-std::size_t skip_word(const char* t, std::size_t i) {
-  const bool number = t[i] >= '0' && t[i] <= '9';
-  while (is_identifier_char(t[i]) || (number && t[i] == '\'' && is_identifier_char(t[i + 1]))) ++i;
-  return i;
-}
 
 }  // namespace
 

@@ -119,6 +119,34 @@ std::size_t find_raw_end(const char* text, std::size_t length, std::size_t from,
                          const std::string& end_marker);
 constexpr std::size_t kRawEndSearchWindow = 65536;
 
+// --- Java text blocks -----------------------------------------------------------------------
+
+// Three double quotes with nothing but blanks after them on their line open a Java text
+// block, a literal that runs over lines up to the next three double quotes that no
+// backslash escapes. No C or C++ text that compiles holds such a line.
+bool opens_text_block(const char* t, std::size_t i, std::size_t n);
+
+// Offset behind the closing quotes of the text block that opens at `i`; `n` (or the
+// offset of a byte 0 before it) when the block does not close. `closed` (may be null)
+// tells which.
+std::size_t text_block_end(const char* t, std::size_t i, std::size_t n, bool* closed = nullptr);
+
+// --- Java switches kept as text ---------------------------------------------------------------
+
+// Whether a Java "switch" that follows a token ending in `c` stands in an expression (after
+// "=", "(", ",", "->", "?" or an operator), where it yields a value.
+bool java_expression_char(char c);
+
+// A Java switch that the readers keep as statement text, braces and all, instead of a
+// switch construct: one of arrow rules (its first label ends in "->", which a case
+// construct cannot say), and any switch that stands in an expression (`in_expression`,
+// which the caller knows from what precedes it: java_expression_char, or "return"). `i` is
+// the offset of the word "switch" in `t` (n bytes, or up to a byte 0). Returns the offset
+// behind the switch's closing "}", or 0 when the switch is read as a construct, or when
+// its parts are not all there ("(" ... ")" "{" ... "}", closed literals and comments), so
+// that the construct's own messages report what is missing.
+std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bool in_expression);
+
 // --- Escaping marker-like comments -------------------------------------------------------------
 
 // The length of the marker-like form that `p` begins with (" Zentavir ", " Zentavir(",

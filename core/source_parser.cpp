@@ -177,7 +177,7 @@ class Parser {
     last_token_start_ = t.start;
     last_token_end_ = t.end;
     last_semicolon_ = t.kind == TOKEN_SEMICOLON;
-    last_init_close_ = t.kind == TOKEN_OTHER && t.ch == '}';
+    last_init_close_ = t.kind == TOKEN_OTHER && (t.ch == '}' || t.text_switch);
     if (t.preprocessor_before) pending_pp_ = true;
   }
   bool pending_unfinished() const {
@@ -230,6 +230,7 @@ class Parser {
   void parse_class(std::uint32_t header_begin, const Token& brace, bool marked, bool pushed);
   void parse_class_tail(bool marked);
   void absorb_braced_text();
+  bool absorb_braces_in_parens();
   bool default_is_label(const Token& t) const;
   bool continues_after_braces() const;
   bool brace_initialiser(const Token& brace, bool after_parameters) const;
@@ -335,53 +336,77 @@ void Parser::end_segment(const OpenSegment& s) {
 
 // --- Texts ---------------------------------------------------------------------------------------
 
-// Whether the position `to` of a statement text lies inside a block comment, scanning from
-// `from` (which lies outside comments and literals, or inside a block comment when
-// `from_in_comment`).
-bool inside_block_comment(const std::string& text, std::size_t from, std::size_t to,
-                          bool from_in_comment = false) {
-  enum { CODE, BLOCK, LINE, STRING, CHAR } state = from_in_comment ? BLOCK : CODE;
-  for (std::size_t i = from; i < to && i < text.size(); ++i) {
-    const char c = text[i];
-    const char n = i + 1 < text.size() ? text[i + 1] : '\0';
+// Where a long statement text may be split: at the end of the line that crosses the split
+// length (counted from `from`), passing over line ends that lie inside a literal (a Java
+// text block) or follow a backslash (a continued string or directive). The text is read as
+// the scanner reads it, from `from`, which lies outside comments and literals, or inside a
+// block comment when `from_in_comment`. Returns the offset of the CR LF, npos when there is
+// no such line end before the text's end; `in_comment` tells whether it lies inside a block
+// comment (which the split then closes and opens again).
+std::size_t find_split(const std::string& text, std::size_t from, bool from_in_comment,
+                       bool* in_comment) {
+  enum { CODE, BLOCK, LINE, STRING, CHAR, TEXT_BLOCK } state = from_in_comment ? BLOCK : CODE;
+  const char* t = text.c_str();
+  const std::size_t n = text.size();
+  for (std::size_t i = from; i < n; ++i) {
+    const char c = t[i];
+    const char d = t[i + 1];
+    if (c == '\r' && d == '\n') {
+      if (state != TEXT_BLOCK && state != STRING && state != CHAR &&
+          i - from > kStatementSplitLength && !(i > from && t[i - 1] == '\\')) {
+        *in_comment = state == BLOCK;
+        return i;
+      }
+      const bool continued = i > from && t[i - 1] == '\\';
+      if ((state == LINE || state == STRING || state == CHAR) && !continued) state = CODE;
+      ++i;
+      continue;
+    }
     switch (state) {
       case CODE:
-        if (c == '/' && n == '*') state = BLOCK, ++i;
-        else if (c == '/' && n == '/') state = LINE, ++i;
-        else if (c == '"') state = STRING;
-        else if (c == '\'') state = CHAR;
+        if (c == '/' && d == '*') {
+          state = BLOCK;
+          ++i;
+        } else if (c == '/' && d == '/') {
+          state = LINE;
+          ++i;
+        } else if (c == '"' && opens_text_block(t, i, n)) {
+          state = TEXT_BLOCK;
+          i += 2;
+        } else if (c == '"') {
+          state = STRING;
+        } else if (c == '\'') {
+          state = CHAR;
+        } else if (c >= '0' && c <= '9') {
+          // A "'" between digits is a digit separator (1'000'000).
+          while (is_identifier_char(t[i + 1]) || (t[i + 1] == '\'' && is_identifier_char(t[i + 2])))
+            ++i;
+        } else if (is_identifier_char(c)) {
+          while (is_identifier_char(t[i + 1])) ++i;
+        }
         break;
       case BLOCK:
-        if (c == '*' && n == '/') state = CODE, ++i;
+        if (c == '*' && d == '/') {
+          state = CODE;
+          ++i;
+        }
         break;
       case LINE:
-        if (c == '\n') state = CODE;
         break;
       case STRING:
       case CHAR:
-        if (c == '\\') ++i;
-        else if (c == (state == STRING ? '"' : '\'') || c == '\n') state = CODE;
+        if (c == '\\' && d != '\r')
+          ++i;
+        else if (c == (state == STRING ? '"' : '\''))
+          state = CODE;
+        break;
+      case TEXT_BLOCK:
+        if (c == '\\' && d != '\r')
+          ++i;
+        else if (c == '"' && d == '"' && t[i + 2] == '"')
+          state = CODE, i += 2;
         break;
     }
-  }
-  return state == BLOCK;
-}
-
-// The offset of the CR LF that ends the line crossing the split length (counted from
-// `from`), passing over lines that hold a double quote or a backslash; npos when there is
-// none before the text's end.
-std::size_t find_split(const std::string& text, std::size_t from) {
-  std::size_t line_start = from;
-  while (line_start < text.size()) {
-    std::size_t end = text.find("\r\n", line_start);
-    if (end == std::string::npos) return std::string::npos;
-    if (end - from > kStatementSplitLength) {
-      bool unsafe = false;
-      for (std::size_t i = line_start; i < end && !unsafe; ++i)
-        unsafe = text[i] == '"' || text[i] == '\\';
-      if (!unsafe) return end;
-    }
-    line_start = end + 2;
   }
   return std::string::npos;
 }
@@ -451,7 +476,8 @@ void Parser::emit_statement_text(std::string text, std::uint32_t line) {
   bool reopened = false;     // the part at `at` goes on with a comment the last part closed
   bool stands_alone = false; // the part at `at` no longer reads back as a piece of `text`
   while (text.size() - at > kStatementSplitLength && !out_.stopped) {
-    const std::size_t split = find_split(text, at);
+    bool in_comment = false;
+    const std::size_t split = find_split(text, at, reopened, &in_comment);
     if (split == std::string::npos) break;
     const std::size_t rest = skip_leading_space(text, split + 2);
     if (rest >= text.size()) break;
@@ -460,7 +486,6 @@ void Parser::emit_statement_text(std::string text, std::uint32_t line) {
     std::string first = reopened ? "/*" : "";
     first.append(text, at, first_end - at);
     // A comment that spans the split is closed in the first part and opened again.
-    const bool in_comment = inside_block_comment(text, at, split, reopened);
     if (in_comment) first += "*/";
     // Each part is one statement of its own from now on: it reads back as it is kept.
     statement(normalize_part(first), line);
@@ -602,8 +627,9 @@ void Parser::parse_list(Context ctx, bool functions, bool members) {
       case TOKEN_OTHER:
       case TOKEN_CLASS:
         note_text(t);
-        // In Java the constants of an enum end its declaration without a ";".
-        if (java_ && t.ch == '}' && sc_.paren_depth() == 0) {
+        // In Java the constants of an enum end its declaration without a ";", and so does
+        // a switch of arrow rules.
+        if (java_ && (t.ch == '}' || t.text_switch) && sc_.paren_depth() == 0) {
           stmt_start_ = npos;
           stmt_gap_ = npos;
         }
@@ -845,9 +871,13 @@ void Parser::parse_single() {
     switch (t.kind) {
       case TOKEN_OTHER:
       case TOKEN_CLASS:
-        note_text(t);
-        next();
-        continue;
+        if (!(t.text_switch && stmt_start_ == npos)) {
+          note_text(t);
+          next();
+          continue;
+        }
+        // A switch kept as text that begins the statement ends it as a ";" would.
+        [[fallthrough]];
       case TOKEN_SEMICOLON: {
         note_text(t);
         const std::uint32_t end = sc_.end_of_line_comments(t.end);
@@ -995,11 +1025,24 @@ bool Parser::read_paren_list(std::uint16_t owner_kind, std::uint16_t role, bool 
   bool raw = false;
   Token raw_token;
   bool broken = false;
+  char last = '(';  // the last character of the token before
   for (;;) {
     const Token t = tok_;
     if (t.kind == TOKEN_OTHER) {
       if (t.ch == ')' && t.end == t.start + 1 && sc_.paren_depth() == 0) break;
+      last = sc_.data()[t.end - 1];
       next();
+      continue;
+    }
+    if (t.kind == TOKEN_OPEN_BRACE && !old() &&
+        (last == '>' || last == ')' || last == ']' || is_identifier_char(last))) {
+      // The body of a lambda or an anonymous class, or an array or brace initialiser, in
+      // the expression ("e -> { }", "new int[] {1, 2}"): text of the expression.
+      if (!absorb_braces_in_parens()) {
+        broken = true;
+        break;
+      }
+      last = '}';
       continue;
     }
     if (t.kind == TOKEN_CLASS || (t.kind == TOKEN_SEMICOLON && for_header)) {
@@ -1163,6 +1206,10 @@ bool Parser::brace_initialiser(const Token& brace, bool after_parameters) const 
       p = e + 1;
     } else if (c == '/' && d[p + 1] == '/') {
       while (p < n && d[p] != '\n') ++p;
+    } else if (java_ && opens_text_block(d, p, n)) {
+      bool closed = false;
+      p = static_cast<std::uint32_t>(text_block_end(d, p, n, &closed)) - 1;
+      if (!closed) return false;
     } else if (c == '"' || c == '\'') {
       ++p;
       while (p < n && d[p] != c && d[p] != '\n') {
@@ -1475,6 +1522,26 @@ void Parser::parse_segment_marker(bool functions, bool members) {
 
 // The tokens of "{" ... "}" that belong to the statement text (a lambda or an anonymous
 // class inside an argument list).
+// Takes the braces at the current "{" inside a parenthesised part as its text, up to the
+// matching "}". False (with error 425) when the text ends first.
+bool Parser::absorb_braces_in_parens() {
+  int depth = 0;
+  for (;;) {
+    const Token t = tok_;
+    if (t.kind == TOKEN_END) {
+      report(425, t.line);
+      return false;
+    }
+    if (is_marker_token(t.kind)) report(423, t.line);
+    next();
+    if (t.kind == TOKEN_OPEN_BRACE) {
+      ++depth;
+    } else if (t.kind == TOKEN_CLOSE_BRACE && --depth == 0) {
+      return true;
+    }
+  }
+}
+
 void Parser::absorb_braced_text() {
   int depth = 0;
   for (;;) {

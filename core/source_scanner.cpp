@@ -248,6 +248,14 @@ bool Scanner::literal_closes_on_line(std::uint32_t pos) const {
 }
 
 void Scanner::skip_literal() {
+  if (options_.java_mode && opens_text_block(text_.data(), pos_, length_)) {
+    bool closed = false;
+    const std::uint32_t end =
+        static_cast<std::uint32_t>(text_block_end(text_.data(), pos_, length_, &closed));
+    while (pos_ < end) advance();
+    if (!closed) report(401, line_, 0, true);
+    return;
+  }
   const char quote = cur();
   advance();
   for (;;) {
@@ -636,6 +644,8 @@ void Scanner::classify_word(Token& t) {
     }
   }
 
+  if (kind == TOKEN_SWITCH && java && read_text_switch(t)) return;
+
   switch (kind) {
     case TOKEN_OTHER:
       if (w.is(d, "operator")) {
@@ -697,6 +707,44 @@ void Scanner::classify_word(Token& t) {
 // --- Tokens ---------------------------------------------------------------------------------
 
 Token Scanner::scan_token() {
+  Token t = read_token();
+  if (t.kind == TOKEN_END || t.kind >= TOKEN_MARKER_HEADER) {
+    last_token_char_ = ';';
+  } else if (t.end > t.start) {
+    last_token_char_ = text_[t.end - 1];
+  }
+  last_token_return_ = t.kind == TOKEN_RETURN;
+  return t;
+}
+
+// A Java switch that is kept as text: read whole, with the scanner's own readers so that
+// lines, comment spans and messages are counted as elsewhere.
+bool Scanner::read_text_switch(Token& t) {
+  const bool in_expression = last_token_return_ || java_expression_char(last_token_char_);
+  const std::size_t end = java_text_switch_end(text_.data(), t.start, length_, in_expression);
+  if (end == 0) return false;
+  pos_ = t.end;
+  while (pos_ < end) {
+    const char c = cur();
+    if (c == '/' && peek(1) == '*') {
+      if (match_marker_comment(text_.data(), length_, pos_, options_.words).found)
+        report(423, line_, 0, true);
+      skip_block_comment();
+    } else if (c == '/' && peek(1) == '/') {
+      skip_line_comment();
+    } else if (c == '"' || c == '\'') {
+      skip_literal();
+    } else {
+      advance();
+    }
+  }
+  t.kind = TOKEN_OTHER;
+  t.end = pos_;
+  t.text_switch = true;
+  return true;
+}
+
+Token Scanner::read_token() {
   if (reset_pending_) reset_candidates();
   Token t;
   t.gap_start = pos_;

@@ -32,7 +32,8 @@ enum TokenKind : std::uint16_t {
   TOKEN_END,          // byte 0, 0x1A or the end of the text
   // Plain statement text: one identifier, number, literal, "::", "==" or other character;
   // also a whole inline-assembler part, and every token inside initialiser braces (after
-  // "=" or "enum"), keywords and ";" included, so that an initialiser stays in its statement.
+  // "=" or "enum"), keywords and ";" included, so that an initialiser stays in its statement;
+  // and in Java mode a whole switch that is kept as text (see Token::complete).
   TOKEN_OTHER,
   TOKEN_OPEN_BRACE,   // "{" that is not part of an initialiser
   TOKEN_CLOSE_BRACE,  // "}" that closes no initialiser brace
@@ -94,6 +95,11 @@ struct Token {
   // keyword is then statement text unless it stands alone as a bare statement.
   bool bare = false;
   bool java_plain = false;
+
+  // TOKEN_OTHER in Java mode: a whole switch kept as text (java_text_switch_end). Like a
+  // Java enum's "}", it needs no ";" after it; where it begins a statement, its "}" ends
+  // that statement as a ";" would.
+  bool text_switch = false;
 };
 
 // A block comment that spans lines (the parser closes and reopens it when it splits a text).
@@ -242,7 +248,9 @@ class Scanner {
   bool finish_comment(std::uint32_t start_line);
   void add_comment_span(const CommentSpan& span);
   void read_marker(const MarkerMatch& match, Token& token);
+  Token read_token();
   void classify_word(Token& token);
+  bool read_text_switch(Token& token);
   void read_inline_assembler(Token& token);
   void read_operator_symbol();
   void note_other(const Token& token, bool identifier);
@@ -286,6 +294,11 @@ class Scanner {
   std::vector<CallBody> call_bodies_;
   std::uint32_t brace_level_ = 0;  // block braces open
   int paren_base() const { return call_bodies_.empty() ? 0 : call_bodies_.back().depth; }
+
+  // The token before: the last character of its text, and whether it was "return" (a
+  // Java switch after either may stand in an expression).
+  char last_token_char_ = ';';
+  bool last_token_return_ = false;
 
   bool reset_pending_ = true;    // the next token starts a statement
   bool statement_has_token_ = false;

@@ -263,9 +263,15 @@ bool is_bare_jump(const char* t, std::size_t start, std::size_t end) {
 const char* block_comment_end(const char* t, std::size_t from) { return std::strstr(t + from, "*/"); }
 
 // Offset behind the literal that opens with the quote at `i`; npos when it meets a line
-// end or the end of the text. A backslash escapes a backslash, the quote and a CR.
+// end or the end of the text (a text block runs over lines to its closing quotes). A
+// backslash escapes a backslash, the quote and a CR.
 constexpr std::size_t kNoEnd = static_cast<std::size_t>(-1);
 std::size_t literal_end(const char* t, std::size_t i) {
+  if (opens_text_block(t, i, kNoEnd)) {
+    bool closed = false;
+    const std::size_t e = text_block_end(t, i, kNoEnd, &closed);
+    return closed ? e : kNoEnd;
+  }
   const char quote = t[i++];
   for (;;) {
     const char c = t[i];
@@ -292,8 +298,16 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
       test == TEXT_TEST_CONDITION || test == TEXT_TEST_CASE_LABEL || test == TEXT_TEST_RETURN;
   int parens = 0;
   int questions = 0;
+  // What precedes a Java switch: the last character of code before it (comments and line
+  // ends passed over) and whether that was the word "return".
+  char last = test == TEXT_TEST_STATEMENT || test == TEXT_TEST_CLASS_TAIL ? ';' : '(';
+  bool last_return = test == TEXT_TEST_RETURN;
   bool code_after_end = false;  // an identifier character after the last ";" or single ":"
   bool first_line = true;
+  const auto note_braces = [&v, t](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to && !v.quoted_brace; ++k)
+      v.quoted_brace = t[k] == '{' || t[k] == '}';
+  };
   std::size_t i = 0;
   while (const char c = t[i]) {
     if (c == '\r' || c == '\n') {
@@ -303,14 +317,21 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
       std::size_t e = literal_end(t, i);
       if (e == kNoEnd) return raw();
       code_after_end = true;
+      note_braces(i, e);
       i = e;
+      last = '"';
+      last_return = false;
     } else if (c == '/' && t[i + 1] == '/') {
+      const std::size_t from = i;
       while (t[i] && t[i] != '\r' && t[i] != '\n') ++i;
+      note_braces(from, i);
       if (!t[i]) v.ends_open = true;
     } else if (c == '/' && t[i + 1] == '*') {
       const char* e = block_comment_end(t, i + 2);
       if (!e) return raw();
+      const std::size_t from = i;
       i = static_cast<std::size_t>(e - t) + 2;
+      note_braces(from, i);
     } else if (c == '#') {
       if (first_line || test == TEXT_TEST_RETURN) v.new_line = true;
       // The rest of the line with its backslash continuations.
@@ -349,21 +370,28 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
           ++j;
         }
       }
+      note_braces(i, j);
       i = j;
     } else if (c == '(') {
       ++parens;
       code_after_end = true;
       ++i;
+      last = c;
+      last_return = false;
     } else if (c == ')') {
       if (parens == 0) return raw();
       --parens;
       ++i;
+      last = c;
+      last_return = false;
     } else if (c == '{' || c == '}') {
       return raw();
     } else if (c == ';') {
       if (semicolon_raw) return raw();
       code_after_end = false;
       ++i;
+      last = c;
+      last_return = false;
     } else if (c == ':') {
       if (t[i + 1] == ':') {
         if (test == TEXT_TEST_CASE_LABEL && questions == 0) return raw();
@@ -376,9 +404,13 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
       }
       code_after_end = false;
       ++i;
+      last = c;
+      last_return = false;
     } else if (c == '?') {
       ++questions;
       ++i;
+      last = c;
+      last_return = false;
     } else if (c == '\\') {
       if (t[i + 1] == '\r' && t[i + 2] == '\n') {
         i += 1;  // the line end is taken by the next round
@@ -393,13 +425,32 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
       while (is_identifier_char(t[j]) || (number && t[j] == '\'' && is_identifier_char(t[j + 1])))
         ++j;
       code_after_end = true;
+      if (!number && java && word_equals(t + i, j - i, "switch")) {
+        // A switch that the reader keeps as text, braces and all; like the "}" of a Java
+        // enum it leaves no statement open.
+        const bool in_expression = last_return || java_expression_char(last);
+        const std::size_t e = java_text_switch_end(t, i, kNoEnd, in_expression);
+        if (e > 0) {
+          code_after_end = false;
+          i = e;
+          last = '}';
+          last_return = false;
+          continue;
+        }
+      }
       if (!number && keyword_test && is_raw_keyword(t + i, j - i, test, java)) return raw();
       if (!number && java && test == TEXT_TEST_STATEMENT && is_bare_jump(t, i, j)) return raw();
+      last = t[j - 1];
+      last_return = word_equals(t + i, j - i, "return");
       i = j;
     } else {
       // Not only a word: any code after the last ";" ("/", "-") leaves the statement open
       // for the reader, so it is kept between raw markers.
-      if (!is_blank(c)) code_after_end = true;
+      if (!is_blank(c)) {
+        code_after_end = true;
+        last = c;
+        last_return = false;
+      }
       ++i;
     }
   }
@@ -590,8 +641,9 @@ void write_statement(Construct* c, int depth) {
     if (mk) newline();
     return;
   }
-  const bool raw = needs_raw_markers(text, TEXT_TEST_STATEMENT, g.java, g.words, &g.replaced) ||
-                   std::strpbrk(text, "{}") != nullptr;
+  const SourceTextVerdict v =
+      test_source_text(text, TEXT_TEST_STATEMENT, g.java, g.words, &g.replaced);
+  const bool raw = v.raw || v.quoted_brace;
   if (mk && raw) {
     put_marker(MARKER_RAW_START);
     newline();

@@ -118,6 +118,7 @@ struct SourceTextVerdict {
   bool new_line = false;   // start on a line of its own (a preprocessor line comes first)
   bool ends_open = false;  // ends in a "//" comment or a preprocessor line: what closes it
                            // must go onto the next line
+  bool quoted_brace = false;  // a "{" or "}" in a literal, a comment or a directive
 };
 
 // Tests a text for the place it is written at. Marker-like comments in it are escaped in

@@ -418,14 +418,44 @@ TEST_F(SourceParserTest, LongStatementsAreSplitAtALineEnd) {
   EXPECT_EQ(texts[0].back(), ';');
   EXPECT_EQ(texts[0] + "\r\n" + texts[1] + "\r\n", crlf(source));
 
-  // A line holding a double quote is no place to split: the next line end is taken.
-  std::string quoted;
-  for (int i = 0; i < 2000; ++i) quoted += i >= 1450 && i < 1460 ? "s = \"q\";\n" : "x = 1234;\n";
-  p = parse(quoted);
+  // A line end inside a string that goes on over lines (a backslash before the line end,
+  // or a Java text block) is no place to split: the first line end after the string is
+  // taken. Strings that close on their line are no obstacle.
+  struct QuotedCase {
+    const char* name;
+    bool java;
+    const char* open;     // the line that opens the long string (line 1400)
+    const char* inside;   // the lines inside it (1401 to 1469), across the split length
+    const char* close;    // the line that closes it (1470)
+  };
+  const QuotedCase quoted_cases[] = {
+      {"backslash continuation", false, "s = \"a\\", "bcdefghij\\", "z\";"},
+      {"text block", true, "s = \"\"\"", "  text line", "  \"\"\";"},
+  };
+  for (const QuotedCase& c : quoted_cases) {
+    SCOPED_TRACE(c.name);
+    std::string quoted;
+    for (int i = 0; i < 2000; ++i) {
+      if (i == 1400) quoted += std::string(c.open) + "\n";
+      else if (i > 1400 && i < 1470) quoted += std::string(c.inside) + "\n";
+      else if (i == 1470) quoted += std::string(c.close) + "\n";
+      else quoted += i % 7 == 0 ? "t = \"q\";\n" : "x = 1234;\n";
+    }
+    Options o;
+    o.java = c.java;
+    p = parse(quoted, o);
+    ASSERT_TRUE(p.result.ok());
+    texts = top_texts(p.result);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].substr(texts[0].size() - std::strlen(c.close)), c.close);
+  }
+  // Without such a string, a line holding a closed string is a place to split like any.
+  std::string strings;
+  for (int i = 0; i < 2000; ++i) strings += "s = \"q\";\n";
+  p = parse(strings);
   texts = top_texts(p.result);
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[1].substr(0, 9), "x = 1234;");
-  EXPECT_NE(texts[0].substr(texts[0].size() - 20).find("\"q\""), std::string::npos);
+  EXPECT_LT(texts[0].size(), kStatementSplitLength + 12);
 
   // A split inside a comment closes it in the first part and opens it in the second.
   std::string comment = "/*\n";

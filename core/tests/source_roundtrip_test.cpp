@@ -14,8 +14,10 @@
 #include "core/helpers.h"
 #include "core/profile.h"
 #include "core/settings.h"
+#include "core/source_copy.h"
 #include "core/source_parser.h"
 #include "core/source_writer.h"
+#include "core/tests/compile_support.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/profile_support.h"
 #include "core/tests/tree_support.h"
@@ -47,19 +49,20 @@ bool holds_kind(const Construct* list, std::uint16_t kind) {
   return false;
 }
 
-class SourceRoundTripTest : public ::testing::TestWithParam<const char*> {
+// Program state for opening and saving source files as a document does.
+class SourceFiles {
  protected:
-  void SetUp() override {
+  void set_up(bool java) {
     saved_settings_ = settings;
     settings.source_oem = 0;
     settings.unix_line_ends = 0;
-    settings.java_mode = std::strstr(GetParam(), ".java") ? 1 : 0;
+    settings.java_mode = java ? 1 : 0;
     std::strcpy(saved_settings_file_, settings_file_name);
     std::strcpy(settings_file_name, dir_.path("settings.ini").c_str());
     set_source_parse_host(SourceParseHost());
     saved_level_id_ = last_level_id;
   }
-  void TearDown() override {
+  void tear_down() {
     settings = saved_settings_;
     std::strcpy(settings_file_name, saved_settings_file_);
     last_level_id = saved_level_id_;
@@ -96,6 +99,18 @@ class SourceRoundTripTest : public ::testing::TestWithParam<const char*> {
   std::uint32_t saved_level_id_ = 0;
 };
 
+class SourceRoundTripTest : public ::testing::TestWithParam<const char*>, protected SourceFiles {
+ protected:
+  void SetUp() override { set_up(std::strstr(GetParam(), ".java") != nullptr); }
+  void TearDown() override { tear_down(); }
+};
+
+class SourceRoundTripJavaTest : public ::testing::Test, protected SourceFiles {
+ protected:
+  void SetUp() override { set_up(true); }
+  void TearDown() override { tear_down(); }
+};
+
 TEST_P(SourceRoundTripTest, ReadsBackEqualAndSavesStably) {
   const std::string name = GetParam();
   const std::string original = std::string(ZENT_TEST_DATA_DIR) + "/parser/" + name;
@@ -124,7 +139,30 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SourceRoundTripTest,
                                            "long_definitions.h", "split_in_comment.h",
                                            "form_feed.h", "long_description.cpp",
                                            "brace_init.cpp", "unfinished_assignment.cpp",
-                                           "CallBodies.java", "call_lambda.cpp"));
+                                           "CallBodies.java", "call_lambda.cpp", "Modern.java"));
+
+TEST_F(SourceRoundTripJavaTest, NewerJavaKeepsItsMeaning) {
+  // Switches of arrow rules and switch expressions stay text, braces and all (a case
+  // construct cannot say "->"); text blocks and lambdas inside parentheses are read whole.
+  // What is saved, and the copy without diagram comments, still compile.
+  const std::string copy = dir_.path("Modern.java");
+  dir_.write(copy, read_file(std::string(ZENT_TEST_DATA_DIR) + "/parser/Modern.java"));
+  tree::TreeGuard tree(open(copy));
+  ASSERT_NE(tree.root, nullptr) << read_file(dir_.path("Modern.ERR"));
+  EXPECT_TRUE(holds_kind(tree.root, KIND_FOR));
+  EXPECT_TRUE(holds_kind(tree.root, KIND_WHILE));
+  EXPECT_FALSE(holds_kind(tree.root, KIND_SWITCH));
+  EXPECT_FALSE(holds_kind(tree.root, KIND_CASE));
+  const std::string saved = save(tree.root, dir_.path("saved.java"));
+  EXPECT_NE(saved.find("      switch (d) {\r\n          case MON, TUE -> count++;\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("          \"\"\";\r\n"), std::string::npos);
+  testing_support::expect_compiles(saved, "Modern.java", "javac -Xlint:none -d .");
+  TextStream* out = stream_open(dir_.path("copy.java").c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(write_source_copy(nullptr, tree.root, out, copy_flags_from_settings()), 1);
+  EXPECT_EQ(stream_close(out), 0);
+  testing_support::expect_compiles(read_file(dir_.path("copy.java")), "Modern.java", "javac -Xlint:none -d .");
+}
 
 // The parameter is a function body of a file from before 3.0, whose reader lets a statement
 // go without its ";". Code after the last ";" that is no word ("/", "-", "()") must come back

@@ -205,12 +205,12 @@ TEST(SourceScannerTest, StatementStartEndsAnUnfinishedInitialiser) {
        "Runnable r = new Runnable() { public void run() { while (x) y(); } };",
        "Runnable r = new Runnable ( ) { public void run ( ) { while ( x ) y ( ) ; } } [;] $",
        true},
-      {"Java: a switch expression is an initialiser",
+      {"Java: a switch expression is text",
        "int k = switch (n) { case 1 -> 2; default -> 3; }; {c;}",
-       "int k = [switch] ( n ) { case 1 - > 2 ; default - > 3 ; } [;] [{] c [;] [}] $", true},
+       "int k = switch (n) { case 1 -> 2; default -> 3; } [;] [{] c [;] [}] $", true},
       {"Java: a switch expression after a cast",
        "S s = (S) switch (n) { default -> t; }; {c;}",
-       "S s = ( S ) [switch] ( n ) { default - > t ; } [;] [{] c [;] [}] $", true},
+       "S s = ( S ) switch (n) { default -> t; } [;] [{] c [;] [}] $", true},
       {"Java: a switch statement after an unfinished one", "x = f(1) switch (n) { }",
        "x = f ( 1 ) [switch] ( n ) [{] [}] $", true},
   };
@@ -223,6 +223,63 @@ TEST(SourceScannerTest, StatementStartEndsAnUnfinishedInitialiser) {
     EXPECT_EQ(render(s), c.expected);
     EXPECT_EQ(s.error_count(), 0u);
   }
+}
+
+TEST(SourceScannerTest, JavaSwitchesOfArrowRulesAndInExpressionsAreText) {
+  // One text token from "switch" to its closing "}" (a case construct cannot say "->", and
+  // a switch that yields a value is part of its expression); other switches are keywords.
+  const TokenCase cases[] = {
+      {"arrow rules", "switch (k) { case 1, 2 -> a(); default -> { b(); } } c();",
+       "switch (k) { case 1, 2 -> a(); default -> { b(); } } c ( ) [;] $", true},
+      {"labels with colons stay a construct", "switch (k) { case 1: a(); }",
+       "[switch] ( k ) [{] [case] 1 : a ( ) [;] [}] $", true},
+      {"after return", "return switch (k) { case 1: yield 2; default: yield 3; };",
+       "[return] switch (k) { case 1: yield 2; default: yield 3; } [;] $", true},
+      {"as an argument", "f(switch (k) { default -> \"}\"; /* } */ });",
+       "f ( switch (k) { default -> \"}\"; /* } */ } ) [;] $", true},
+      {"nested", "x = switch (a) { case 1 -> switch (b) { default -> 2; }; default -> 3; };",
+       "x = switch (a) { case 1 -> switch (b) { default -> 2; }; default -> 3; } [;] $", true},
+      {"without its body the keyword reports what is missing", "switch (k) case 1 -> a();",
+       "[switch] ( k ) [case] 1 - > a ( ) [;] $", true},
+      {"not in C++", "switch (k) { case 1 -> a(); }",
+       "[switch] ( k ) [{] [case] 1 - > a ( ) [;] [}] $"},
+  };
+  for (const TokenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScannerOptions o = plain_options();
+    o.java_mode = c.java;
+    Scanner s(o);
+    ASSERT_TRUE(s.set_text(c.text.data(), c.text.size()));
+    EXPECT_EQ(render(s), c.expected);
+    EXPECT_EQ(s.error_count(), 0u);
+  }
+  // Lines go on counting through the text; the token needs no ";" after it.
+  ScannerOptions o = plain_options();
+  o.java_mode = true;
+  Scanner s(o);
+  const std::string text = "switch (k) {\r\n  case 1 -> a();\r\n}\r\nb;";
+  ASSERT_TRUE(s.set_text(text.data(), text.size()));
+  const Token sw = s.scan_token();
+  EXPECT_EQ(sw.kind, TOKEN_OTHER);
+  EXPECT_TRUE(sw.text_switch);
+  EXPECT_EQ(sw.line, 1u);
+  EXPECT_EQ(s.scan_token().line, 4u);
+}
+
+TEST(SourceScannerTest, JavaTextBlocksRunOverLines) {
+  ScannerOptions o = plain_options();
+  o.java_mode = true;
+  Scanner s(o);
+  const std::string text = "s = \"\"\"\r\n  a \"quoted\" { /* line\r\n  \\\"\"\" still\"\"\";\r\nt;";
+  ASSERT_TRUE(s.set_text(text.data(), text.size()));
+  EXPECT_EQ(render(s), "s = \"\"\"\r\n  a \"quoted\" { /* line\r\n  \\\"\"\" still\"\"\" [;] t [;] $");
+  EXPECT_EQ(s.error_count(), 0u);
+  // Unclosed: the end of the text comes first.
+  Scanner u(o);
+  const std::string open = "s = \"\"\"\r\nabc;\r\n";
+  ASSERT_TRUE(u.set_text(open.data(), open.size()));
+  render(u);
+  EXPECT_EQ(u.error_count(), 1u);
 }
 
 TEST(SourceScannerTest, BodiesInsideACallKeepItsParentheses) {

@@ -29,6 +29,7 @@
 #include "core/source_header.h"
 #include "core/source_parser.h"
 #include "core/source_scanner.h"
+#include "core/tests/compile_support.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/stream_support.h"
 #include "core/tests/tree_support.h"
@@ -47,6 +48,7 @@ std::string lf_only(const std::string& text) {
   return out;
 }
 
+using testing_support::expect_compiles;
 using TextSink = ByteSink;
 using tree::with;
 using tree::with_text;
@@ -214,38 +216,6 @@ void expect_golden(const std::string& actual, const char* name) {
     return;
   }
   EXPECT_EQ(actual, golden(name)) << name;
-}
-
-// Runs `command` on the text written to `file_name` in a new directory. Skipped where the
-// compiler is not installed (and under Windows, where the tests run without them).
-void expect_compiles(const std::string& text, const char* file_name, const std::string& command) {
-#if defined(_WIN32)
-  (void)text;
-  (void)file_name;
-  (void)command;
-#else
-  const std::string tool = command.substr(0, command.find(' '));
-  if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0) {
-    std::printf("%s is not installed: %s not compiled\n", tool.c_str(), file_name);
-    return;
-  }
-  char dir[] = "/tmp/zent-writer-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/" + file_name;
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-  }
-  const std::string log = std::string(dir) + "/log.txt";
-  int rc = std::system(("cd " + std::string(dir) + " && " + command + " " + file_name + " >" + log +
-                        " 2>&1")
-                           .c_str());
-  std::ifstream in(log);
-  std::stringstream messages;
-  messages << in.rdbuf();
-  EXPECT_EQ(rc, 0) << file_name << ":\n" << messages.str() << "\n" << text;
-  std::system(("rm -rf " + std::string(dir)).c_str());
-#endif
 }
 
 std::string font_text(const FontSpec& spec) {
