@@ -346,6 +346,54 @@ std::size_t skip_literal(const char* t, std::size_t i) {
 
 }  // namespace
 
+unsigned escape_raw_end_look_alikes(char* text, const MarkerWords& words) {
+  if (!text) return 0;
+  const std::string blank_forms[3] = {kBuiltInBlankForm, words.blank_form(), words.alt_blank_form()};
+  unsigned count = 0;
+  bool in_comment = false;
+  bool line_start = true;
+  std::size_t i = 0;
+  while (text[i]) {
+    if (line_start) {
+      line_start = false;
+      std::size_t p = i;
+      while (text[p] == ' ' || text[p] == '\t') ++p;
+      if (text[p] == '/' && text[p + 1] == '*') {
+        for (const std::string& form : blank_forms) {
+          if (form.size() > 2 && std::strncmp(text + p + 2, form.data(), form.size()) == 0 &&
+              text[p + 2 + form.size()] == MARKER_RAW_END) {
+            count += escape_marker_form(text + p + 2, words);
+            break;
+          }
+        }
+      }
+    }
+    const char c = text[i];
+    if (c == '\n') {
+      line_start = true;
+      ++i;
+    } else if (in_comment) {
+      if (c == '*' && text[i + 1] == '/') {
+        in_comment = false;
+        ++i;
+      }
+      ++i;
+    } else if (c == '/' && text[i + 1] == '*') {
+      in_comment = true;
+      i += 2;
+    } else if (c == '/' && text[i + 1] == '/') {
+      while (text[i] && text[i] != '\n') ++i;
+    } else if (c == '"' || c == '\'') {
+      i = skip_literal(text, i);  // a text block with its lines
+    } else if (is_identifier_char(c)) {
+      i = skip_word(text, i);
+    } else {
+      ++i;
+    }
+  }
+  return count;
+}
+
 unsigned escape_marker_comments(char* text, const MarkerWords& words) {
   if (!text) return 0;
   unsigned count = 0;

@@ -165,6 +165,13 @@ unsigned escape_marker_form(char* p, const MarkerWords& words);
 // user's code and are never changed. Returns the number of forms escaped.
 unsigned escape_marker_comments(char* text, const MarkerWords& words);
 
+// For a text that the writer keeps between raw markers: a line that begins with the raw end
+// marker text would end the block there, so a marker-like form followed by the raw end
+// letter after a "/*" that stands first on a line (blanks before it allowed) is escaped
+// as in escape_marker_comments, where that "/*" lies in code or in a comment (literals are
+// the user's and stay). Returns the number escaped.
+unsigned escape_raw_end_look_alikes(char* text, const MarkerWords& words);
+
 // For texts that are written inside a marker comment (block and segment titles, the short
 // information): removes every "/*" and "*/", also those that only form when a removal joins
 // a "/" and a "*", and escapes a marker-like form right after a removed delimiter. Adds the

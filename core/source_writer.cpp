@@ -131,6 +131,22 @@ std::size_t leading_blanks(const char* p, std::size_t n) {
   return i;
 }
 
+void trim_surrounding_space(char* t) {
+  const auto space = [](char c) { return is_blank(c) || c == '\r' || c == '\n'; };
+  std::size_t n = std::strlen(t);
+  while (n > 0 && space(t[n - 1])) --n;
+  std::size_t b = 0;
+  while (b < n && space(t[b])) ++b;
+  std::memmove(t, t + b, n - b);
+  t[n - b] = '\0';
+}
+
+bool ends_with_colon(const char* t) {
+  std::size_t n = std::strlen(t);
+  while (n > 0 && (is_blank(t[n - 1]) || t[n - 1] == '\r' || t[n - 1] == '\n')) --n;
+  return n > 0 && t[n - 1] == ':';
+}
+
 bool first_line_is_preprocessor(const char* t) {
   const char* e = std::strstr(t, "\r\n");
   bool continues = false;
@@ -498,8 +514,12 @@ bool write_construct_text(Construct* list, std::uint16_t owner_kind, int depth, 
 
   Construct* first = list;
   if (title && first && first->kind == KIND_STATEMENT) {
-    if (char* t = get_construct_text(first))
+    if (char* t = get_construct_text(first)) {
       strip_comment_delimiters(t, g.words, &g.removed, &g.replaced);
+      // A removed delimiter may leave blanks or line ends at either end, which the reader
+      // trims: the title is kept as it reads back.
+      trim_surrounding_space(t);
+    }
     if (blank_text(get_construct_text(first))) turn_into_title_placeholder(first, owner_kind);
   }
 
@@ -572,6 +592,7 @@ bool write_construct_text(Construct* list, std::uint16_t owner_kind, int depth, 
   const bool pc_directive_first = g.layout.preprocessor_column > 0 && first_line_is_preprocessor(text);
   if (!title) {
     if (v.raw && mk) {
+      g.replaced += escape_raw_end_look_alikes(text, g.words);
       newline();
       put_marker(MARKER_RAW_START);
       newline();
@@ -600,7 +621,9 @@ bool write_construct_text(Construct* list, std::uint16_t owner_kind, int depth, 
     newline();
   }
 
-  if (owner_kind == KIND_CASE) put(":");
+  // A label that ends in ":" ("a ?:") keeps a blank before the label's own, which would
+  // otherwise read back as "::".
+  if (owner_kind == KIND_CASE) put(!v.raw && ends_with_colon(text) ? " :" : ":");
   if (closes_with_paren(owner_kind)) put(")");
   if (to_work_file()) write_tree_list(g.window, first->next, nullptr, g.work);
   return title_written;
@@ -645,6 +668,7 @@ void write_statement(Construct* c, int depth) {
       test_source_text(text, TEXT_TEST_STATEMENT, g.java, g.words, &g.replaced);
   const bool raw = v.raw || v.quoted_brace;
   if (mk && raw) {
+    g.replaced += escape_raw_end_look_alikes(text, g.words);
     put_marker(MARKER_RAW_START);
     newline();
   }

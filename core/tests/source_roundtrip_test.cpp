@@ -1,10 +1,12 @@
 // Source files read, written back with diagram comments and read again: the same diagram, and the same bytes from the first save on.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "core/copy_free.h"
 #include "core/diagram_file.h"
@@ -140,6 +142,43 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SourceRoundTripTest,
                                            "form_feed.h", "long_description.cpp",
                                            "brace_init.cpp", "unfinished_assignment.cpp",
                                            "CallBodies.java", "call_lambda.cpp", "Modern.java"));
+
+// Texts whose first save did not read back, or read back to a second save that differed.
+class SourceTextRoundTripTest : public ::testing::TestWithParam<std::pair<const char*, const char*>>,
+                                protected SourceFiles {
+ protected:
+  void SetUp() override { set_up(false); }
+  void TearDown() override { tear_down(); }
+};
+
+TEST_P(SourceTextRoundTripTest, SavesReadBackAndSaveAgainUnchanged) {
+  const std::string path = dir_.path("text.c");
+  dir_.write(path, GetParam().second);
+  tree::TreeGuard first(open(path));
+  ASSERT_NE(first.root, nullptr) << read_file(dir_.path("text.ERR"));
+  const std::string saved1 = save(first.root, dir_.path("save1.c"));
+  tree::TreeGuard second(open(dir_.path("save1.c")));
+  ASSERT_NE(second.root, nullptr) << read_file(dir_.path("save1.ERR")) << saved1;
+  EXPECT_EQ(tree::describe(second.root), tree::describe(first.root));
+  EXPECT_EQ(save(second.root, dir_.path("save2.c")), saved1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SourceTextRoundTripTest,
+    ::testing::Values(
+        // The label "a ?:" followed by its own ":" must not come back as "::".
+        std::make_pair("label ending in a colon", "void f(int k)\n{\n  switch (k) { case a ?: :x(); }\n}\n"),
+        // A comment line that begins like the raw end marker inside a raw text (the comment's
+        // first look-alike was escaped by an earlier save, so this one is not).
+        std::make_pair("raw end look-alike",
+                       "int a[] = {1, /* a _Zentavir_ note\n/* Zentavir > inside it */ 2};\n"),
+        // A block title whose last line is only a removed comment opening.
+        std::make_pair("title ending in a delimiter", "/* Zentavir : first\n  /* */\n{\n  x;\n}\n")),
+    [](const ::testing::TestParamInfo<std::pair<const char*, const char*>>& info) {
+      std::string name;
+      for (const char* p = info.param.first; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
 
 TEST_F(SourceRoundTripJavaTest, NewerJavaKeepsItsMeaning) {
   // Switches of arrow rules and switch expressions stay text, braces and all (a case
