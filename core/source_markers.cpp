@@ -146,13 +146,21 @@ std::size_t find_raw_end(const char* text, std::size_t length, std::size_t from,
   if (!text || end_marker.empty() || from >= length) return std::string::npos;
   const std::size_t n = end_marker.size();
   std::size_t first = std::string::npos;
+  std::size_t first_at_line_start = std::string::npos;
   for (std::size_t i = from; i + n <= length; ++i) {
     if (first != std::string::npos && i - first > kRawEndSearchWindow) break;
     if (text[i] != '/' || std::memcmp(text + i, end_marker.data(), n) != 0) continue;
-    if (i == 0 || text[i - 1] == '\n') return i;
+    if (i == 0 || text[i - 1] == '\n') {
+      if (is_whole_raw_end(text, length, i, n)) return i;
+      if (first_at_line_start == std::string::npos) first_at_line_start = i;
+    }
     if (first == std::string::npos) first = i;
   }
-  return first;
+  return first_at_line_start != std::string::npos ? first_at_line_start : first;
+}
+
+bool is_whole_raw_end(const char* text, std::size_t length, std::size_t at, std::size_t n) {
+  return at + n + 3 <= length && std::memcmp(text + at + n, " */", 3) == 0;
 }
 
 std::size_t marker_form_at(const char* p, const MarkerWords& words, std::string* escaped) {
@@ -216,11 +224,13 @@ std::size_t skip_word(const char* t, std::size_t i) {
   return i;
 }
 
-// Offset behind the blanks, line ends and comments at `p`; npos at an unclosed comment.
-std::size_t skip_gap(const char* t, std::size_t p, std::size_t n) {
+// Offset behind the blanks, line ends and comments at `p`; npos at an unclosed comment or
+// at a marker comment of `words` (when given).
+std::size_t skip_gap(const char* t, std::size_t p, std::size_t n, const MarkerWords* words = nullptr) {
   for (;;) {
     while (p < n && (t[p] == ' ' || t[p] == '\t' || t[p] == '\r' || t[p] == '\n' || t[p] == '\f')) ++p;
     if (p + 1 < n && t[p] == '/' && t[p + 1] == '*') {
+      if (words && match_marker_comment(t, n, p, *words).found) return std::string::npos;
       const char* e = nullptr;
       for (std::size_t q = p + 2; q + 1 < n && t[q]; ++q)
         if (t[q] == '*' && t[q + 1] == '/') {
@@ -258,9 +268,10 @@ std::size_t closed_literal_end(const char* t, std::size_t p, std::size_t n) {
 
 }  // namespace
 
-std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bool in_expression) {
+std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bool in_expression,
+                                 const MarkerWords& words) {
   constexpr std::size_t npos = std::string::npos;
-  std::size_t p = skip_gap(t, i + 6, n);
+  std::size_t p = skip_gap(t, i + 6, n, &words);
   if (p == npos || p >= n || t[p] != '(') return 0;
   // The selector, then the body; braces, parentheses and brackets counted together with
   // what the scanner would read as comments and literals.
@@ -272,6 +283,7 @@ std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bo
   while (p < n && t[p]) {
     const char c = t[p];
     const char d = p + 1 < n ? t[p + 1] : '\0';
+    if (c == '/' && d == '*' && match_marker_comment(t, n, p, words).found) return 0;
     if (c == '/' && (d == '*' || d == '/')) {
       p = skip_gap(t, p, n);
       if (p == npos) return 0;
@@ -310,7 +322,7 @@ std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bo
       if (--parens < 0) return 0;
       if (parens == 0 && !in_body && c == ')') {
         // The selector is read: the body's "{" comes next.
-        p = skip_gap(t, p, n);
+        p = skip_gap(t, p, n, &words);
         if (p == npos || p >= n || t[p] != '{') return 0;
         in_body = true;
       }
@@ -328,10 +340,10 @@ std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bo
 namespace {
 
 // Offset behind a literal that opens with the quote at `i` (to the closing quote, or to
-// the line end when it has none on its line; a text block to its closing quotes).
-std::size_t skip_literal(const char* t, std::size_t i) {
+// the line end when it has none on its line; in Java a text block to its closing quotes).
+std::size_t skip_literal(const char* t, std::size_t i, bool java) {
   constexpr std::size_t kToNul = static_cast<std::size_t>(-1);
-  if (opens_text_block(t, i, kToNul)) return text_block_end(t, i, kToNul);
+  if (java && opens_text_block(t, i, kToNul)) return text_block_end(t, i, kToNul);
   const char quote = t[i++];
   while (t[i] && t[i] != '\r' && t[i] != '\n') {
     if (t[i] == '\\' && t[i + 1]) {
@@ -346,7 +358,7 @@ std::size_t skip_literal(const char* t, std::size_t i) {
 
 }  // namespace
 
-unsigned escape_raw_end_look_alikes(char* text, const MarkerWords& words) {
+unsigned escape_raw_end_look_alikes(char* text, const MarkerWords& words, bool java) {
   if (!text) return 0;
   const std::string blank_forms[3] = {kBuiltInBlankForm, words.blank_form(), words.alt_blank_form()};
   unsigned count = 0;
@@ -384,7 +396,7 @@ unsigned escape_raw_end_look_alikes(char* text, const MarkerWords& words) {
     } else if (c == '/' && text[i + 1] == '/') {
       while (text[i] && text[i] != '\n') ++i;
     } else if (c == '"' || c == '\'') {
-      i = skip_literal(text, i);  // a text block with its lines
+      i = skip_literal(text, i, java);  // a text block with its lines
     } else if (is_identifier_char(c)) {
       i = skip_word(text, i);
     } else {
@@ -394,7 +406,7 @@ unsigned escape_raw_end_look_alikes(char* text, const MarkerWords& words) {
   return count;
 }
 
-unsigned escape_marker_comments(char* text, const MarkerWords& words) {
+unsigned escape_marker_comments(char* text, const MarkerWords& words, bool java) {
   if (!text) return 0;
   unsigned count = 0;
   const std::string forms[4] = {kBuiltInBlankForm, kBuiltInParenForm, words.blank_form(),
@@ -407,7 +419,7 @@ unsigned escape_marker_comments(char* text, const MarkerWords& words) {
     if (is_identifier_char(c)) {
       i = skip_word(text, i);
     } else if (c == '"' || c == '\'') {
-      i = skip_literal(text, i);
+      i = skip_literal(text, i, java);
     } else if (c == '/' && text[i + 1] == '/') {
       while (text[i] && text[i] != '\r' && text[i] != '\n') ++i;
     } else if (c == '/' && text[i + 1] == '*') {

@@ -111,12 +111,16 @@ std::string raw_end_marker_text(const char* start, std::size_t letter_offset);
 
 // Where the raw block's text that starts at `from` ends: the offset of the end marker
 // text. An end marker standing at the start of a line is preferred (the writer puts raw
-// markers in column 1), so that a quoted copy of the end marker inside the text does not
-// cut it short; without one the first occurrence anywhere counts. A raw text is at most one
-// statement text long, so a line-start occurrence is looked for only up to
-// kRawEndSearchWindow characters behind the first occurrence. npos when there is none.
+// markers in column 1), a whole one (the end marker text and " */") before others, so that
+// a quoted copy of the end marker inside the text (a line of a string over lines, which no
+// escape may change) does not cut it short; without one the first occurrence anywhere
+// counts. A raw text is at most one statement text long, so a line-start occurrence is
+// looked for only up to kRawEndSearchWindow characters behind the first occurrence. npos
+// when there is none.
 std::size_t find_raw_end(const char* text, std::size_t length, std::size_t from,
                          const std::string& end_marker);
+// Whether the end marker text of `n` characters at `at` is followed by " */".
+bool is_whole_raw_end(const char* text, std::size_t length, std::size_t at, std::size_t n);
 constexpr std::size_t kRawEndSearchWindow = 65536;
 
 // --- Java text blocks -----------------------------------------------------------------------
@@ -144,8 +148,10 @@ bool java_expression_char(char c);
 // the offset of the word "switch" in `t` (n bytes, or up to a byte 0). Returns the offset
 // behind the switch's closing "}", or 0 when the switch is read as a construct, or when
 // its parts are not all there ("(" ... ")" "{" ... "}", closed literals and comments), so
-// that the construct's own messages report what is missing.
-std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bool in_expression);
+// that the construct's own messages report what is missing. A marker comment of `words`
+// inside it also makes it a construct: the writer puts markers only between constructs.
+std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bool in_expression,
+                                 const MarkerWords& words);
 
 // --- Escaping marker-like comments -------------------------------------------------------------
 
@@ -161,16 +167,17 @@ unsigned escape_marker_form(char* p, const MarkerWords& words);
 // the file (statements, conditions, headers, labels): the form right after each comment's
 // "/*" and, within the same comment, the first further occurrence of each form, unless the
 // comment already holds that form's escape before it (escaped text is escaped no further,
-// so saving again changes nothing). String and character literals and "//" comments are the
-// user's code and are never changed. Returns the number of forms escaped.
-unsigned escape_marker_comments(char* text, const MarkerWords& words);
+// so saving again changes nothing). String and character literals (with `java`, text blocks
+// too) and "//" comments are the user's code and are never changed. Returns the number of
+// forms escaped.
+unsigned escape_marker_comments(char* text, const MarkerWords& words, bool java = false);
 
 // For a text that the writer keeps between raw markers: a line that begins with the raw end
 // marker text would end the block there, so a marker-like form followed by the raw end
 // letter after a "/*" that stands first on a line (blanks before it allowed) is escaped
 // as in escape_marker_comments, where that "/*" lies in code or in a comment (literals are
 // the user's and stay). Returns the number escaped.
-unsigned escape_raw_end_look_alikes(char* text, const MarkerWords& words);
+unsigned escape_raw_end_look_alikes(char* text, const MarkerWords& words, bool java);
 
 // For texts that are written inside a marker comment (block and segment titles, the short
 // information): removes every "/*" and "*/", also those that only form when a removal joins

@@ -339,11 +339,11 @@ void Parser::end_segment(const OpenSegment& s) {
 // Where a long statement text may be split: at the end of the line that crosses the split
 // length (counted from `from`), passing over line ends that lie inside a literal (a Java
 // text block) or follow a backslash (a continued string or directive). The text is read as
-// the scanner reads it, from `from`, which lies outside comments and literals, or inside a
+// the scanner reads it (text blocks only with `java`), from `from`, which lies outside comments and literals, or inside a
 // block comment when `from_in_comment`. Returns the offset of the CR LF, npos when there is
 // no such line end before the text's end; `in_comment` tells whether it lies inside a block
 // comment (which the split then closes and opens again).
-std::size_t find_split(const std::string& text, std::size_t from, bool from_in_comment,
+std::size_t find_split(const std::string& text, std::size_t from, bool from_in_comment, bool java,
                        bool* in_comment) {
   enum { CODE, BLOCK, LINE, STRING, CHAR, TEXT_BLOCK } state = from_in_comment ? BLOCK : CODE;
   const char* t = text.c_str();
@@ -370,7 +370,7 @@ std::size_t find_split(const std::string& text, std::size_t from, bool from_in_c
         } else if (c == '/' && d == '/') {
           state = LINE;
           ++i;
-        } else if (c == '"' && opens_text_block(t, i, n)) {
+        } else if (c == '"' && java && opens_text_block(t, i, n)) {
           state = TEXT_BLOCK;
           i += 2;
         } else if (c == '"') {
@@ -477,7 +477,7 @@ void Parser::emit_statement_text(std::string text, std::uint32_t line) {
   bool stands_alone = false; // the part at `at` no longer reads back as a piece of `text`
   while (text.size() - at > kStatementSplitLength && !out_.stopped) {
     bool in_comment = false;
-    const std::size_t split = find_split(text, at, reopened, &in_comment);
+    const std::size_t split = find_split(text, at, reopened, java_, &in_comment);
     if (split == std::string::npos) break;
     const std::size_t rest = skip_leading_space(text, split + 2);
     if (rest >= text.size()) break;
@@ -548,15 +548,10 @@ std::uint32_t Parser::header_start_with_comments(std::uint32_t header_end) const
       while (p < stmt_start_ && d[p] != '\r' && d[p] != '\n') ++p;
       items.push_back({s, p, true});
     } else if (d[p] == '#') {
-      // A preprocessor line with its continuations.
-      while (p < stmt_start_) {
-        if (d[p] == '\\' && (d[p + 1] == '\r' || d[p + 1] == '\n')) {
-          p += d[p + 1] == '\r' && d[p + 2] == '\n' ? 3 : 2;
-          continue;
-        }
-        if (d[p] == '\r' || d[p] == '\n') break;
-        ++p;
-      }
+      // A preprocessor line with its continuations and a comment begun in it.
+      const std::uint32_t e = sc_.directive_end(p);
+      if (e == npos || e > stmt_start_) return stmt_start_;
+      p = e;
       items.push_back({s, p, false});
     } else {
       return stmt_start_;

@@ -285,6 +285,19 @@ void Scanner::skip_literal() {
 }
 
 void Scanner::skip_preprocessor_line() {
+  const std::uint32_t start = pos_;
+  read_preprocessor_line();
+  if (directives_.empty() || directives_.back().first < start)
+    directives_.emplace_back(start, pos_);
+}
+
+std::uint32_t Scanner::directive_end(std::uint32_t start) const {
+  auto it = std::lower_bound(directives_.begin(), directives_.end(),
+                             std::make_pair(start, std::uint32_t{0}));
+  return it != directives_.end() && it->first == start ? it->second : npos;
+}
+
+void Scanner::read_preprocessor_line() {
   const std::uint32_t column = column_of(pos_) + 1;
   if (options_.preprocessor_column > 0 &&
       column != static_cast<std::uint32_t>(options_.preprocessor_column))
@@ -426,10 +439,15 @@ std::uint32_t Scanner::find_raw_end_here(const std::string& end_marker) {
         raw_marker_lines_.push_back(start);
     }
   }
+  // As find_raw_end, over the lines that begin with the end marker text.
   const std::uint32_t first = find(end_marker.c_str(), pos_);
   if (first == npos) return npos;
   auto it = std::lower_bound(raw_marker_lines_.begin(), raw_marker_lines_.end(), first);
-  if (it != raw_marker_lines_.end() && *it - first <= kRawEndSearchWindow) return *it;
+  const auto line_start = it;
+  for (; it != raw_marker_lines_.end() && *it - first <= kRawEndSearchWindow; ++it)
+    if (is_whole_raw_end(text_.data(), length_, *it, end_marker.size())) return *it;
+  if (line_start != raw_marker_lines_.end() && *line_start - first <= kRawEndSearchWindow)
+    return *line_start;
   return first;
 }
 
@@ -721,7 +739,8 @@ Token Scanner::scan_token() {
 // lines, comment spans and messages are counted as elsewhere.
 bool Scanner::read_text_switch(Token& t) {
   const bool in_expression = last_token_return_ || java_expression_char(last_token_char_);
-  const std::size_t end = java_text_switch_end(text_.data(), t.start, length_, in_expression);
+  const std::size_t end =
+      java_text_switch_end(text_.data(), t.start, length_, in_expression, options_.words);
   if (end == 0) return false;
   pos_ = t.end;
   while (pos_ < end) {

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/source_markers.h"
@@ -217,6 +218,11 @@ class Scanner {
   // TOKEN_CLASS).
   void reset_candidates();
 
+  // Where the preprocessor line whose "#" stands at `start` ends (its continuations and a
+  // block comment begun in it included), as the scanner read it; npos when it read none
+  // there.
+  std::uint32_t directive_end(std::uint32_t start) const;
+
   // Block comments that span lines, at most kMaxCommentSpans (the table starts again
   // after error 414); the one holding `pos`, or null.
   const std::vector<CommentSpan>& comment_spans() const { return spans_; }
@@ -243,6 +249,7 @@ class Scanner {
   bool skip_block_comment();
   void skip_line_comment();
   void skip_preprocessor_line();
+  void read_preprocessor_line();
   void skip_literal();
   bool literal_closes_on_line(std::uint32_t pos) const;
   bool finish_comment(std::uint32_t start_line);
@@ -265,6 +272,7 @@ class Scanner {
   SourceHeaderValues* header_;
 
   std::vector<char> text_;                 // the text and NUL padding
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> directives_;  // preprocessor lines read
   std::uint32_t length_ = 0;               // up to the first 0 or 0x1A
   std::vector<std::uint32_t> line_starts_;
   std::uint32_t pos_ = 0;

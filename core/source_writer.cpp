@@ -69,6 +69,45 @@ int indent_columns(int depth) { return depth > 0 ? depth * g.layout.indent : 0; 
 void write_indent(int depth) { blanks(indent_columns(depth)); }
 
 void put_marker(char letter) { put(marker_comment(g.words, letter)); }
+
+// The words of the raw markers around a text whose lines are written at column `base`: the
+// configured word, unless a line of the text would be its whole raw end marker
+// ("/* " word " > */", which would end the block there: a line of a Java text block, say);
+// then the alternative word or the built-in word, which the reader accepts as well. False
+// (with the configured word) when every word clashes.
+bool raw_marker_words(const char* text, int base, MarkerWords* out) {
+  *out = g.words;
+  if (base > 0) return true;
+  const std::string candidates[3] = {g.words.word, g.words.alt_word, kBuiltInMarkerWord};
+  for (const std::string& word : candidates) {
+    if (word.empty()) continue;
+    const std::string end = marker_comment(MarkerWords{word, std::string()}, MARKER_RAW_END);
+    bool clash = false;
+    for (const char* line = text; line && !clash;) {
+      clash = std::strncmp(line, end.c_str(), end.size()) == 0;
+      line = std::strchr(line, '\n');
+      if (line) ++line;
+    }
+    if (!clash) {
+      *out = MarkerWords{word, std::string()};
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a line of the text begins with "#" (after blanks): the reader keeps the
+// indentation of such lines as it is.
+bool has_directive_line(const char* text) {
+  for (const char* line = text; line;) {
+    std::size_t i = 0;
+    while (line[i] == ' ' || line[i] == '\t') ++i;
+    if (line[i] == '#') return true;
+    line = std::strchr(line, '\n');
+    if (line) ++line;
+  }
+  return false;
+}
 void put_marker_opening(char letter) { put(marker_opening(g.words, letter)); }
 
 void empty_line_before_marker() {
@@ -139,6 +178,13 @@ void trim_surrounding_space(char* t) {
   while (b < n && space(t[b])) ++b;
   std::memmove(t, t + b, n - b);
   t[n - b] = '\0';
+}
+
+// Whether only blanks stand before offset `i` on its line of the text: a "#" there begins a
+// preprocessor line for the reader.
+bool first_on_its_line(const char* t, std::size_t i) {
+  while (i > 0 && is_blank(t[i - 1])) --i;
+  return i == 0 || t[i - 1] == '\n';
 }
 
 bool ends_with_colon(const char* t) {
@@ -279,11 +325,11 @@ bool is_bare_jump(const char* t, std::size_t start, std::size_t end) {
 const char* block_comment_end(const char* t, std::size_t from) { return std::strstr(t + from, "*/"); }
 
 // Offset behind the literal that opens with the quote at `i`; npos when it meets a line
-// end or the end of the text (a text block runs over lines to its closing quotes). A
+// end or the end of the text (in Java a text block runs over lines to its closing quotes). A
 // backslash escapes a backslash, the quote and a CR.
 constexpr std::size_t kNoEnd = static_cast<std::size_t>(-1);
-std::size_t literal_end(const char* t, std::size_t i) {
-  if (opens_text_block(t, i, kNoEnd)) {
+std::size_t literal_end(const char* t, std::size_t i, bool java) {
+  if (java && opens_text_block(t, i, kNoEnd)) {
     bool closed = false;
     const std::size_t e = text_block_end(t, i, kNoEnd, &closed);
     return closed ? e : kNoEnd;
@@ -301,17 +347,17 @@ std::size_t literal_end(const char* t, std::size_t i) {
   }
 }
 
-SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
+SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java, const MarkerWords& words) {
   SourceTextVerdict v;
   const auto raw = [&v]() {
     v.raw = v.new_line = v.ends_open = true;
     return v;
   };
   const bool statement_like = test == TEXT_TEST_STATEMENT || test == TEXT_TEST_CLASS_TAIL;
-  const bool keyword_test = test <= TEXT_TEST_FUNCTION_HEADER || test == TEXT_TEST_RETURN;
   const bool backslash_test = test != TEXT_TEST_RETURN;
   const bool semicolon_raw =
       test == TEXT_TEST_CONDITION || test == TEXT_TEST_CASE_LABEL || test == TEXT_TEST_RETURN;
+  const std::size_t length = std::strlen(t);
   int parens = 0;
   int questions = 0;
   // What precedes a Java switch: the last character of code before it (comments and line
@@ -330,7 +376,7 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
       first_line = false;
       ++i;
     } else if (c == '"' || c == '\'') {
-      std::size_t e = literal_end(t, i);
+      std::size_t e = literal_end(t, i, java);
       if (e == kNoEnd) return raw();
       code_after_end = true;
       note_braces(i, e);
@@ -348,7 +394,7 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
       const std::size_t from = i;
       i = static_cast<std::size_t>(e - t) + 2;
       note_braces(from, i);
-    } else if (c == '#') {
+    } else if (c == '#' && first_on_its_line(t, i)) {
       if (first_line || test == TEXT_TEST_RETURN) v.new_line = true;
       // The rest of the line with its backslash continuations.
       std::size_t j = i + 1;
@@ -375,7 +421,7 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
         } else if (d == '"' || d == '\'') {
           // Literals of a directive need not close ("#error don't"); they only hide what
           // looks like a comment.
-          std::size_t e = literal_end(t, j);
+          std::size_t e = literal_end(t, j, false);
           if (e == kNoEnd) {
             ++j;
             while (t[j] && t[j] != '\r' && t[j] != '\n') ++j;
@@ -397,6 +443,7 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
     } else if (c == ')') {
       if (parens == 0) return raw();
       --parens;
+      code_after_end = true;
       ++i;
       last = c;
       last_return = false;
@@ -424,6 +471,7 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
       last_return = false;
     } else if (c == '?') {
       ++questions;
+      code_after_end = true;
       ++i;
       last = c;
       last_return = false;
@@ -445,7 +493,7 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
         // A switch that the reader keeps as text, braces and all; like the "}" of a Java
         // enum it leaves no statement open.
         const bool in_expression = last_return || java_expression_char(last);
-        const std::size_t e = java_text_switch_end(t, i, kNoEnd, in_expression);
+        const std::size_t e = java_text_switch_end(t, i, length, in_expression, words);
         if (e > 0) {
           code_after_end = false;
           i = e;
@@ -454,7 +502,9 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
           continue;
         }
       }
-      if (!number && keyword_test && is_raw_keyword(t + i, j - i, test, java)) return raw();
+      // A keyword that the reader takes for a construct of its own; in a condition, a
+      // header or a label it ends the text (an old file let it stand there).
+      if (!number && is_raw_keyword(t + i, j - i, test, java)) return raw();
       if (!number && java && test == TEXT_TEST_STATEMENT && is_bare_jump(t, i, j)) return raw();
       last = t[j - 1];
       last_return = word_equals(t + i, j - i, "return");
@@ -473,6 +523,7 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java) {
   if (parens != 0) return raw();
   if (test == TEXT_TEST_CASE_LABEL && questions > 0) return raw();
   if (statement_like && code_after_end) return raw();
+  v.ends_in_label = statement_like && last == ':';
   return v;
 }
 
@@ -590,11 +641,13 @@ bool write_construct_text(Construct* list, std::uint16_t owner_kind, int depth, 
   }
 
   const bool pc_directive_first = g.layout.preprocessor_column > 0 && first_line_is_preprocessor(text);
+  MarkerWords raw_words;
   if (!title) {
     if (v.raw && mk) {
-      g.replaced += escape_raw_end_look_alikes(text, g.words);
+      g.replaced += escape_raw_end_look_alikes(text, g.words, g.java);
+      raw_marker_words(text, c, &raw_words);
       newline();
-      put_marker(MARKER_RAW_START);
+      put(marker_comment(raw_words, MARKER_RAW_START));
       newline();
       if (!pc_directive_first) blanks(c);
     } else if (v.new_line) {
@@ -611,7 +664,7 @@ bool write_construct_text(Construct* list, std::uint16_t owner_kind, int depth, 
   if (!title) {
     if (v.raw && mk) {
       newline();
-      put_marker(MARKER_RAW_END);
+      put(marker_comment(raw_words, MARKER_RAW_END));
     } else if ((v.raw || v.ends_open) && closes_on_its_line(owner_kind)) {
       newline();
       blanks(c - 1);
@@ -666,19 +719,26 @@ void write_statement(Construct* c, int depth) {
   }
   const SourceTextVerdict v =
       test_source_text(text, TEXT_TEST_STATEMENT, g.java, g.words, &g.replaced);
-  const bool raw = v.raw || v.quoted_brace;
+  // A label needs a statement after it: at the end of its list the reader would find the
+  // statement unfinished.
+  const bool raw = v.raw || v.quoted_brace || (v.ends_in_label && !c->next);
+  MarkerWords raw_words;
+  int base = indent_columns(depth);
   if (mk && raw) {
-    g.replaced += escape_raw_end_look_alikes(text, g.words);
-    put_marker(MARKER_RAW_START);
+    g.replaced += escape_raw_end_look_alikes(text, g.words, g.java);
+    // With every word clashing, the text goes one column in: the reader takes the common
+    // indentation off again (but not that of directive lines).
+    if (!raw_marker_words(text, base, &raw_words) && !has_directive_line(text)) base = 1;
+    put(marker_comment(raw_words, MARKER_RAW_START));
     newline();
   }
   cut_trailing_blanks(text);
   element_at(c, g.line);
-  write_text_lines(text, indent_columns(depth), false, true, false);
+  write_text_lines(text, base, false, true, false);
   if (ends_with_backslash(text)) newline();
   if (mk && raw) {
     newline();
-    put_marker(MARKER_RAW_END);
+    put(marker_comment(raw_words, MARKER_RAW_END));
   }
   newline();
 }
@@ -1071,9 +1131,9 @@ void write_short_info(TextStream* stream, const char* text, std::size_t length) 
 SourceTextVerdict test_source_text(char* text, SourceTextTest test, bool java_mode,
                                    const MarkerWords& words, unsigned* escaped) {
   if (!text) return SourceTextVerdict();
-  const unsigned n = escape_marker_comments(text, words);
+  const unsigned n = escape_marker_comments(text, words, java_mode);
   if (escaped) *escaped += n;
-  return scan_text(text, test, java_mode);
+  return scan_text(text, test, java_mode, words);
 }
 
 bool needs_raw_markers(char* text, int which, bool java_mode, const MarkerWords& words,

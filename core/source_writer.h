@@ -119,6 +119,7 @@ struct SourceTextVerdict {
   bool ends_open = false;  // ends in a "//" comment or a preprocessor line: what closes it
                            // must go onto the next line
   bool quoted_brace = false;  // a "{" or "}" in a literal, a comment or a directive
+  bool ends_in_label = false; // a statement whose code ends in a single ":" (a label)
 };
 
 // Tests a text for the place it is written at. Marker-like comments in it are escaped in

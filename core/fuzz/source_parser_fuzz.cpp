@@ -99,13 +99,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // test run fuzzes without it (no crash, hang or leak on any input); the check is for
   // hunting texts that do not survive a save, which become round-trip fixtures.
   static const bool check_round_trip = std::getenv("ZENT_FUZZ_ROUNDTRIP") != nullptr;
-  if (check_round_trip && first.tree && (mode & 32) && text.find('=') == std::string::npos) {
+  if (check_round_trip && first.tree && (mode & 32)) {
     const std::string saved1 = write_text(first.tree);
     if (!saved1.empty()) {
       Parse second = parse(saved1, mode & ~4, keywords);
+      if (!second.result.ok() && !out_of_memory() && !second.result.stopped) {
+        if (std::FILE* f = std::fopen("roundtrip-save1.txt", "wb")) {
+          std::fwrite(saved1.data(), 1, saved1.size(), f);
+          std::fclose(f);
+        }
+      }
       check(second.result.ok() || out_of_memory() || second.result.stopped);
       if (second.tree && !out_of_memory()) {
         const std::string saved2 = write_text(second.tree);
+        if (!(saved2.empty() || out_of_memory() || saved2 == saved1)) {
+          // Both saves beside the reproducer, to compare.
+          if (std::FILE* f = std::fopen("roundtrip-save1.txt", "wb")) {
+            std::fwrite(saved1.data(), 1, saved1.size(), f);
+            std::fclose(f);
+          }
+          if (std::FILE* f = std::fopen("roundtrip-save2.txt", "wb")) {
+            std::fwrite(saved2.data(), 1, saved2.size(), f);
+            std::fclose(f);
+          }
+        }
         check(saved2.empty() || out_of_memory() || saved2 == saved1);
       }
       free_construct_list(nullptr, second.tree);

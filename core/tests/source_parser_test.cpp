@@ -257,6 +257,11 @@ const ShapeCase kPlainShapes[] = {
      {false, 0, true, false, {}},
      "CLASS{HEADER:[STATEMENT\"struct S\"] BODY:[STATEMENT\"int a;\r\n\f\"] "
      "TRAILING_DECLARATIONS:[STATEMENT\";\"]}"},
+    {"a comment begun in a directive is no description of the function after it",
+     "#define X 1 /* begins here\n/* and ends here */\nint f(void)\n{\n}\n",
+     {false, 0, false, true, {}},
+     "STATEMENT\"#define X 1 /* begins here\r\n/* and ends here */\", "
+     "FUNCTION{HEADER:[STATEMENT\"int f(void)\"] BODY:[PLACEHOLDER(FUNCTION, BODY)]}"},
     {"a header macro without semicolon may end the file",
      "int f(void);\n__END_DECLS\n",
      {},

@@ -144,16 +144,21 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SourceRoundTripTest,
                                            "CallBodies.java", "call_lambda.cpp", "Modern.java"));
 
 // Texts whose first save did not read back, or read back to a second save that differed.
-class SourceTextRoundTripTest : public ::testing::TestWithParam<std::pair<const char*, const char*>>,
-                                protected SourceFiles {
+struct TextCase {
+  const char* name;
+  bool java;
+  const char* text;
+};
+
+class SourceTextRoundTripTest : public ::testing::TestWithParam<TextCase>, protected SourceFiles {
  protected:
-  void SetUp() override { set_up(false); }
+  void SetUp() override { set_up(GetParam().java); }
   void TearDown() override { tear_down(); }
 };
 
 TEST_P(SourceTextRoundTripTest, SavesReadBackAndSaveAgainUnchanged) {
   const std::string path = dir_.path("text.c");
-  dir_.write(path, GetParam().second);
+  dir_.write(path, GetParam().text);
   tree::TreeGuard first(open(path));
   ASSERT_NE(first.root, nullptr) << read_file(dir_.path("text.ERR"));
   const std::string saved1 = save(first.root, dir_.path("save1.c"));
@@ -167,16 +172,30 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, SourceTextRoundTripTest,
     ::testing::Values(
         // The label "a ?:" followed by its own ":" must not come back as "::".
-        std::make_pair("label ending in a colon", "void f(int k)\n{\n  switch (k) { case a ?: :x(); }\n}\n"),
+        TextCase{"label ending in a colon", false, "void f(int k)\n{\n  switch (k) { case a ?: :x(); }\n}\n"},
         // A comment line that begins like the raw end marker inside a raw text (the comment's
         // first look-alike was escaped by an earlier save, so this one is not).
-        std::make_pair("raw end look-alike",
-                       "int a[] = {1, /* a _Zentavir_ note\n/* Zentavir > inside it */ 2};\n"),
+        TextCase{"raw end look-alike in a comment", false,
+                 "int a[] = {1, /* a _Zentavir_ note\n/* Zentavir > inside it */ 2};\n"},
+        // The same as a line of a text block at the top level, where no escape may change it.
+        TextCase{"raw end marker in a text block", true,
+                 "String s = \"\"\"\n/* Zentavir > */\n{ }\n\"\"\";\n"},
         // A block title whose last line is only a removed comment opening.
-        std::make_pair("title ending in a delimiter", "/* Zentavir : first\n  /* */\n{\n  x;\n}\n")),
-    [](const ::testing::TestParamInfo<std::pair<const char*, const char*>>& info) {
+        TextCase{"title ending in a delimiter", false, "/* Zentavir : first\n  /* */\n{\n  x;\n}\n"},
+        // A "#" inside a line is no directive: the braces after it still make the header raw.
+        TextCase{"hash inside a function header", false,
+                 "struct S {\n  int x#y{1}+\n  void f() { g(); }\n};\n"},
+        // A switch without braces whose body is a rule: written with braces, it is no text.
+        TextCase{"Java switch of one rule without braces", true,
+                 "class A {\n  void f(int d) {\n    switch (d) default -> g();\n  }\n}\n"},
+        // Old files let a keyword stand in a for header, code follow the last ";" and a
+        // label end a list; the file written is of the current format.
+        TextCase{"keyword in an old for header", false, "/* Zentavir V2.0 old */\nint f(void)\n{\n  for (i = 0; return x) { }\n}\n"},
+        TextCase{"parenthesis after the last semicolon", false, "/* Zentavir V2.0 old */\nint f(void)\n{\n  p(a\n  ;)\n}\n"},
+        TextCase{"label at the end of a list", false, "/* Zentavir V2.0 old */\nint f(void)\n{\n  x;\n done:\n}\n"}),
+    [](const ::testing::TestParamInfo<TextCase>& info) {
       std::string name;
-      for (const char* p = info.param.first; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return name;
     });
 
