@@ -92,14 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.java_mode = mode & 1;
 
   Parse first = parse(text, mode, keywords);
-  // With ZENT_FUZZ_ROUNDTRIP set: the text written from the diagram of a plain text reads
+  // Inputs with mode bit 32: the text written from the diagram of any text that opens reads
   // back without errors, and saving what it reads gives the same bytes (users' marker-like
-  // comments included). Left out: texts with "=" (the scanner's initialiser state of a "="
-  // whose statement never ends reaches into the braces the writer adds around bodies). The
-  // test run fuzzes without it (no crash, hang or leak on any input); the check is for
-  // hunting texts that do not survive a save, which become round-trip fixtures.
-  static const bool check_round_trip = std::getenv("ZENT_FUZZ_ROUNDTRIP") != nullptr;
-  if (check_round_trip && first.tree && (mode & 32)) {
+  // comments included). On a failure both saves are left beside the reproducer
+  // (roundtrip-save1.txt, roundtrip-save2.txt).
+  if (first.tree && (mode & 32)) {
     const std::string saved1 = write_text(first.tree);
     if (!saved1.empty()) {
       Parse second = parse(saved1, mode & ~4, keywords);
