@@ -1030,9 +1030,11 @@ bool Parser::read_paren_list(std::uint16_t owner_kind, std::uint16_t role, bool 
       continue;
     }
     if (t.kind == TOKEN_OPEN_BRACE && !old() &&
-        (last == '>' || last == ')' || last == ']' || is_identifier_char(last))) {
+        (last == '>' || last == ')' || last == ']' || is_identifier_char(last) ||
+         sc_.paren_depth() > 1)) {
       // The body of a lambda or an anonymous class, or an array or brace initialiser, in
-      // the expression ("e -> { }", "new int[] {1, 2}"): text of the expression.
+      // the expression ("e -> { }", "new int[] {1, 2}", "max({1, 2})"): text of the
+      // expression.
       if (!absorb_braces_in_parens()) {
         broken = true;
         break;
@@ -1085,9 +1087,19 @@ bool Parser::read_paren_list(std::uint16_t owner_kind, std::uint16_t role, bool 
 void Parser::parse_if() {
   const Token t = tok_;
   element(KIND_IF, t.line);
-  out_.null_string();
   text_from_ = t.end;
   next();
+  // C++: a word between "if" and its condition ("if constexpr", or a macro that stands for
+  // it) is the if's own text, which the writer puts back in its place.
+  if (!java_ && tok_.kind == TOKEN_OTHER && is_identifier_char(tok_.ch) &&
+      !(tok_.ch >= '0' && tok_.ch <= '9')) {
+    out_.string(sc_.data() + tok_.start, tok_.end - tok_.start);
+    absorb_gap(text_from_, tok_.start);
+    text_from_ = tok_.end;
+    next();
+  } else {
+    out_.null_string();
+  }
   read_paren_list(KIND_IF, ROLE_CONDITION, false);
   const bool single = !(tok_.kind == TOKEN_OPEN_BRACE && sc_.paren_depth() == 0);
   const bool first_pp = single && tok_.preprocessor_before;

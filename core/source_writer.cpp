@@ -743,6 +743,17 @@ void write_statement(Construct* c, int depth) {
   newline();
 }
 
+// The own text of an if when it is one word that the reader takes as such ("constexpr"):
+// outside Java, identifier characters only, not beginning with a digit. Anything else
+// (which a reader of the file would not give back) is not written.
+std::string if_word(Construct* c) {
+  const char* t = get_construct_text(c);
+  if (g.java || !t || !*t || is_digit(*t)) return std::string();
+  for (const char* p = t; *p; ++p)
+    if (!is_identifier_char(*p)) return std::string();
+  return t;
+}
+
 bool body_has_access_specifier(const Construct* body) {
   for (const Construct* c = body; c; c = c->next)
     if (c->kind == KIND_PRIVATE || c->kind == KIND_PUBLIC || c->kind == KIND_PROTECTED) return true;
@@ -834,7 +845,11 @@ bool write_construct(Construct* c, int depth) {
       element_at(c, g.line);
       write_indent(depth);
       put("if ");
-      write_construct_text(get_child(c, ROLE_CONDITION), KIND_IF, depth, col + 4, false);
+      // A C++ if's own word ("constexpr") stands before the condition.
+      const std::string word = if_word(c);
+      if (!word.empty()) put(word + " ");
+      write_construct_text(get_child(c, ROLE_CONDITION), KIND_IF, depth,
+                           col + 4 + static_cast<int>(word.empty() ? 0 : word.size() + 1), false);
       newline();
       if (!write_braced_list(get_child(c, ROLE_THEN), depth)) return false;
       Construct* otherwise = get_child(c, ROLE_ELSE);

@@ -141,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SourceRoundTripTest,
                                            "long_definitions.h", "split_in_comment.h",
                                            "form_feed.h", "long_description.cpp",
                                            "brace_init.cpp", "unfinished_assignment.cpp",
-                                           "CallBodies.java", "call_lambda.cpp", "Modern.java"));
+                                           "CallBodies.java", "call_lambda.cpp", "Modern.java",
+                                           "modern.cpp"));
 
 // Texts whose first save did not read back, or read back to a second save that differed.
 struct TextCase {
@@ -198,6 +199,31 @@ INSTANTIATE_TEST_SUITE_P(
       for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return name;
     });
+
+class SourceRoundTripCppTest : public ::testing::Test, protected SourceFiles {
+ protected:
+  void SetUp() override { set_up(false); }
+  void TearDown() override { tear_down(); }
+};
+
+TEST_F(SourceRoundTripCppTest, NewerCppKeepsItsMeaning) {
+  // "if constexpr" keeps its word; lambdas and brace initialisers stand in conditions.
+  // What is saved, and the copy without diagram comments, still compile.
+  const std::string copy = dir_.path("modern.cpp");
+  dir_.write(copy, read_file(std::string(ZENT_TEST_DATA_DIR) + "/parser/modern.cpp"));
+  tree::TreeGuard tree(open(copy));
+  ASSERT_NE(tree.root, nullptr) << read_file(dir_.path("modern.ERR"));
+  const std::string saved = save(tree.root, dir_.path("saved.cpp"));
+  EXPECT_NE(saved.find("   if constexpr (sizeof(T) == 1)\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("   if ZENT_CONSTEXPR (sizeof(T) > 8)\r\n"), std::string::npos);
+  testing_support::expect_compiles(saved, "saved.cpp", "g++ -std=c++17 -fsyntax-only -Wall -Werror");
+  TextStream* out = stream_open(dir_.path("copy.cpp").c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(write_source_copy(nullptr, tree.root, out, copy_flags_from_settings()), 1);
+  EXPECT_EQ(stream_close(out), 0);
+  testing_support::expect_compiles(read_file(dir_.path("copy.cpp")), "copy.cpp",
+                                   "g++ -std=c++17 -fsyntax-only -Wall -Werror");
+}
 
 TEST_F(SourceRoundTripJavaTest, NewerJavaKeepsItsMeaning) {
   // Switches of arrow rules and switch expressions stay text, braces and all (a case
