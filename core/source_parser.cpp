@@ -180,6 +180,9 @@ class Parser {
     last_init_close_ = t.kind == TOKEN_OTHER && (t.ch == '}' || t.text_switch);
     if (t.preprocessor_before) pending_pp_ = true;
   }
+  // Whether the pending statement is only macro invocations (words, each perhaps with an
+  // argument list: "_END_NAMESPACE", "DECLARE_THING(x)"), which need no ";".
+  bool pending_is_macro_statement() const;
   bool pending_unfinished() const {
     if (!pending_tokens_ || last_semicolon_) return false;
     // A Java enum needs no ";" after its constants.
@@ -728,12 +731,63 @@ void Parser::parse_list(Context ctx, bool functions, bool members) {
   }
 }
 
+bool Parser::pending_is_macro_statement() const {
+  if (!pending_tokens_ || stmt_start_ == npos) return false;
+  const char* d = sc_.data();
+  const std::uint32_t end = last_token_end_;
+  bool words = false;
+  std::uint32_t p = stmt_start_;
+  while (p < end) {
+    const char c = d[p];
+    if (is_space(c)) {
+      ++p;
+    } else if (c == '/' && d[p + 1] == '*') {
+      const std::uint32_t e = sc_.find("*/", p + 2);
+      if (e == npos) return false;
+      p = e + 2;
+    } else if (c == '/' && d[p + 1] == '/') {
+      while (p < end && d[p] != '\n') ++p;
+    } else if (c == '#') {
+      const std::uint32_t e = sc_.directive_end(p);
+      if (e == npos) return false;
+      p = e;
+    } else if (is_identifier_char(c) && !(c >= '0' && c <= '9')) {
+      while (p < end && is_identifier_char(d[p])) ++p;
+      words = true;
+      std::uint32_t q = p;
+      while (q < end && (d[q] == ' ' || d[q] == '\t')) ++q;
+      if (q < end && d[q] == '(') {
+        // The argument list, to its closing parenthesis (literals passed over).
+        int depth = 0;
+        for (p = q; p < end; ++p) {
+          if (d[p] == '"' || d[p] == '\'') {
+            const char quote = d[p];
+            for (++p; p < end && d[p] != quote && d[p] != '\n'; ++p)
+              if (d[p] == '\\') ++p;
+          } else if (d[p] == '(') {
+            ++depth;
+          } else if (d[p] == ')' && --depth == 0) {
+            break;
+          }
+        }
+        if (p >= end) return false;
+        ++p;
+      }
+    } else {
+      return false;
+    }
+  }
+  return words;
+}
+
 void Parser::end_of_list(Context ctx) {
   const Token t = tok_;
   // The file's own end finishes its last statement (headers end with a macro such as
-  // "__END_DECLS"): nothing follows that the statement could take in.
+  // "__END_DECLS"): nothing follows that the statement could take in. So does a "}" a
+  // statement of macro invocations ("_END_NAMESPACE }").
   const bool file_end = ctx == CTX_FILE && t.kind == TOKEN_END;
-  if (pending_unfinished() && !old() && !file_end) report(417, t.line);
+  if (pending_unfinished() && !old() && !file_end && !pending_is_macro_statement())
+    report(417, t.line);
   flush_pending(t.start);
   if (t.kind == TOKEN_END) {
     switch (ctx) {

@@ -262,6 +262,12 @@ const ShapeCase kPlainShapes[] = {
      {false, 0, false, true, {}},
      "STATEMENT\"#define X 1 /* begins here\r\n/* and ends here */\", "
      "FUNCTION{HEADER:[STATEMENT\"int f(void)\"] BODY:[PLACEHOLDER(FUNCTION, BODY)]}"},
+    {"macro invocations need no semicolon before a closing brace",
+     "namespace n {\n_BEGIN\nint f();\n_END\n}\nstruct S {\n  int a;\n  RESTORE(x, \")\")\n};\n",
+     {false, 0, false, false, {}},
+     "STATEMENT\"namespace n\", BLOCK{HEADER:[PLACEHOLDER(BLOCK, HEADER)] "
+     "BODY:[STATEMENT\"_BEGIN\r\nint f();\r\n_END\"]}, CLASS{HEADER:[STATEMENT\"struct S\"] "
+     "BODY:[STATEMENT\"int a;\r\nRESTORE(x, \")\")\"] TRAILING_DECLARATIONS:[STATEMENT\";\"]}"},
     {"a header macro without semicolon may end the file",
      "int f(void);\n__END_DECLS\n",
      {},
@@ -514,6 +520,7 @@ std::vector<BrokenCase> broken_cases() {
       {"x;\nelse y;\n", c, {"Line 2: error: 'else' without matching 'if'."}, false},
       {"void f() {\n  x = 1\n  else y;\n}\n", c,
        {"Line 3: error: previous statement incomplete."}, false},
+      {"void f() {\n  x = g(1)\n}\n", c, {"Line 3: error: previous statement incomplete."}, false},
       {"/* open\n", c, {"Line 1: error: end of comment not found."}, false},
       {"/* Zentavir V6.0 */\n/* Zentavir ) */\n", c,
        {"Line 2: error: end of segment without matching begin of segment."}, false},
