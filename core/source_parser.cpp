@@ -1096,7 +1096,10 @@ bool Parser::read_paren_list(std::uint16_t owner_kind, std::uint16_t role, bool 
       last = '}';
       continue;
     }
-    if (t.kind == TOKEN_CLASS || (t.kind == TOKEN_SEMICOLON && for_header)) {
+    // Java's "break" and "continue" are plain text once the file has shown a marker.
+    if (t.kind == TOKEN_CLASS || (t.kind == TOKEN_SEMICOLON && for_header) ||
+        ((t.kind == TOKEN_BREAK || t.kind == TOKEN_CONTINUE) && t.java_plain)) {
+      last = sc_.data()[t.end - 1];
       next();
       continue;
     }

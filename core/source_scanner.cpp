@@ -678,7 +678,9 @@ void Scanner::classify_word(Token& t) {
           return;
         }
       } else if (w.is(d, "enum")) {
-        enum_flag_ = true;
+        // An enum declaration; "enum" in parentheses names a type ("f(enum color c)"),
+        // whose function body is no initialiser.
+        if (paren_depth_ == paren_base()) enum_flag_ = true;
       } else if (w.is(d, "template")) {
         template_pending_ = true;
       }

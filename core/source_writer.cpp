@@ -96,18 +96,6 @@ bool raw_marker_words(const char* text, int base, MarkerWords* out) {
   return false;
 }
 
-// Whether a line of the text begins with "#" (after blanks): the reader keeps the
-// indentation of such lines as it is.
-bool has_directive_line(const char* text) {
-  for (const char* line = text; line;) {
-    std::size_t i = 0;
-    while (line[i] == ' ' || line[i] == '\t') ++i;
-    if (line[i] == '#') return true;
-    line = std::strchr(line, '\n');
-    if (line) ++line;
-  }
-  return false;
-}
 void put_marker_opening(char letter) { put(marker_opening(g.words, letter)); }
 
 void empty_line_before_marker() {
@@ -724,17 +712,21 @@ void write_statement(Construct* c, int depth) {
   const bool raw = v.raw || v.quoted_brace || (v.ends_in_label && !c->next);
   MarkerWords raw_words;
   int base = indent_columns(depth);
+  bool directives_in_place = false;
   if (mk && raw) {
     g.replaced += escape_raw_end_look_alikes(text, g.words, g.java);
     // With every word clashing, the text goes one column in: the reader takes the common
-    // indentation off again (but not that of directive lines).
-    if (!raw_marker_words(text, base, &raw_words) && !has_directive_line(text)) base = 1;
+    // indentation off again. Directive lines, whose indentation it keeps, stay in place.
+    if (!raw_marker_words(text, base, &raw_words)) {
+      base = 1;
+      directives_in_place = true;
+    }
     put(marker_comment(raw_words, MARKER_RAW_START));
     newline();
   }
   cut_trailing_blanks(text);
   element_at(c, g.line);
-  write_text_lines(text, base, false, true, false);
+  write_text_lines(text, base, false, true, directives_in_place);
   if (ends_with_backslash(text)) newline();
   if (mk && raw) {
     newline();

@@ -268,6 +268,10 @@ const ShapeCase kPlainShapes[] = {
      "STATEMENT\"namespace n\", BLOCK{HEADER:[PLACEHOLDER(BLOCK, HEADER)] "
      "BODY:[STATEMENT\"_BEGIN\r\nint f();\r\n_END\"]}, CLASS{HEADER:[STATEMENT\"struct S\"] "
      "BODY:[STATEMENT\"int a;\r\nRESTORE(x, \")\")\"] TRAILING_DECLARATIONS:[STATEMENT\";\"]}"},
+    {"an enum parameter leaves the function body a block",
+     "int f(enum color c)\n{\n  return c;\n}\n",
+     {false, 0, false, false, {}},
+     "FUNCTION{HEADER:[STATEMENT\"int f(enum color c)\"] BODY:[RETURN{HEADER:[STATEMENT\"c\"]}]}"},
     {"a header macro without semicolon may end the file",
      "int f(void);\n__END_DECLS\n",
      {},

@@ -193,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
         // label end a list; the file written is of the current format.
         TextCase{"keyword in an old for header", false, "/* Zentavir V2.0 old */\nint f(void)\n{\n  for (i = 0; return x) { }\n}\n"},
         TextCase{"parenthesis after the last semicolon", false, "/* Zentavir V2.0 old */\nint f(void)\n{\n  p(a\n  ;)\n}\n"},
-        TextCase{"label at the end of a list", false, "/* Zentavir V2.0 old */\nint f(void)\n{\n  x;\n done:\n}\n"}),
+        TextCase{"label at the end of a list", false, "/* Zentavir V2.0 old */\nint f(void)\n{\n  x;\n done:\n}\n"},
+        // Once markers were seen, Java's "break" is plain text, also in a for header.
+        TextCase{"Java break in a for header", true,
+                 "/* Zentavir V6.0 */\nclass A {\n  void f() {\n    for (x = 0; break; ) { }\n  }\n}\n"}),
     [](const ::testing::TestParamInfo<TextCase>& info) {
       std::string name;
       for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
