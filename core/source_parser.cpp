@@ -232,8 +232,7 @@ class Parser {
   void parse_function(std::uint32_t header_begin, const Token& brace, bool pushed);
   void parse_class(std::uint32_t header_begin, const Token& brace, bool marked, bool pushed);
   void parse_class_tail(bool marked);
-  void absorb_braced_text();
-  bool absorb_braces_in_parens();
+  bool absorb_braces(bool pending);
   bool default_is_label(const Token& t) const;
   bool continues_after_braces() const;
   bool brace_initialiser(const Token& brace, bool after_parameters) const;
@@ -641,7 +640,7 @@ void Parser::parse_list(Context ctx, bool functions, bool members) {
         break;
       case TOKEN_OPEN_BRACE:
         if (sc_.paren_depth() > 0) {
-          absorb_braced_text();
+          absorb_braces(true);
         } else {
           at_open_brace(true, functions);
         }
@@ -938,7 +937,7 @@ void Parser::parse_single() {
       }
       case TOKEN_OPEN_BRACE:
         if (sc_.paren_depth() > 0) {
-          absorb_braced_text();
+          absorb_braces(true);
           continue;
         }
         if (!pending_tokens_ && !title_pending_ && !function_marker_ && !class_marker_) {
@@ -1089,7 +1088,7 @@ bool Parser::read_paren_list(std::uint16_t owner_kind, std::uint16_t role, bool 
       // The body of a lambda or an anonymous class, or an array or brace initialiser, in
       // the expression ("e -> { }", "new int[] {1, 2}", "max({1, 2})"): text of the
       // expression.
-      if (!absorb_braces_in_parens()) {
+      if (!absorb_braces(false)) {
         broken = true;
         break;
       }
@@ -1584,11 +1583,11 @@ void Parser::parse_segment_marker(bool functions, bool members) {
   end_segment(s);
 }
 
-// The tokens of "{" ... "}" that belong to the statement text (a lambda or an anonymous
-// class inside an argument list).
-// Takes the braces at the current "{" inside a parenthesised part as its text, up to the
-// matching "}". False (with error 425) when the text ends first.
-bool Parser::absorb_braces_in_parens() {
+// The tokens of "{" ... "}" that belong to the text around them (a lambda, an anonymous
+// class or an initialiser inside an expression), up to the matching "}": noted as the
+// pending statement's text when `pending`, else left to the parenthesised part that reads
+// them. False (with error 425) when the text ends first.
+bool Parser::absorb_braces(bool pending) {
   int depth = 0;
   for (;;) {
     const Token t = tok_;
@@ -1596,35 +1595,16 @@ bool Parser::absorb_braces_in_parens() {
       report(425, t.line);
       return false;
     }
-    if (is_marker_token(t.kind)) report(423, t.line);
-    next();
-    if (t.kind == TOKEN_OPEN_BRACE) {
-      ++depth;
-    } else if (t.kind == TOKEN_CLOSE_BRACE && --depth == 0) {
-      return true;
-    }
-  }
-}
-
-void Parser::absorb_braced_text() {
-  int depth = 0;
-  for (;;) {
-    const Token t = tok_;
-    if (t.kind == TOKEN_END) {
-      report(425, t.line);
-      return;
-    }
     if (is_marker_token(t.kind)) {
       report(423, t.line);
-    } else {
+    } else if (pending) {
       note_text(t);
     }
     next();
     if (t.kind == TOKEN_OPEN_BRACE) {
       ++depth;
     } else if (t.kind == TOKEN_CLOSE_BRACE && --depth == 0) {
-      // The statement goes on after the braces: its candidates are no longer valid.
-      return;
+      return true;
     }
   }
 }
@@ -1660,7 +1640,7 @@ void Parser::at_open_brace(bool in_list, bool functions) {
     return;
   }
   if (!title_pending_ && brace_initialiser(brace, fc.present && fc.name_start >= stmt_start_)) {
-    absorb_braced_text();
+    absorb_braces(true);
     return;
   }
   if (in_list || title_pending_) {

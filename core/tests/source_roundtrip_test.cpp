@@ -94,6 +94,16 @@ class SourceFiles {
     return read_file(path);
   }
 
+  // Saves the copy without diagram comments; the file's bytes.
+  std::string save_copy(Construct* tree, const std::string& path) {
+    TextStream* out = stream_open(path.c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
+    EXPECT_NE(out, nullptr);
+    if (!out) return std::string();
+    EXPECT_EQ(write_source_copy(nullptr, tree, out, copy_flags_from_settings()), 1);
+    EXPECT_EQ(stream_close(out), 0);
+    return read_file(path);
+  }
+
   TempSettingsDir dir_;
   ScopedRecordingHost boxes_;
   Settings saved_settings_;
@@ -220,11 +230,7 @@ TEST_F(SourceRoundTripCppTest, NewerCppKeepsItsMeaning) {
   EXPECT_NE(saved.find("   if constexpr (sizeof(T) == 1)\r\n"), std::string::npos);
   EXPECT_NE(saved.find("   if ZENT_CONSTEXPR (sizeof(T) > 8)\r\n"), std::string::npos);
   testing_support::expect_compiles(saved, "saved.cpp", "g++ -std=c++17 -fsyntax-only -Wall -Werror");
-  TextStream* out = stream_open(dir_.path("copy.cpp").c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
-  ASSERT_NE(out, nullptr);
-  ASSERT_EQ(write_source_copy(nullptr, tree.root, out, copy_flags_from_settings()), 1);
-  EXPECT_EQ(stream_close(out), 0);
-  testing_support::expect_compiles(read_file(dir_.path("copy.cpp")), "copy.cpp",
+  testing_support::expect_compiles(save_copy(tree.root, dir_.path("copy.cpp")), "copy.cpp",
                                    "g++ -std=c++17 -fsyntax-only -Wall -Werror");
 }
 
@@ -244,11 +250,8 @@ TEST_F(SourceRoundTripJavaTest, NewerJavaKeepsItsMeaning) {
   EXPECT_NE(saved.find("      switch (d) {\r\n          case MON, TUE -> count++;\r\n"), std::string::npos);
   EXPECT_NE(saved.find("          \"\"\";\r\n"), std::string::npos);
   testing_support::expect_compiles(saved, "Modern.java", "javac -Xlint:none -d .");
-  TextStream* out = stream_open(dir_.path("copy.java").c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
-  ASSERT_NE(out, nullptr);
-  ASSERT_EQ(write_source_copy(nullptr, tree.root, out, copy_flags_from_settings()), 1);
-  EXPECT_EQ(stream_close(out), 0);
-  testing_support::expect_compiles(read_file(dir_.path("copy.java")), "Modern.java", "javac -Xlint:none -d .");
+  testing_support::expect_compiles(save_copy(tree.root, dir_.path("copy.java")), "Modern.java",
+                                   "javac -Xlint:none -d .");
 }
 
 // The parameter is a function body of a file from before 3.0, whose reader lets a statement

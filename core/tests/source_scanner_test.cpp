@@ -70,6 +70,20 @@ struct TokenCase {
   bool java = false;
 };
 
+// Each text scans to its tokens without a message.
+template <std::size_t N>
+void expect_tokens(const TokenCase (&cases)[N]) {
+  for (const TokenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScannerOptions o = plain_options();
+    o.java_mode = c.java;
+    Scanner s(o);
+    ASSERT_TRUE(s.set_text(c.text.data(), c.text.size()));
+    EXPECT_EQ(render(s), c.expected);
+    EXPECT_EQ(s.error_count(), 0u);
+  }
+}
+
 TEST(SourceScannerTest, TokensOfPlainSource) {
   const TokenCase cases[] = {
       {"keywords and braces", "if (a) { b = 1; } else c;",
@@ -111,15 +125,7 @@ TEST(SourceScannerTest, TokensOfPlainSource) {
       {"every construct keyword", "do switch case default break continue return while for",
        "[do] [switch] [case] [default] [break] [continue] [return] [while] [for] $"},
   };
-  for (const TokenCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScannerOptions o = plain_options();
-    o.java_mode = c.java;
-    Scanner s(o);
-    ASSERT_TRUE(s.set_text(c.text.data(), c.text.size()));
-    EXPECT_EQ(render(s), c.expected);
-    EXPECT_EQ(s.error_count(), 0u);
-  }
+  expect_tokens(cases);
 }
 
 TEST(SourceScannerTest, UserKeywordsAndInlineAssemblerSetting) {
@@ -214,15 +220,7 @@ TEST(SourceScannerTest, StatementStartEndsAnUnfinishedInitialiser) {
       {"Java: a switch statement after an unfinished one", "x = f(1) switch (n) { }",
        "x = f ( 1 ) [switch] ( n ) [{] [}] $", true},
   };
-  for (const TokenCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScannerOptions o = plain_options();
-    o.java_mode = c.java;
-    Scanner s(o);
-    ASSERT_TRUE(s.set_text(c.text.data(), c.text.size()));
-    EXPECT_EQ(render(s), c.expected);
-    EXPECT_EQ(s.error_count(), 0u);
-  }
+  expect_tokens(cases);
 }
 
 TEST(SourceScannerTest, JavaSwitchesOfArrowRulesAndInExpressionsAreText) {
@@ -244,15 +242,7 @@ TEST(SourceScannerTest, JavaSwitchesOfArrowRulesAndInExpressionsAreText) {
       {"not in C++", "switch (k) { case 1 -> a(); }",
        "[switch] ( k ) [{] [case] 1 - > a ( ) [;] [}] $"},
   };
-  for (const TokenCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScannerOptions o = plain_options();
-    o.java_mode = c.java;
-    Scanner s(o);
-    ASSERT_TRUE(s.set_text(c.text.data(), c.text.size()));
-    EXPECT_EQ(render(s), c.expected);
-    EXPECT_EQ(s.error_count(), 0u);
-  }
+  expect_tokens(cases);
   // Lines go on counting through the text; the token needs no ";" after it.
   ScannerOptions o = plain_options();
   o.java_mode = true;
