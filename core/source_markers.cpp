@@ -312,6 +312,8 @@ std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bo
         p += 2;
         continue;
       } else if (c == ':') {
+        // A switch of labels: a construct, unless it stands in an expression.
+        if (!in_expression) return 0;
         label = LABEL_DONE;
       }
     }
