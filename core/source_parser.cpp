@@ -341,10 +341,11 @@ void Parser::end_segment(const OpenSegment& s) {
 // Where a long statement text may be split: at the end of the line that crosses the split
 // length (counted from `from`), passing over line ends that lie inside a literal (a Java
 // text block) or follow a backslash (a continued string or directive). The text is read as
-// the scanner reads it (text blocks only with `java`), from `from`, which lies outside comments and literals, or inside a
-// block comment when `from_in_comment`. Returns the offset of the CR LF, npos when there is
-// no such line end before the text's end; `in_comment` tells whether it lies inside a block
-// comment (which the split then closes and opens again).
+// the scanner reads it (text blocks only with `java`) from `from`, which lies outside
+// comments and literals, or inside a block comment when `from_in_comment`. Returns the
+// offset of the CR LF, npos when there is no such line end before the text's end;
+// `in_comment` tells whether it lies inside a block comment (which the split then closes
+// and opens again).
 std::size_t find_split(const std::string& text, std::size_t from, bool from_in_comment, bool java,
                        bool* in_comment) {
   enum { CODE, BLOCK, LINE, STRING, CHAR, TEXT_BLOCK } state = from_in_comment ? BLOCK : CODE;

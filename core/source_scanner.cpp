@@ -748,9 +748,7 @@ bool Scanner::read_text_switch(Token& t) {
   while (pos_ < end) {
     const char c = cur();
     if (c == '/' && peek(1) == '*') {
-      if (match_marker_comment(text_.data(), length_, pos_, options_.words).found)
-        report(423, line_, 0, true);
-      skip_block_comment();
+      skip_block_comment();  // no marker: the switch would be a construct
     } else if (c == '/' && peek(1) == '/') {
       skip_line_comment();
     } else if (c == '"' || c == '\'') {

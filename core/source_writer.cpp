@@ -352,6 +352,10 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java, const
   // ends passed over) and whether that was the word "return".
   char last = test == TEXT_TEST_STATEMENT || test == TEXT_TEST_CLASS_TAIL ? ';' : '(';
   bool last_return = test == TEXT_TEST_RETURN;
+  const auto note_code = [&last, &last_return](char c, bool is_return = false) {
+    last = c;
+    last_return = is_return;
+  };
   bool code_after_end = false;  // an identifier character after the last ";" or single ":"
   bool first_line = true;
   const auto note_braces = [&v, t](std::size_t from, std::size_t to) {
@@ -369,8 +373,7 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java, const
       code_after_end = true;
       note_braces(i, e);
       i = e;
-      last = '"';
-      last_return = false;
+      note_code('"');
     } else if (c == '/' && t[i + 1] == '/') {
       const std::size_t from = i;
       while (t[i] && t[i] != '\r' && t[i] != '\n') ++i;
@@ -426,23 +429,20 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java, const
       ++parens;
       code_after_end = true;
       ++i;
-      last = c;
-      last_return = false;
+      note_code(c);
     } else if (c == ')') {
       if (parens == 0) return raw();
       --parens;
       code_after_end = true;
       ++i;
-      last = c;
-      last_return = false;
+      note_code(c);
     } else if (c == '{' || c == '}') {
       return raw();
     } else if (c == ';') {
       if (semicolon_raw) return raw();
       code_after_end = false;
       ++i;
-      last = c;
-      last_return = false;
+      note_code(c);
     } else if (c == ':') {
       if (t[i + 1] == ':') {
         if (test == TEXT_TEST_CASE_LABEL && questions == 0) return raw();
@@ -455,14 +455,12 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java, const
       }
       code_after_end = false;
       ++i;
-      last = c;
-      last_return = false;
+      note_code(c);
     } else if (c == '?') {
       ++questions;
       code_after_end = true;
       ++i;
-      last = c;
-      last_return = false;
+      note_code(c);
     } else if (c == '\\') {
       if (t[i + 1] == '\r' && t[i + 2] == '\n') {
         i += 1;  // the line end is taken by the next round
@@ -485,8 +483,7 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java, const
         if (e > 0) {
           code_after_end = false;
           i = e;
-          last = '}';
-          last_return = false;
+          note_code('}');
           continue;
         }
       }
@@ -494,16 +491,14 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java, const
       // header or a label it ends the text (an old file let it stand there).
       if (!number && is_raw_keyword(t + i, j - i, test, java)) return raw();
       if (!number && java && test == TEXT_TEST_STATEMENT && is_bare_jump(t, i, j)) return raw();
-      last = t[j - 1];
-      last_return = word_equals(t + i, j - i, "return");
+      note_code(t[j - 1], word_equals(t + i, j - i, "return"));
       i = j;
     } else {
       // Not only a word: any code after the last ";" ("/", "-") leaves the statement open
       // for the reader, so it is kept between raw markers.
       if (!is_blank(c)) {
         code_after_end = true;
-        last = c;
-        last_return = false;
+        note_code(c);
       }
       ++i;
     }
