@@ -247,26 +247,24 @@ std::size_t skip_gap(const char* t, std::size_t p, std::size_t n, const MarkerWo
   }
 }
 
-// Offset behind the literal whose quote is at `p` (a text block included); npos when it
-// does not close (on its line, or a text block at all).
-std::size_t closed_literal_end(const char* t, std::size_t p, std::size_t n) {
-  if (opens_text_block(t, p, n)) {
+}  // namespace
+
+std::size_t closed_literal_end(const char* t, std::size_t i, std::size_t n, bool java) {
+  if (java && opens_text_block(t, i, n)) {
     bool closed = false;
-    const std::size_t e = text_block_end(t, p, n, &closed);
+    const std::size_t e = text_block_end(t, i, n, &closed);
     return closed ? e : std::string::npos;
   }
-  const char quote = t[p++];
-  while (p < n && t[p] && t[p] != '\r' && t[p] != '\n') {
-    if (t[p] == '\\') {
-      p += 2;
+  const char quote = t[i++];
+  while (i < n && t[i] && t[i] != '\r' && t[i] != '\n') {
+    if (t[i] == '\\') {
+      i += (t[i + 1] && t[i + 1] != '\n') ? 2 : 1;
       continue;
     }
-    if (t[p++] == quote) return p;
+    if (t[i++] == quote) return i;
   }
   return std::string::npos;
 }
-
-}  // namespace
 
 std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bool in_expression,
                                  const MarkerWords& words) {
@@ -290,7 +288,7 @@ std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bo
       continue;
     }
     if (c == '"' || c == '\'') {
-      p = closed_literal_end(t, p, n);
+      p = closed_literal_end(t, p, n, true);
       if (p == npos) return 0;
       continue;
     }

@@ -135,6 +135,11 @@ bool opens_text_block(const char* t, std::size_t i, std::size_t n);
 // tells which.
 std::size_t text_block_end(const char* t, std::size_t i, std::size_t n, bool* closed = nullptr);
 
+// Offset behind the literal whose quote is at `i` in `t` (n bytes, or up to a byte 0), with
+// `java` also a text block; npos when it does not close: at a line end (one after a
+// backslash included) or at the end of the text.
+std::size_t closed_literal_end(const char* t, std::size_t i, std::size_t n, bool java);
+
 // --- Java switches kept as text ---------------------------------------------------------------
 
 // Whether a Java "switch" that follows a token ending in `c` stands in an expression (after

@@ -761,9 +761,9 @@ bool Parser::pending_is_macro_statement() const {
         int depth = 0;
         for (p = q; p < end; ++p) {
           if (d[p] == '"' || d[p] == '\'') {
-            const char quote = d[p];
-            for (++p; p < end && d[p] != quote && d[p] != '\n'; ++p)
-              if (d[p] == '\\') ++p;
+            const std::size_t e = closed_literal_end(d, p, end, java_);
+            if (e == std::string::npos) return false;
+            p = static_cast<std::uint32_t>(e) - 1;
           } else if (d[p] == '(') {
             ++depth;
           } else if (d[p] == ')' && --depth == 0) {

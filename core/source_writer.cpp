@@ -312,27 +312,11 @@ bool is_bare_jump(const char* t, std::size_t start, std::size_t end) {
 
 const char* block_comment_end(const char* t, std::size_t from) { return std::strstr(t + from, "*/"); }
 
-// Offset behind the literal that opens with the quote at `i`; npos when it meets a line
-// end or the end of the text (in Java a text block runs over lines to its closing quotes). A
-// backslash escapes a backslash, the quote and a CR.
+// Offset behind the literal that opens with the quote at `i`; kNoEnd when it does not
+// close (closed_literal_end).
 constexpr std::size_t kNoEnd = static_cast<std::size_t>(-1);
 std::size_t literal_end(const char* t, std::size_t i, bool java) {
-  if (java && opens_text_block(t, i, kNoEnd)) {
-    bool closed = false;
-    const std::size_t e = text_block_end(t, i, kNoEnd, &closed);
-    return closed ? e : kNoEnd;
-  }
-  const char quote = t[i++];
-  for (;;) {
-    const char c = t[i];
-    if (c == '\0' || c == '\r' || c == '\n') return kNoEnd;
-    if (c == '\\' && (t[i + 1] == '\\' || t[i + 1] == quote || t[i + 1] == '\r')) {
-      i += 2;
-      continue;
-    }
-    ++i;
-    if (c == quote) return i;
-  }
+  return closed_literal_end(t, i, kNoEnd, java);
 }
 
 SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java, const MarkerWords& words) {
