@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "core/construct.h"
-#include "core/message_box.h"
-#include "core/pool.h"
-#include "core/texts.h"
+#include "core/model/construct.h"
+#include "core/platform/message_box.h"
+#include "core/model/pool.h"
+#include "core/platform/texts.h"
 
 namespace zent {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/message_box.h"
-#include "core/texts.h"
+#include "core/platform/message_box.h"
+#include "core/platform/texts.h"
 
 namespace zent {
 

@@ -1,6 +1,7 @@
 # One library and one test executable per subsystem folder.
 #
 #   <dir>/*.cpp              portable code: includes no Windows header; built for both targets
+#   <dir>/<sub>/*.cpp        the same, for each folder named by SUBDIRS (a library by concern)
 #   <dir>/*_win.cpp          the Win32 side of a portable concept; Windows build only
 #   <dir>/*_native.cpp       the native stand-in for a Win32 side (texts table, code pages); native build only
 #   <dir>/tests/*_test.cpp   portable tests, run natively (with the sanitizers) and under Wine
@@ -10,18 +11,29 @@
 #
 # New files are picked up without editing CMake (the globs are checked again on every build).
 #
-# zent_module(NAME [DEPENDS libs...] [WIN_LIBS system libs...] [EXCLUDE files...] [TEST_RESOURCES rc files...])
+# zent_module(NAME [SUBDIRS folders...] [DEPENDS libs...] [WIN_LIBS system libs...] [EXCLUDE files...]
+#             [TEST_RESOURCES rc files...])
 
 function(zent_module name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;WIN_LIBS;EXCLUDE;TEST_RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPENDS;WIN_LIBS;EXCLUDE;TEST_RESOURCES" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
 
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(ZENT_WINDOWS)
-    file(GLOB other_side CONFIGURE_DEPENDS ${dir}/*_native.cpp)
-  else()
-    file(GLOB other_side CONFIGURE_DEPENDS ${dir}/*_win.cpp)
-  endif()
+  set(source_dirs ${dir})
+  foreach(sub IN LISTS ARG_SUBDIRS)
+    list(APPEND source_dirs ${dir}/${sub})
+  endforeach()
+  set(sources)
+  set(other_side)
+  foreach(d IN LISTS source_dirs)
+    file(GLOB found CONFIGURE_DEPENDS ${d}/*.cpp)
+    list(APPEND sources ${found})
+    if(ZENT_WINDOWS)
+      file(GLOB found CONFIGURE_DEPENDS ${d}/*_native.cpp)
+    else()
+      file(GLOB found CONFIGURE_DEPENDS ${d}/*_win.cpp)
+    endif()
+    list(APPEND other_side ${found})
+  endforeach()
   foreach(f IN LISTS other_side ARG_EXCLUDE)
     get_filename_component(abs ${f} ABSOLUTE BASE_DIR ${dir})
     list(REMOVE_ITEM sources ${abs})
@@ -65,7 +77,7 @@ function(zent_module name)
     add_executable(${exe} ${tests} ${support})
     if(ZENT_WINDOWS)
       # The main program's string table, so that texts load as in the program.
-      target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/core/texts.rc ${ARG_TEST_RESOURCES})
+      target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/core/platform/texts.rc ${ARG_TEST_RESOURCES})
     endif()
     target_link_libraries(${exe} PRIVATE ${lib} GTest::gmock GTest::gtest_main)
     target_compile_definitions(${exe} PRIVATE ZENT_TEST_DATA_DIR="${dir}/tests/data")

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/codepage.h"
+#include "core/platform/codepage.h"
 #include "render/gdi_canvas.h"
 
 namespace zent {

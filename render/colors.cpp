@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/texts.h"
+#include "core/platform/texts.h"
 #include "render/output_device.h"
 
 namespace zent {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/profile.h"
+#include "core/platform/profile.h"
 #include "render/canvas.h"
 
 namespace zent {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/codepage.h"
-#include "core/message_box.h"
-#include "core/profile.h"
-#include "core/texts.h"
+#include "core/platform/codepage.h"
+#include "core/platform/message_box.h"
+#include "core/platform/profile.h"
+#include "core/platform/texts.h"
 
 namespace zent {
 

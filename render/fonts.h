@@ -1,4 +1,4 @@
-// Screen and printer fonts: matching a font record (core/font_spec.h) against the
+// Screen and printer fonts: matching a font record (core/settings/font_spec.h) against the
 // installed fonts of a device, realizing and adopting it, and the font commands.
 //
 // The portable part works on a `FontDevice`, the few things the font code asks of a
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/font_spec.h"
+#include "core/settings/font_spec.h"
 #include "render/measurer.h"
 
 namespace zent {

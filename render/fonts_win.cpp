@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "core/message_box.h"
-#include "core/profile.h"
-#include "core/texts.h"
+#include "core/platform/message_box.h"
+#include "core/platform/profile.h"
+#include "core/platform/texts.h"
 
 namespace zent {
 

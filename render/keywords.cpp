@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/helpers.h"
-#include "core/work_buffers.h"
+#include "core/platform/helpers.h"
+#include "core/model/work_buffers.h"
 #include "render/layout.h"
 #include "render/output_device.h"
 

@@ -1,7 +1,7 @@
 // Keywords and placeholder prompts of the diagram: which keyword and prompt a construct shows, and the per-device table of keyword extents.
 //
 // The keyword texts ("if (", "while (", "case" ...) and the prompts ("statement",
-// "expression" ...) live in the string lists of core/work_buffers.h, loaded at start-up.
+// "expression" ...) live in the string lists of core/model/work_buffers.h, loaded at start-up.
 // Layout measures every frame with the extents of those keywords on the current device;
 // the table of extents is made by `build_keyword_extents`, which the draw-metrics code
 // calls whenever it recomputes a device (render/output_device.h).
@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "core/construct.h"
+#include "core/model/construct.h"
 #include "render/measurer.h"
 
 namespace zent {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/helpers.h"
-#include "core/texts.h"
+#include "core/platform/helpers.h"
+#include "core/platform/texts.h"
 #include "render/colors.h"
 #include "render/drawing.h"
 #include "render/keywords.h"

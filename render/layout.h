@@ -19,8 +19,8 @@
 
 #include <cstdint>
 
-#include "core/construct.h"
-#include "core/message_box.h"
+#include "core/model/construct.h"
+#include "core/platform/message_box.h"
 #include "render/measurer.h"
 
 namespace zent {

@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "core/construct.h"
+#include "core/model/construct.h"
 #include "render/measurer.h"
 
 namespace zent {

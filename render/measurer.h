@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "core/construct.h"  // Extent, Rect
+#include "core/model/construct.h"  // Extent, Rect
 
 namespace zent {
 

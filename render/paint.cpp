@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/font_spec.h"
-#include "core/helpers.h"
-#include "core/work_buffers.h"
+#include "core/settings/font_spec.h"
+#include "core/platform/helpers.h"
+#include "core/model/work_buffers.h"
 #include "render/colors.h"
 #include "render/drawing.h"
 #include "render/keywords.h"

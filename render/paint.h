@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/construct.h"
+#include "core/model/construct.h"
 #include "render/canvas.h"
 
 namespace zent {

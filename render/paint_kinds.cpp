@@ -1,7 +1,7 @@
 // Painting of a laid-out segment: the picture of every construct kind, this edition's first, then those of the other editions.
 #include <algorithm>
 
-#include "core/edition_hooks.h"
+#include "core/document/edition_hooks.h"
 #include "render/colors.h"
 #include "render/drawing.h"
 #include "render/keywords.h"

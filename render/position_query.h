@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "core/construct.h"
+#include "core/model/construct.h"
 #include "render/canvas.h"
 
 namespace zent {

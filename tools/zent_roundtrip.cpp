@@ -8,20 +8,20 @@
 #include <system_error>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/diagram_file.h"
-#include "core/dos_file.h"
-#include "core/element_stream.h"
-#include "core/global_memory.h"
-#include "core/helpers.h"
-#include "core/message_box.h"
-#include "core/pool.h"
-#include "core/profile.h"
-#include "core/settings.h"
-#include "core/source_header.h"
-#include "core/source_parser.h"
-#include "core/source_writer.h"
-#include "core/text_stream.h"
+#include "core/model/copy_free.h"
+#include "core/formats/diagram_file.h"
+#include "core/platform/dos_file.h"
+#include "core/formats/element_stream.h"
+#include "core/platform/global_memory.h"
+#include "core/platform/helpers.h"
+#include "core/platform/message_box.h"
+#include "core/model/pool.h"
+#include "core/platform/profile.h"
+#include "core/settings/settings.h"
+#include "core/source/source_header.h"
+#include "core/source/source_parser.h"
+#include "core/source/source_writer.h"
+#include "core/formats/text_stream.h"
 
 using namespace zent;
 

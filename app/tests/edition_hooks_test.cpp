@@ -1,5 +1,5 @@
 // The edition hooks answer exactly what the shared code expects of this edition.
-#include "core/edition_hooks.h"
+#include "core/document/edition_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/construct.h"
+#include "core/model/construct.h"
 
 namespace zent {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/message_box.h"
+#include "core/platform/message_box.h"
 
 namespace zent {
 

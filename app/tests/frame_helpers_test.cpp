@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/tests/frame_helpers_support.h"
-#include "core/construct.h"
+#include "core/model/construct.h"
 
 namespace zent {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/tests/frame_helpers_support.h"
-#include "core/texts.h"
+#include "core/platform/texts.h"
 
 // Stands in for the 3-D controls library's colour entry: the test points `ctl3d_library`
 // at this executable, which exports it.

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/diagram_file.h"
-#include "core/element_stream.h"
-#include "core/factory.h"
-#include "core/global_memory.h"
-#include "core/helpers.h"
-#include "core/message_box.h"
-#include "core/pool.h"
-#include "core/text_stream.h"
+#include "core/model/copy_free.h"
+#include "core/formats/diagram_file.h"
+#include "core/formats/element_stream.h"
+#include "core/model/factory.h"
+#include "core/platform/global_memory.h"
+#include "core/platform/helpers.h"
+#include "core/platform/message_box.h"
+#include "core/model/pool.h"
+#include "core/formats/text_stream.h"
 
 namespace zent {
 namespace fuzz {

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/element_stream.h"
+#include "core/model/copy_free.h"
+#include "core/formats/element_stream.h"
 #include "core/fuzz/fuzz_support.h"
-#include "core/settings.h"
-#include "core/source_header.h"
-#include "core/source_markers.h"
-#include "core/source_parser.h"
-#include "core/source_scanner.h"
-#include "core/source_writer.h"
-#include "core/text_stream.h"
+#include "core/settings/settings.h"
+#include "core/source/source_header.h"
+#include "core/source/source_markers.h"
+#include "core/source/source_parser.h"
+#include "core/source/source_scanner.h"
+#include "core/source/source_writer.h"
+#include "core/formats/text_stream.h"
 
 using namespace zent;
 

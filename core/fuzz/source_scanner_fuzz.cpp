@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/fuzz/fuzz_support.h"
-#include "core/helpers.h"
-#include "core/source_header.h"
-#include "core/source_markers.h"
-#include "core/source_scanner.h"
+#include "core/platform/helpers.h"
+#include "core/source/source_header.h"
+#include "core/source/source_markers.h"
+#include "core/source/source_scanner.h"
 
 using namespace zent;
 

@@ -1,5 +1,5 @@
 // Tests of the private clipboard block and the text side of Paste: copy and paste of a part with an on-file body, untrusted blocks, and tab expansion.
-#include "core/clipboard_block.h"
+#include "core/formats/clipboard_block.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/diagram_file.h"
-#include "core/document.h"
-#include "core/dos_file.h"
-#include "core/element_stream.h"
-#include "core/factory.h"
-#include "core/global_memory.h"
-#include "core/helpers.h"
-#include "core/pool.h"
-#include "core/segment_bodies.h"
-#include "core/settings.h"
+#include "core/model/copy_free.h"
+#include "core/formats/diagram_file.h"
+#include "core/document/document.h"
+#include "core/platform/dos_file.h"
+#include "core/formats/element_stream.h"
+#include "core/model/factory.h"
+#include "core/platform/global_memory.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
+#include "core/formats/segment_bodies.h"
+#include "core/settings/settings.h"
 #include "core/tests/document_support.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/profile_support.h"
 #include "core/tests/tree_support.h"
-#include "core/text_stream.h"
-#include "core/tree_fixup.h"
-#include "core/work_buffers.h"
+#include "core/formats/text_stream.h"
+#include "core/model/tree_fixup.h"
+#include "core/model/work_buffers.h"
 
 namespace zent {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the clipboard calls of Paste: the private diagram format and the text formats on the system's clipboard.
-#include "core/clipboard_block.h"
+#include "core/formats/clipboard_block.h"
 
 #include <windows.h>
 
@@ -8,17 +8,17 @@
 #include <cstring>
 #include <string>
 
-#include "core/copy_free.h"
-#include "core/document.h"
-#include "core/factory.h"
-#include "core/global_memory.h"
-#include "core/helpers.h"
-#include "core/pool.h"
-#include "core/segment_bodies.h"
-#include "core/settings.h"
+#include "core/model/copy_free.h"
+#include "core/document/document.h"
+#include "core/model/factory.h"
+#include "core/platform/global_memory.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
+#include "core/formats/segment_bodies.h"
+#include "core/settings/settings.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/tree_support.h"
-#include "core/work_buffers.h"
+#include "core/model/work_buffers.h"
 
 namespace zent {
 namespace {

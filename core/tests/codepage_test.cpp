@@ -1,6 +1,6 @@
 // ANSI/OEM conversion, casing and collation: one table of expectations, met by the native
 // tables and by the system's own functions alike.
-#include "core/codepage.h"
+#include "core/platform/codepage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Construct tree model: the slot table for every kind, child access, owners and
 // enclosing segments, back links, unlinking, containment, predicates, texts and segment names.
-#include "core/construct.h"
+#include "core/model/construct.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/helpers.h"
-#include "core/pool.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
 #include "core/tests/tree_support.h"
-#include "core/texts.h"
+#include "core/platform/texts.h"
 
 namespace zent {
 namespace {

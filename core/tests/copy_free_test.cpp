@@ -1,6 +1,6 @@
 // Deep copy and free of construct lists: every kind with its texts and side records, the copy
 // flags, segment bodies that lie on file, and failures in the middle of a copy.
-#include "core/copy_free.h"
+#include "core/model/copy_free.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/factory.h"
-#include "core/helpers.h"
-#include "core/pool.h"
+#include "core/model/factory.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
 #include "core/tests/tree_support.h"
 
 namespace zent {

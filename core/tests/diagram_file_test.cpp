@@ -1,5 +1,5 @@
 // Tests of the binary diagram file: golden bytes, chunk round trips, acceptance rules, the old layout, fonts and damaged framing.
-#include "core/diagram_file.h"
+#include "core/formats/diagram_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/element_stream.h"
-#include "core/factory.h"
-#include "core/global_memory.h"
-#include "core/helpers.h"
-#include "core/settings.h"
+#include "core/model/copy_free.h"
+#include "core/formats/element_stream.h"
+#include "core/model/factory.h"
+#include "core/platform/global_memory.h"
+#include "core/platform/helpers.h"
+#include "core/settings/settings.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/stream_support.h"
 #include "core/tests/tree_support.h"
-#include "core/text_stream.h"
-#include "core/texts.h"
+#include "core/formats/text_stream.h"
+#include "core/platform/texts.h"
 
 namespace zent {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of saving a document: the backup copy, the copy without markers, and a failure injected at every step of a save.
-#include "core/document.h"
+#include "core/document/document.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/diagram_file.h"
-#include "core/dos_file.h"
-#include "core/element_stream.h"
-#include "core/factory.h"
-#include "core/helpers.h"
-#include "core/pool.h"
-#include "core/profile.h"
-#include "core/segment_bodies.h"
-#include "core/settings.h"
-#include "core/source_parser.h"
+#include "core/model/copy_free.h"
+#include "core/formats/diagram_file.h"
+#include "core/platform/dos_file.h"
+#include "core/formats/element_stream.h"
+#include "core/model/factory.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
+#include "core/platform/profile.h"
+#include "core/formats/segment_bodies.h"
+#include "core/settings/settings.h"
+#include "core/source/source_parser.h"
 #include "core/tests/document_support.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/profile_support.h"
 #include "core/tests/tree_support.h"
-#include "core/text_stream.h"
-#include "core/work_buffers.h"
+#include "core/formats/text_stream.h"
+#include "core/model/work_buffers.h"
 
 namespace zent {
 namespace {

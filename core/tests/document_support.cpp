@@ -3,19 +3,19 @@
 
 #include <cstring>
 
-#include "core/document.h"
-#include "core/dos_file.h"
-#include "core/factory.h"
-#include "core/global_memory.h"
-#include "core/helpers.h"
-#include "core/host_conversion.h"
-#include "core/pool.h"
-#include "core/profile.h"
-#include "core/segment_bodies.h"
-#include "core/source_header.h"
-#include "core/source_parser.h"
-#include "core/text_stream.h"
-#include "core/work_buffers.h"
+#include "core/document/document.h"
+#include "core/platform/dos_file.h"
+#include "core/model/factory.h"
+#include "core/platform/global_memory.h"
+#include "core/platform/helpers.h"
+#include "core/formats/host_conversion.h"
+#include "core/model/pool.h"
+#include "core/platform/profile.h"
+#include "core/formats/segment_bodies.h"
+#include "core/source/source_header.h"
+#include "core/source/source_parser.h"
+#include "core/formats/text_stream.h"
+#include "core/model/work_buffers.h"
 
 namespace zent {
 

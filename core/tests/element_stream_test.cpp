@@ -1,5 +1,5 @@
 // Tests of the element stream: byte layout, round trips, reader flags, old sub-versions, damage, copying records and the skeleton reader.
-#include "core/element_stream.h"
+#include "core/formats/element_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/diagram_file.h"
-#include "core/factory.h"
-#include "core/global_memory.h"
-#include "core/helpers.h"
-#include "core/pool.h"
+#include "core/model/copy_free.h"
+#include "core/formats/diagram_file.h"
+#include "core/model/factory.h"
+#include "core/platform/global_memory.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
 #include "core/tests/stream_support.h"
 #include "core/tests/tree_support.h"
-#include "core/text_stream.h"
+#include "core/formats/text_stream.h"
 
 namespace zent {
 namespace {

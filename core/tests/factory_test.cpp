@@ -1,6 +1,6 @@
 // Construct factory: default children by command, placeholder rules, the model-level insert,
 // segment ids and numbering, wrapping, installing a tree and the insert-content dispatch.
-#include "core/factory.h"
+#include "core/model/factory.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/helpers.h"
-#include "core/pool.h"
+#include "core/model/copy_free.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
 #include "core/tests/tree_support.h"
-#include "core/work_buffers.h"
+#include "core/model/work_buffers.h"
 
 namespace zent {
 namespace {

@@ -1,12 +1,12 @@
 // Names of functions and classes taken from their header statements.
-#include "core/header_name.h"
+#include "core/model/header_name.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/construct.h"
-#include "core/helpers.h"
+#include "core/model/construct.h"
+#include "core/platform/helpers.h"
 #include "core/tests/tree_support.h"
 
 namespace zent {

@@ -1,9 +1,9 @@
 // Helpers of the main program: counted allocation, null-safe texts, bounded copies, lines,
 // insertion into bounded buffers, numbers, paths and DOS file helpers.
-#include "core/helpers.h"
+#include "core/platform/helpers.h"
 
-#include "core/construct.h"
-#include "core/pool.h"
+#include "core/model/construct.h"
+#include "core/model/pool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the host-edition conversion: small host-edition element streams read through the full reader with conversion, and the text edits it uses.
-#include "core/host_conversion.h"
+#include "core/formats/host_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/diagram_file.h"
-#include "core/element_stream.h"
-#include "core/factory.h"
-#include "core/global_memory.h"
-#include "core/helpers.h"
+#include "core/model/copy_free.h"
+#include "core/formats/diagram_file.h"
+#include "core/formats/element_stream.h"
+#include "core/model/factory.h"
+#include "core/platform/global_memory.h"
+#include "core/platform/helpers.h"
 #include "core/tests/stream_support.h"
 #include "core/tests/tree_support.h"
-#include "core/text_stream.h"
-#include "core/tree_fixup.h"
+#include "core/formats/text_stream.h"
+#include "core/model/tree_fixup.h"
 
 namespace zent {
 namespace {

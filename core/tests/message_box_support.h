@@ -2,7 +2,7 @@
 // answers with scripted buttons, so that no real box ever appears.
 #pragma once
 
-#include "core/message_box.h"
+#include "core/platform/message_box.h"
 
 #include <cstdint>
 #include <functional>

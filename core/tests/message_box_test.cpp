@@ -1,10 +1,10 @@
 // message_box: style rules, help contexts and frame handling around a box, the queue while
 // nobody can answer, and the emergency reserve.
-#include "core/message_box.h"
+#include "core/platform/message_box.h"
 
-#include "core/pool.h"
+#include "core/model/pool.h"
 #include "core/tests/message_box_support.h"
-#include "core/texts.h"
+#include "core/platform/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Pool allocator: size classes, chunk growth and heads, refused frees, and the
 // sticky out-of-memory flag.
-#include "core/pool.h"
+#include "core/model/pool.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/construct.h"
+#include "core/model/construct.h"
 #include "core/tests/tree_support.h"
 
 namespace zent {

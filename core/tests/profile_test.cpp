@@ -1,9 +1,9 @@
 // Settings-file access: the profile semantics and the readers and writers by string id.
 // The same cases run natively and under Wine against the system's profile functions.
-#include "core/profile.h"
+#include "core/platform/profile.h"
 
 #include "core/tests/profile_support.h"
-#include "core/texts.h"
+#include "core/platform/texts.h"
 
 #include <gtest/gtest.h>
 

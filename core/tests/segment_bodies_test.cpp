@@ -1,5 +1,5 @@
 // Tests of segment bodies on demand: loads with carry-over, discards, the view rule, offsets around a save, and the searches.
-#include "core/segment_bodies.h"
+#include "core/formats/segment_bodies.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/diagram_file.h"
-#include "core/dos_file.h"
-#include "core/element_stream.h"
-#include "core/factory.h"
-#include "core/global_memory.h"
-#include "core/helpers.h"
-#include "core/pool.h"
+#include "core/model/copy_free.h"
+#include "core/formats/diagram_file.h"
+#include "core/platform/dos_file.h"
+#include "core/formats/element_stream.h"
+#include "core/model/factory.h"
+#include "core/platform/global_memory.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/stream_support.h"
 #include "core/tests/tree_support.h"
-#include "core/text_stream.h"
-#include "core/tree_fixup.h"
+#include "core/formats/text_stream.h"
+#include "core/model/tree_fixup.h"
 
 namespace zent {
 namespace {

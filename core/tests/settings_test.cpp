@@ -1,11 +1,11 @@
 // Loading and saving the settings through a real settings file (the system's profile
 // functions under Wine, the native INI implementation otherwise).
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
-#include "core/helpers.h"
-#include "core/profile.h"
+#include "core/platform/helpers.h"
+#include "core/platform/profile.h"
 #include "core/tests/profile_support.h"
-#include "core/texts.h"
+#include "core/platform/texts.h"
 
 #include <gtest/gtest.h>
 

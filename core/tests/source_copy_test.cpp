@@ -1,5 +1,5 @@
 // Tests of the copy without markers: what the copy options keep, what every marker leaves behind, bodies read on demand, and failures reported as such.
-#include "core/source_copy.h"
+#include "core/source/source_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/diagram_file.h"
-#include "core/element_stream.h"
-#include "core/factory.h"
-#include "core/global_memory.h"
-#include "core/helpers.h"
-#include "core/pool.h"
-#include "core/segment_bodies.h"
-#include "core/settings.h"
-#include "core/source_writer.h"
+#include "core/model/copy_free.h"
+#include "core/formats/diagram_file.h"
+#include "core/formats/element_stream.h"
+#include "core/model/factory.h"
+#include "core/platform/global_memory.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
+#include "core/formats/segment_bodies.h"
+#include "core/settings/settings.h"
+#include "core/source/source_writer.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/stream_support.h"
 #include "core/tests/tree_support.h"
-#include "core/text_stream.h"
+#include "core/formats/text_stream.h"
 
 namespace zent {
 namespace {

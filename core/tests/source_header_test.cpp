@@ -1,5 +1,5 @@
 // Header version, last modification, short information and options of source files, and the Open preview.
-#include "core/source_header.h"
+#include "core/source/source_header.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/dos_file.h"
-#include "core/font_spec.h"
-#include "core/helpers.h"
-#include "core/settings.h"
-#include "core/source_scanner.h"
+#include "core/platform/dos_file.h"
+#include "core/settings/font_spec.h"
+#include "core/platform/helpers.h"
+#include "core/settings/settings.h"
+#include "core/source/source_scanner.h"
 #include "core/tests/profile_support.h"
-#include "core/text_stream.h"
-#include "core/texts.h"
+#include "core/formats/text_stream.h"
+#include "core/platform/texts.h"
 
 namespace zent {
 namespace {

@@ -1,13 +1,13 @@
 // Marker words, marker comments, escaping of marker-like comments, raw block ends and user keywords.
-#include "core/source_markers.h"
+#include "core/source/source_markers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/construct.h"
-#include "core/profile.h"
+#include "core/model/construct.h"
+#include "core/platform/profile.h"
 #include "core/tests/profile_support.h"
 
 namespace zent {

@@ -1,5 +1,5 @@
 // The source parser: the diagram a text becomes, the messages of broken texts, and the parse of a document's file.
-#include "core/source_parser.h"
+#include "core/source/source_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/diagram_file.h"
-#include "core/dos_file.h"
-#include "core/element_stream.h"
-#include "core/error_file.h"
-#include "core/factory.h"
-#include "core/helpers.h"
-#include "core/pool.h"
-#include "core/profile.h"
-#include "core/settings.h"
-#include "core/source_header.h"
-#include "core/source_markers.h"
-#include "core/source_scanner.h"
+#include "core/model/copy_free.h"
+#include "core/formats/diagram_file.h"
+#include "core/platform/dos_file.h"
+#include "core/formats/element_stream.h"
+#include "core/source/error_file.h"
+#include "core/model/factory.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
+#include "core/platform/profile.h"
+#include "core/settings/settings.h"
+#include "core/source/source_header.h"
+#include "core/source/source_markers.h"
+#include "core/source/source_scanner.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/profile_support.h"
 #include "core/tests/tree_support.h"
-#include "core/text_stream.h"
+#include "core/formats/text_stream.h"
 
 namespace zent {
 namespace {

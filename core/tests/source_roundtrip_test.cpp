@@ -8,22 +8,22 @@
 #include <string>
 #include <utility>
 
-#include "core/copy_free.h"
-#include "core/diagram_file.h"
-#include "core/dos_file.h"
-#include "core/element_stream.h"
-#include "core/factory.h"
-#include "core/helpers.h"
-#include "core/profile.h"
-#include "core/settings.h"
-#include "core/source_copy.h"
-#include "core/source_parser.h"
-#include "core/source_writer.h"
+#include "core/model/copy_free.h"
+#include "core/formats/diagram_file.h"
+#include "core/platform/dos_file.h"
+#include "core/formats/element_stream.h"
+#include "core/model/factory.h"
+#include "core/platform/helpers.h"
+#include "core/platform/profile.h"
+#include "core/settings/settings.h"
+#include "core/source/source_copy.h"
+#include "core/source/source_parser.h"
+#include "core/source/source_writer.h"
 #include "core/tests/compile_support.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/profile_support.h"
 #include "core/tests/tree_support.h"
-#include "core/text_stream.h"
+#include "core/formats/text_stream.h"
 
 namespace zent {
 namespace {

@@ -18,16 +18,16 @@
 #include <vector>
 
 #include "core/bench/source_generator.h"
-#include "core/copy_free.h"
-#include "core/element_stream.h"
-#include "core/helpers.h"
-#include "core/pool.h"
-#include "core/settings.h"
-#include "core/source_header.h"
-#include "core/source_parser.h"
-#include "core/source_scanner.h"
-#include "core/source_writer.h"
-#include "core/text_stream.h"
+#include "core/model/copy_free.h"
+#include "core/formats/element_stream.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
+#include "core/settings/settings.h"
+#include "core/source/source_header.h"
+#include "core/source/source_parser.h"
+#include "core/source/source_scanner.h"
+#include "core/source/source_writer.h"
+#include "core/formats/text_stream.h"
 
 namespace zent {
 namespace {

@@ -1,5 +1,5 @@
 // The source scanner's tokens, markers, header candidates and texts, and the parser's error file.
-#include "core/source_scanner.h"
+#include "core/source/source_scanner.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/dos_file.h"
-#include "core/error_file.h"
-#include "core/settings.h"
-#include "core/source_header.h"
+#include "core/platform/dos_file.h"
+#include "core/source/error_file.h"
+#include "core/settings/settings.h"
+#include "core/source/source_header.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/profile_support.h"
-#include "core/text_stream.h"
+#include "core/formats/text_stream.h"
 
 namespace zent {
 namespace {

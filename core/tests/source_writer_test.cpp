@@ -1,5 +1,5 @@
 // Tests of the source file writer: the layout of each kind, raw texts and escaping, the header, options and short information, the work file written in the same pass, failures, and whole files that must compile.
-#include "core/source_writer.h"
+#include "core/source/source_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +16,25 @@
 #include <unistd.h>
 #endif
 
-#include "core/copy_free.h"
-#include "core/diagram_file.h"
-#include "core/element_stream.h"
-#include "core/factory.h"
-#include "core/font_spec.h"
-#include "core/global_memory.h"
-#include "core/helpers.h"
-#include "core/pool.h"
-#include "core/settings.h"
-#include "core/source_copy.h"
-#include "core/source_header.h"
-#include "core/source_parser.h"
-#include "core/source_scanner.h"
+#include "core/model/copy_free.h"
+#include "core/formats/diagram_file.h"
+#include "core/formats/element_stream.h"
+#include "core/model/factory.h"
+#include "core/settings/font_spec.h"
+#include "core/platform/global_memory.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
+#include "core/settings/settings.h"
+#include "core/source/source_copy.h"
+#include "core/source/source_header.h"
+#include "core/source/source_parser.h"
+#include "core/source/source_scanner.h"
 #include "core/tests/compile_support.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/stream_support.h"
 #include "core/tests/tree_support.h"
-#include "core/text_stream.h"
-#include "core/texts.h"
+#include "core/formats/text_stream.h"
+#include "core/platform/texts.h"
 
 namespace zent {
 namespace {

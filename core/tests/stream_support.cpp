@@ -1,8 +1,8 @@
 // Shared test fixtures: streams over memory blocks, and guards for the file-format and writer globals.
 #include "core/tests/stream_support.h"
 
-#include "core/diagram_file.h"
-#include "core/factory.h"
+#include "core/formats/diagram_file.h"
+#include "core/model/factory.h"
 
 namespace zent {
 

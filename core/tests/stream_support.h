@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/global_memory.h"
-#include "core/settings.h"
-#include "core/text_stream.h"
+#include "core/platform/global_memory.h"
+#include "core/settings/settings.h"
+#include "core/formats/text_stream.h"
 
 namespace zent {
 

@@ -1,5 +1,5 @@
 // Text streams over files and memory blocks: translations, block growth, sticky errors, seeks and locks.
-#include "core/text_stream.h"
+#include "core/formats/text_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/dos_file.h"
-#include "core/global_memory.h"
-#include "core/pool.h"
+#include "core/platform/dos_file.h"
+#include "core/platform/global_memory.h"
+#include "core/model/pool.h"
 
 namespace zent {
 namespace {

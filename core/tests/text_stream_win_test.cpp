@@ -1,5 +1,5 @@
 // File streams on Win32: the sharing modes of the open mode word and the OEM full path.
-#include "core/text_stream.h"
+#include "core/formats/text_stream.h"
 
 #include <gtest/gtest.h>
 

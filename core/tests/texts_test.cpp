@@ -1,5 +1,5 @@
 // Numbered texts: one list gives the same texts to both builds.
-#include "core/texts.h"
+#include "core/platform/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST(Texts, UnknownIdGivesEmptyText) {
 TEST(Texts, EveryIdIsListedOnce) {
   std::multiset<unsigned> ids = {
 #define ZENT_TEXT(id, name, text) id,
-#include "core/main_texts.def"
+#include "core/platform/main_texts.def"
 #undef ZENT_TEXT
   };
   for (unsigned id : ids) EXPECT_EQ(ids.count(id), 1u) << "text " << id;

@@ -1,15 +1,15 @@
 // Fix-up of freshly read trees: back links, missing placeholders and normalised text lists.
-#include "core/tree_fixup.h"
+#include "core/model/tree_fixup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/factory.h"
-#include "core/helpers.h"
-#include "core/pool.h"
+#include "core/model/copy_free.h"
+#include "core/model/factory.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
 #include "core/tests/tree_support.h"
 
 namespace zent {

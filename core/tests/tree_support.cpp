@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "core/copy_free.h"
-#include "core/factory.h"
-#include "core/helpers.h"
-#include "core/pool.h"
+#include "core/model/copy_free.h"
+#include "core/model/factory.h"
+#include "core/platform/helpers.h"
+#include "core/model/pool.h"
 
 namespace zent {
 namespace tree {

@@ -2,7 +2,7 @@
 // of text, a guard that frees a tree, and a check that a test left no pool memory behind.
 //
 // Trees are built bottom-up, children first, with the allocator the program uses
-// (`alloc_construct`, `pool_strdup`, core/helpers.h), so that they can be handed to any code of
+// (`alloc_construct`, `pool_strdup`, core/platform/helpers.h), so that they can be handed to any code of
 // the program. Every builder sets the back links of what it links, so a tree built only with
 // these functions passes `back_links_consistent`. A builder returns null when memory ran out.
 //
@@ -15,7 +15,7 @@
 //             "SEGMENT#1{HEADER:[STATEMENT\"title\"] BODY:[STATEMENT\"a\", "
 //             "IF{CONDITION:[STATEMENT\"c\"] THEN:[] ELSE:[]}]}");
 //
-// `free_tree` stands in for `free_construct_list` (core/copy_free.h) in tests: it frees child lists,
+// `free_tree` stands in for `free_construct_list` (core/model/copy_free.h) in tests: it frees child lists,
 // texts, and a segment's SegmentInfo with its number text and its body when in memory; it
 // does not free side records (the builders make none).
 #pragma once
@@ -24,7 +24,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/construct.h"
+#include "core/model/construct.h"
 
 namespace zent {
 namespace tree {

@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/copy_free.h"
-#include "core/helpers.h"
-#include "core/work_buffers.h"
+#include "core/model/copy_free.h"
+#include "core/platform/helpers.h"
+#include "core/model/work_buffers.h"
 #include "render/keywords.h"
 #include "render/layout.h"
 #include "render/measurer.h"

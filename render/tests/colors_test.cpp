@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/profile.h"
-#include "core/texts.h"
+#include "core/platform/profile.h"
+#include "core/platform/texts.h"
 #include "render/output_device.h"
 #include "render/tests/canvas_support.h"
 

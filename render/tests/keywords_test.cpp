@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "core/copy_free.h"
-#include "core/helpers.h"
-#include "core/work_buffers.h"
+#include "core/model/copy_free.h"
+#include "core/platform/helpers.h"
+#include "core/model/work_buffers.h"
 #include "render/layout.h"
 #include "render/output_device.h"
 #include "render/tests/canvas_support.h"

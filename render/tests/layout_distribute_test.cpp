@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/helpers.h"
-#include "core/work_buffers.h"
+#include "core/model/copy_free.h"
+#include "core/platform/helpers.h"
+#include "core/model/work_buffers.h"
 #include "render/colors.h"
 #include "render/keywords.h"
 #include "render/layout.h"

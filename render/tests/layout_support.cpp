@@ -1,8 +1,8 @@
 // Small tree builders and the keyword and prompt lists for the layout and keyword tests.
 #include "render/tests/layout_support.h"
 
-#include "core/helpers.h"
-#include "core/work_buffers.h"
+#include "core/platform/helpers.h"
+#include "core/model/work_buffers.h"
 #include "render/keywords.h"
 
 namespace zent {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "core/construct.h"
+#include "core/model/construct.h"
 #include "render/layout.h"
 
 namespace zent {

@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "core/copy_free.h"
-#include "core/helpers.h"
-#include "core/message_box.h"
-#include "core/work_buffers.h"
+#include "core/model/copy_free.h"
+#include "core/platform/helpers.h"
+#include "core/platform/message_box.h"
+#include "core/model/work_buffers.h"
 #include "render/colors.h"
 #include "render/keywords.h"
 #include "render/layout_geometry.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/font_spec.h"
-#include "core/factory.h"
-#include "core/helpers.h"
+#include "core/model/copy_free.h"
+#include "core/settings/font_spec.h"
+#include "core/model/factory.h"
+#include "core/platform/helpers.h"
 #include "render/colors.h"
 #include "render/keywords.h"
 #include "render/layout.h"

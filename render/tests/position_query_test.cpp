@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/copy_free.h"
-#include "core/factory.h"
-#include "core/helpers.h"
+#include "core/model/copy_free.h"
+#include "core/model/factory.h"
+#include "core/platform/helpers.h"
 #include "render/colors.h"
 #include "render/layout.h"
 #include "render/layout_geometry.h"

@@ -3,10 +3,10 @@
 
 #include <initializer_list>
 
-#include "core/copy_free.h"
-#include "core/factory.h"
-#include "core/helpers.h"
-#include "core/work_buffers.h"
+#include "core/model/copy_free.h"
+#include "core/model/factory.h"
+#include "core/platform/helpers.h"
+#include "core/model/work_buffers.h"
 #include "render/keywords.h"
 
 namespace zent {

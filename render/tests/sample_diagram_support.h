@@ -24,7 +24,7 @@
 
 #include <vector>
 
-#include "core/construct.h"
+#include "core/model/construct.h"
 
 namespace zent {
 namespace test {
