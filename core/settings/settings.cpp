@@ -475,9 +475,8 @@ int read_window_setting(unsigned command, WindowRect* rect, unsigned key_id, con
 }
 
 void reopen_tool_windows() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (settings.tool_windows_reopened) return;
+  settings.tool_windows_reopened = 1;
   for (int i = 0; i < TOOL_WINDOW_COUNT; ++i)
     read_window_setting(tool_window_keys[i].command, &settings.tool_window_rects[i],
                         tool_window_keys[i].key_id, settings_file_name);

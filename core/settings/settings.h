@@ -154,6 +154,7 @@ struct Settings {
   std::int16_t preprocessor_column = -1;
 
   std::uint16_t settings_changed = 0;   // a dialog changed settings not yet saved
+  std::uint16_t tool_windows_reopened = 0;  // the tool windows of the last run were reopened
 };
 
 extern Settings settings;

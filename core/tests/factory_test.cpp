@@ -226,6 +226,9 @@ Construct* fake_recent_file(WindowRef, std::uint16_t command, int* failed) {
 }
 
 TEST_F(FactoryTest, InsertContentComesFromItsSource) {
+  g_file_calls = 0;
+  g_recent_command = 0;
+  g_private_format = false;
   FactorySources sources = {};
   sources.get_clipboard_diagram = fake_clipboard_diagram;
   sources.private_format_available = fake_private_format;

@@ -32,11 +32,17 @@ protected:
     void SetUp() override {
         dir_ = temp_folder(L"zent-re-");
         runner_ = program_folder() + L"ZENT-RE.EXE";
-        probe_ = program_folder() + L"std_probe.exe";
         ASSERT_NE(GetFileAttributesW(runner_.c_str()), INVALID_FILE_ATTRIBUTES);
-        ASSERT_NE(GetFileAttributesW(probe_.c_str()), INVALID_FILE_ATTRIBUTES);
+        // The probe runs from a short folder of its own, so that the command lines the cases
+        // build do not grow with the folder the project was checked out in.
+        probe_dir_ = temp_folder(L"zent-probe-");
+        probe_ = probe_dir_ + L"probe.exe";
+        ASSERT_TRUE(CopyFileW((program_folder() + L"std_probe.exe").c_str(), probe_.c_str(), FALSE));
     }
-    void TearDown() override { remove_folder(dir_); }
+    void TearDown() override {
+        remove_folder(dir_);
+        remove_folder(probe_dir_);
+    }
 
     void fresh_folder() {
         remove_folder(dir_);
@@ -106,7 +112,7 @@ protected:
         return run_program(runner_, L"\"" + at(L"params.txt") + L"\"", dir_);
     }
 
-    std::wstring dir_, runner_, probe_;
+    std::wstring dir_, runner_, probe_dir_, probe_;
 };
 
 struct RedirectedRun {

@@ -196,6 +196,9 @@ KeywordExtents* fake_builder(Measurer*, KeywordExtents* table) {
 
 TEST(KeywordExtentsHook, MadeOnceThenRefilled) {
   RenderStateGuard guard;
+  g_builder_calls = 0;
+  g_builder_got = nullptr;
+  g_row_height_seen = 0;
   set_keyword_extents_builder(fake_builder);
   FixedPitchMeasurer dc;
   OutputScope scope(DEVICE_PRINTER, OUTPUT_PRINTING);
