@@ -1,0 +1,515 @@
+// The harness that drives the real program in the Windows tests (see gui_support.h).
+#ifdef _WIN32
+
+#include "app/tests/gui_support.h"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "app/tests/gui_probe.h"
+
+namespace zent {
+namespace gui {
+
+std::wstring bin_folder() {
+  wchar_t path[MAX_PATH * 2];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+  std::wstring folder(path, n);
+  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+std::wstring program_path() { return bin_folder() + L"ZENT-CPP.EXE"; }
+
+std::wstring screenshot_folder() {
+  const std::wstring folder = bin_folder() + L"screenshots\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+namespace {
+
+void remove_tree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        remove_tree(folder + name + L"\\");
+      } else {
+        SetFileAttributesW((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW((folder + name).c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+TempFolder::TempFolder(const wchar_t* prefix) {
+  static int counter = 0;
+  wchar_t base[MAX_PATH];
+  GetTempPathW(MAX_PATH, base);
+  path_ = std::wstring(base) + prefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
+          std::to_wstring(++counter) + L"\\";
+  remove_tree(path_);
+  CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+TempFolder::~TempFolder() { remove_tree(path_); }
+
+bool write_file(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const BOOL ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+  return ok && written == bytes.size();
+}
+
+std::string read_file(const std::wstring& path, bool* exists) {
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (exists) *exists = f != INVALID_HANDLE_VALUE;
+  if (f == INVALID_HANDLE_VALUE) return std::string();
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(f);
+  return bytes;
+}
+
+bool file_exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string narrow(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n, nullptr,
+                      nullptr);
+  return out;
+}
+
+std::wstring widen(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
+  return out;
+}
+
+std::string profile_value(const std::wstring& ini, const char* section, const char* key) {
+  char value[1024];
+  GetPrivateProfileStringA(section, key, "", value, sizeof value, narrow(ini).c_str());
+  return value;
+}
+
+bool wait_until(const std::function<bool()>& done, DWORD timeout_ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount() - start >= timeout_ms) return false;
+    Sleep(20);
+  }
+}
+
+// --- PNG ---------------------------------------------------------------------------------
+
+namespace {
+
+std::uint32_t crc32_of(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
+  static std::uint32_t table[256];
+  static bool made = false;
+  if (!made) {
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[n] = c;
+    }
+    made = true;
+  }
+  crc = ~crc;
+  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v >> 24));
+  out.push_back(static_cast<std::uint8_t>(v >> 16));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+  out.push_back(static_cast<std::uint8_t>(v));
+}
+
+void put_chunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector<std::uint8_t>& data) {
+  put_u32(out, static_cast<std::uint32_t>(data.size()));
+  std::vector<std::uint8_t> typed(type, type + 4);
+  typed.insert(typed.end(), data.begin(), data.end());
+  out.insert(out.end(), typed.begin(), typed.end());
+  put_u32(out, crc32_of(typed.data(), typed.size()));
+}
+
+}  // namespace
+
+bool write_png(const std::wstring& path, int width, int height, const std::uint8_t* bgr, int stride) {
+  if (width <= 0 || height <= 0 || !bgr) return false;
+  // Filter byte 0 and RGB for every row.
+  std::vector<std::uint8_t> raw;
+  raw.reserve(static_cast<std::size_t>(height) * (width * 3 + 1));
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);
+    const std::uint8_t* row = bgr + static_cast<std::size_t>(y) * stride;
+    for (int x = 0; x < width; ++x) {
+      raw.push_back(row[x * 3 + 2]);
+      raw.push_back(row[x * 3 + 1]);
+      raw.push_back(row[x * 3]);
+    }
+  }
+  // A zlib stream of stored blocks.
+  std::vector<std::uint8_t> z = {0x78, 0x01};
+  std::uint32_t a = 1, b = 0;
+  for (std::uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  std::size_t at = 0;
+  do {
+    const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+    z.push_back(at + n == raw.size() ? 1 : 0);
+    z.push_back(static_cast<std::uint8_t>(n));
+    z.push_back(static_cast<std::uint8_t>(n >> 8));
+    z.push_back(static_cast<std::uint8_t>(~n));
+    z.push_back(static_cast<std::uint8_t>(~n >> 8));
+    z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
+    at += n;
+  } while (at < raw.size());
+  put_u32(z, (b << 16) | a);
+
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> header;
+  put_u32(header, static_cast<std::uint32_t>(width));
+  put_u32(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, no interlace
+  put_chunk(png, "IHDR", header);
+  put_chunk(png, "IDAT", z);
+  put_chunk(png, "IEND", {});
+  return write_file(path, std::string(png.begin(), png.end()));
+}
+
+bool save_screenshot(HWND window, const std::wstring& png_path) {
+  if (!IsWindow(window)) return false;
+  SetForegroundWindow(window);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Sleep(300);
+  RECT r;
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return false;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (bitmap && bits) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != 0;
+    GdiFlush();
+    SelectObject(memory, old);
+    const int stride = ((width * 3) + 3) & ~3;
+    ok = ok && write_png(png_path, width, height, static_cast<const std::uint8_t*>(bits), stride);
+  }
+  if (bitmap) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+// --- Windows of a process -------------------------------------------------------------------
+
+namespace {
+
+struct WindowSearch {
+  DWORD process_id;
+  const wchar_t* class_name;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect_window(HWND window, LPARAM lparam) {
+  auto* search = reinterpret_cast<WindowSearch*>(lparam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != search->process_id) return TRUE;
+  if (search->class_name && class_name(window) != search->class_name) return TRUE;
+  search->found.push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> process_windows(DWORD process_id, const wchar_t* class_name_wanted) {
+  WindowSearch search{process_id, class_name_wanted, {}};
+  EnumWindows(collect_window, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring window_text(HWND window) {
+  wchar_t text[1024];
+  const int n = GetWindowTextW(window, text, 1024);
+  return std::wstring(text, n > 0 ? n : 0);
+}
+
+std::wstring class_name(HWND window) {
+  wchar_t name[256];
+  const int n = GetClassNameW(window, name, 256);
+  return std::wstring(name, n > 0 ? n : 0);
+}
+
+// --- The program ------------------------------------------------------------------------------
+
+const MenuItem* find_item(const std::vector<MenuItem>& items, int id) {
+  for (const MenuItem& item : items) {
+    if (item.id == id) return &item;
+  }
+  return nullptr;
+}
+
+Program::~Program() { kill(); }
+
+bool Program::launch(const std::wstring& arguments, const std::wstring& directory) {
+  kill();
+  std::wstring command = L"\"" + program_path() + L"\" " + arguments;
+  std::wstring folder = directory;
+  if (folder.empty()) {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    folder = base;
+  }
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  std::vector<wchar_t> line(command.begin(), command.end());
+  line.push_back(L'\0');
+  launched_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             folder.c_str(), &startup, &info_) != 0;
+  return launched_;
+}
+
+bool Program::start(const std::wstring& arguments, const std::wstring& directory, DWORD timeout_ms) {
+  if (!launch(arguments, directory)) return false;
+  const bool up = wait_until(
+      [this] {
+        HWND f = frame();
+        return !running() || (f && IsWindowVisible(f) && IsWindowEnabled(f));
+      },
+      timeout_ms);
+  return up && running() && idle(timeout_ms);
+}
+
+bool Program::running() const {
+  if (!launched_) return false;
+  return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool Program::wait_exit(DWORD timeout_ms, DWORD* exit_code) {
+  if (!launched_) return false;
+  if (WaitForSingleObject(info_.hProcess, timeout_ms) != WAIT_OBJECT_0) return false;
+  DWORD code = 0;
+  GetExitCodeProcess(info_.hProcess, &code);
+  if (exit_code) *exit_code = code;
+  return true;
+}
+
+void Program::kill() {
+  release_probe();
+  if (!launched_) return;
+  if (running()) {
+    TerminateProcess(info_.hProcess, 99);
+    WaitForSingleObject(info_.hProcess, 10000);
+  }
+  CloseHandle(info_.hThread);
+  CloseHandle(info_.hProcess);
+  info_ = {};
+  launched_ = false;
+}
+
+HWND Program::frame() const {
+  if (!launched_) return nullptr;
+  const std::vector<HWND> frames = process_windows(info_.dwProcessId, L"zuzared");
+  return frames.empty() ? nullptr : frames.front();
+}
+
+HWND Program::mdi_client() const {
+  HWND f = frame();
+  return f ? FindWindowExW(f, nullptr, L"MDIClient", nullptr) : nullptr;
+}
+
+std::vector<HWND> Program::diagram_windows() const {
+  std::vector<HWND> children;
+  HWND client = mdi_client();
+  if (!client) return children;
+  for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (class_name(w) == L"lumchild") children.push_back(w);
+  }
+  return children;
+}
+
+HWND Program::active_diagram_window() const {
+  HWND client = mdi_client();
+  if (!client) return nullptr;
+  DWORD_PTR active = 0;
+  SendMessageTimeoutW(client, WM_MDIGETACTIVE, 0, 0, SMTO_ABORTIFHUNG, 5000, &active);
+  return reinterpret_cast<HWND>(active);
+}
+
+HWND Program::wait_window(const wchar_t* class_name_wanted, const std::wstring& title_part,
+                          DWORD timeout_ms) const {
+  HWND found = nullptr;
+  wait_until(
+      [&] {
+        for (HWND w : process_windows(info_.dwProcessId, class_name_wanted)) {
+          if (!IsWindowVisible(w)) continue;
+          if (title_part.empty() || window_text(w).find(title_part) != std::wstring::npos) {
+            found = w;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout_ms);
+  return found;
+}
+
+void Program::post_command(unsigned id) const {
+  PostMessageW(frame(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+bool Program::send_command(unsigned id, DWORD timeout_ms) const {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(frame(), WM_COMMAND, MAKEWPARAM(id, 0), 0, SMTO_NORMAL, timeout_ms,
+                             &result) != 0;
+}
+
+void Program::post_registered(const wchar_t* name, WPARAM wparam, LPARAM lparam) const {
+  PostMessageW(frame(), RegisterWindowMessageW(name), wparam, lparam);
+}
+
+void Program::press_key(WORD key, std::initializer_list<WORD> modifiers) const {
+  HWND f = frame();
+  if (f) SetForegroundWindow(f);
+  std::vector<INPUT> inputs;
+  auto add = [&inputs](WORD vk, bool up) {
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, 0));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(in);
+  };
+  for (WORD m : modifiers) add(m, false);
+  add(key, false);
+  add(key, true);
+  for (auto it = modifiers.end(); it != modifiers.begin();) add(*--it, true);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  Sleep(50);
+  idle();
+}
+
+bool Program::idle(DWORD timeout_ms) const {
+  if (!launched_) return false;
+  WaitForInputIdle(info_.hProcess, timeout_ms);
+  // A message sent through the queue returns only after everything posted before it.
+  HWND f = frame();
+  if (!f) return !running();
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(f, WM_NULL, 0, 0, SMTO_NORMAL, timeout_ms, &result) != 0;
+}
+
+void Program::release_probe() {
+  if (probe_hook_) UnhookWindowsHookEx(probe_hook_);
+  if (probe_block_) UnmapViewOfFile(probe_block_);
+  if (probe_map_) CloseHandle(probe_map_);
+  if (probe_library_) FreeLibrary(probe_library_);
+  probe_hook_ = nullptr;
+  probe_block_ = nullptr;
+  probe_map_ = nullptr;
+  probe_library_ = nullptr;
+}
+
+std::vector<MenuItem> Program::probe_menu(WPARAM operation, HWND window) const {
+  std::vector<MenuItem> items;
+  HWND f = frame();
+  if (!f || !window) return items;
+  auto* self = const_cast<Program*>(this);
+  if (!probe_hook_) {
+    const std::wstring name = kProbeBlockPrefix + std::to_wstring(info_.dwProcessId);
+    self->probe_map_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                          sizeof(ProbeBlock), name.c_str());
+    if (probe_map_)
+      self->probe_block_ = MapViewOfFile(probe_map_, FILE_MAP_WRITE, 0, 0, sizeof(ProbeBlock));
+    self->probe_library_ = LoadLibraryW((bin_folder() + L"zent_gui_probe.dll").c_str());
+    auto hook = probe_library_ ? reinterpret_cast<HOOKPROC>(
+                                     GetProcAddress(probe_library_, "zent_gui_probe_hook"))
+                               : nullptr;
+    if (hook && probe_block_)
+      self->probe_hook_ = SetWindowsHookExW(WH_GETMESSAGE, hook, probe_library_,
+                                            GetWindowThreadProcessId(f, nullptr));
+    if (!probe_hook_) return items;
+  }
+  auto* block = static_cast<ProbeBlock*>(probe_block_);
+  const LONG serial = InterlockedIncrement(&block->serial);
+  PostMessageW(f, RegisterWindowMessageW(kProbeMessage), operation,
+               reinterpret_cast<LPARAM>(window));
+  if (!wait_until([block, serial] { return block->answered == serial; }, 10000)) return items;
+  std::wistringstream lines(std::wstring(block->text));
+  std::wstring line;
+  while (std::getline(lines, line)) {
+    MenuItem item{};
+    std::wistringstream fields(line);
+    std::wstring depth, id, state;
+    std::getline(fields, depth, L'\t');
+    std::getline(fields, id, L'\t');
+    std::getline(fields, state, L'\t');
+    std::getline(fields, item.text);
+    item.depth = std::stoi(depth);
+    item.id = std::stoi(id);
+    item.state = static_cast<UINT>(std::stoul(state, nullptr, 16));
+    items.push_back(item);
+  }
+  return items;
+}
+
+std::vector<MenuItem> Program::menu() const { return probe_menu(PROBE_MENU, frame()); }
+
+std::vector<MenuItem> Program::system_menu(HWND window) const {
+  return probe_menu(PROBE_SYSTEM_MENU, window);
+}
+
+UINT Program::menu_state(unsigned id) const {
+  const std::vector<MenuItem> items = menu();
+  const MenuItem* item = find_item(items, static_cast<int>(id));
+  return item ? item->state : 0xFFFFFFFFu;
+}
+
+std::wstring Program::menu_text(unsigned id) const {
+  const std::vector<MenuItem> items = menu();
+  const MenuItem* item = find_item(items, static_cast<int>(id));
+  return item ? item->text : std::wstring();
+}
+
+}  // namespace gui
+}  // namespace zent
+
+#endif  // _WIN32

@@ -1,0 +1,146 @@
+// Drives the real ZENT-CPP.EXE as a user would: starts it on fixture files with a private
+// settings file, waits for its frame, sends it commands and keys, reads its windows and
+// menus, saves screenshots into the build folder and collects the exit code.
+// Windows only: included by the *_win_test.cpp files of app/tests.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zent {
+namespace gui {
+
+// The folder of the running test executable, where the build puts ZENT-CPP.EXE, with its
+// trailing backslash.
+std::wstring bin_folder();
+// bin_folder() + "ZENT-CPP.EXE".
+std::wstring program_path();
+// Where screenshots go: bin_folder() + "screenshots\", made when missing.
+std::wstring screenshot_folder();
+
+// A fresh folder under the system's temporary folder, removed with everything in it when
+// the object goes away.
+class TempFolder {
+ public:
+  explicit TempFolder(const wchar_t* prefix);
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::wstring& path() const { return path_; }  // with trailing backslash
+  std::wstring at(const std::wstring& name) const { return path_ + name; }
+
+ private:
+  std::wstring path_;
+};
+
+bool write_file(const std::wstring& path, const std::string& bytes);
+// The bytes of a file; `exists` (when given) tells whether it could be read.
+std::string read_file(const std::wstring& path, bool* exists = nullptr);
+bool file_exists(const std::wstring& path);
+// A value of a settings file as the profile functions read it ("" when absent).
+std::string profile_value(const std::wstring& ini, const char* section, const char* key);
+std::string narrow(const std::wstring& text);
+std::wstring widen(const std::string& text);
+
+// Waits until `done` holds, checking every 20 ms; true when it held within `timeout_ms`.
+bool wait_until(const std::function<bool()>& done, DWORD timeout_ms);
+
+// Saves what the screen shows of `window` (its whole window rectangle) as a PNG file.
+// The window is brought to the front first. True when the file was written.
+bool save_screenshot(HWND window, const std::wstring& png_path);
+// Writes 24-bit pixels (rows top to bottom, BGR as a DIB holds them, `stride` bytes a row)
+// as an uncompressed PNG.
+bool write_png(const std::wstring& path, int width, int height, const std::uint8_t* bgr,
+               int stride);
+
+// Top-level windows of a process whose class is `class_name` (null: any class).
+std::vector<HWND> process_windows(DWORD process_id, const wchar_t* class_name = nullptr);
+std::wstring window_text(HWND window);
+std::wstring class_name(HWND window);
+
+// One item of a menu: `depth` 0 for the menu bar's own items, `id` -1 for a popup,
+// `state` as GetMenuState gives it.
+struct MenuItem {
+  int depth;
+  int id;
+  UINT state;
+  std::wstring text;
+};
+// The item `id` of `items` (null when absent).
+const MenuItem* find_item(const std::vector<MenuItem>& items, int id);
+
+// One run of the program.
+class Program {
+ public:
+  Program() = default;
+  ~Program();  // a program still running is ended
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Starts ZENT-CPP.EXE with `arguments` (the command line after the program name) in
+  // `directory` (empty: the temporary folder). True once the process has started.
+  bool launch(const std::wstring& arguments, const std::wstring& directory = L"");
+  // launch, then waits until the frame exists, is visible and enabled (start-up ended)
+  // and the program waits for input. False when that does not happen in `timeout_ms`.
+  bool start(const std::wstring& arguments, const std::wstring& directory = L"",
+             DWORD timeout_ms = 30000);
+
+  DWORD process_id() const { return info_.dwProcessId; }
+  bool running() const;
+  // Waits for the end of the process; true with its exit code when it ended in time.
+  bool wait_exit(DWORD timeout_ms, DWORD* exit_code);
+  void kill();
+
+  // The frame window (class "zuzared") of this process, found anew on each call.
+  HWND frame() const;
+  HWND mdi_client() const;
+  // The MDI children (diagram windows) in Z order, the active one first.
+  std::vector<HWND> diagram_windows() const;
+  HWND active_diagram_window() const;
+  // A top-level window of the process with `class_name` whose title contains `title_part`
+  // (empty: any), waiting up to `timeout_ms`. Dialogs have the class "#32770".
+  HWND wait_window(const wchar_t* class_name, const std::wstring& title_part,
+                   DWORD timeout_ms) const;
+
+  // WM_COMMAND with the menu's packing (notification code 0).
+  void post_command(unsigned id) const;
+  // The same, sent: returns when the program has handled it (false on a time-out).
+  bool send_command(unsigned id, DWORD timeout_ms = 20000) const;
+  // Posts a registered message by its name with the given parameters.
+  void post_registered(const wchar_t* name, WPARAM wparam = 0, LPARAM lparam = 0) const;
+
+  // Types keys into the foreground window of the program with the system's input queue:
+  // `modifiers` of VK_SHIFT, VK_CONTROL and VK_MENU are held around `key`.
+  void press_key(WORD key, std::initializer_list<WORD> modifiers = {}) const;
+  // Waits until the program has handled everything sent to it so far.
+  bool idle(DWORD timeout_ms = 10000) const;
+
+  // The frame's menu bar as the user would see it by opening each menu, read inside the
+  // program by the probe library (a menu cannot be read from another process).
+  std::vector<MenuItem> menu() const;
+  // The system menu of `window` (a diagram window, the frame).
+  std::vector<MenuItem> system_menu(HWND window) const;
+  // The state of the frame's menu item `id`: MF_GRAYED, MF_CHECKED ... (0xFFFFFFFF when
+  // the item is not there), and its text ("" when it is not there).
+  UINT menu_state(unsigned id) const;
+  std::wstring menu_text(unsigned id) const;
+
+ private:
+  std::vector<MenuItem> probe_menu(WPARAM operation, HWND window) const;
+  void release_probe();
+
+  PROCESS_INFORMATION info_ = {};
+  bool launched_ = false;
+  // The probe library hooked into the program's thread, and the block it answers in.
+  HMODULE probe_library_ = nullptr;
+  HHOOK probe_hook_ = nullptr;
+  HANDLE probe_map_ = nullptr;
+  void* probe_block_ = nullptr;
+};
+
+}  // namespace gui
+}  // namespace zent
