@@ -108,7 +108,7 @@ char* clipboard_text_copy(const char* data, std::size_t size, bool oem) {
   if (!plain) return nullptr;
   std::memcpy(plain, data, n);
   plain[n] = '\0';
-  if (oem) oem_to_ansi_buff(plain, plain, n);
+  if (oem) file_oem_to_ansi_buff(plain, plain, n);
   int tabs = count_char(plain, '\t');
   if (tabs == 0) return plain;
   std::size_t room = n + 8u * static_cast<std::size_t>(tabs) + 1;

@@ -161,12 +161,28 @@ int32_t system_position(TextStream* s) {
 
 // Buffer ------------------------------------------------------------------------------
 
+// OEM conversion in place under the stream's flags: users' files round-trip every byte,
+// files for DOS programs get the system's conversion.
+void to_oem(uint16_t flags, char* bytes, size_t n) {
+  if (flags & STREAM_DOS_OEM)
+    ansi_to_oem_buff(bytes, bytes, n);
+  else
+    file_ansi_to_oem_buff(bytes, bytes, n);
+}
+
+void to_ansi(uint16_t flags, char* bytes, size_t n) {
+  if (flags & STREAM_DOS_OEM)
+    oem_to_ansi_buff(bytes, bytes, n);
+  else
+    file_oem_to_ansi_buff(bytes, bytes, n);
+}
+
 bool flush_writes(TextStream* s) {
   uint32_t n = buffered_bytes(s);
   s->buffer_pointer = s->buffer_start;
   if (n == 0) return true;
   char* bytes = reinterpret_cast<char*>(s->buffer_start);
-  if (s->flags & STREAM_OEM) ansi_to_oem_buff(bytes, bytes, n);
+  if (s->flags & STREAM_OEM) to_oem(s->flags, bytes, n);
   if (s->flags & STREAM_UNIX_LINE_ENDS) {
     uint32_t kept = 0;
     for (uint32_t i = 0; i < n; ++i)
@@ -197,10 +213,7 @@ bool refill(TextStream* s) {
     s->state |= STREAM_STATE_EOF;
   } else {
     s->state &= ~STREAM_STATE_EOF;
-    if (s->flags & STREAM_OEM) {
-      char* bytes = reinterpret_cast<char*>(s->buffer_start);
-      oem_to_ansi_buff(bytes, bytes, static_cast<size_t>(n));
-    }
+    if (s->flags & STREAM_OEM) to_ansi(s->flags, reinterpret_cast<char*>(s->buffer_start), static_cast<size_t>(n));
   }
   return true;
 }
@@ -548,10 +561,7 @@ int stream_set_flags(TextStream* stream, uint16_t flags) {
         set_failed(s);
         return -1;
       }
-      if (flags & STREAM_OEM) {
-        char* bytes = reinterpret_cast<char*>(s->buffer_start);
-        oem_to_ansi_buff(bytes, bytes, s->count);
-      }
+      if (flags & STREAM_OEM) to_ansi(flags, reinterpret_cast<char*>(s->buffer_start), s->count);
     }
   }
   s->flags = flags;

@@ -19,7 +19,10 @@ namespace zent {
 
 // Translation flags (StreamFlags). Other bits are kept and ignored.
 enum : uint16_t {
-  STREAM_OEM = 0x0100,                  // the data holds OEM characters
+  STREAM_OEM = 0x0100,                  // the data holds OEM characters: converted by the
+                                        // round-trip pair of users' files (codepage.h)
+  STREAM_DOS_OEM = 0x0200,              // with STREAM_OEM: a file for a DOS program, converted
+                                        // by the system's own tables instead
   STREAM_EXPAND_TABS = 0x0400,          // reading: a TAB becomes blanks up to the next multiple of 8 columns
   STREAM_NORMALIZE_LINE_ENDS = 0x0800,  // reading: LF, CR, CR LF and LF CR each come out as CR LF
   STREAM_UNIX_LINE_ENDS = 0x8000,       // writing: every CR is dropped

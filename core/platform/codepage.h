@@ -8,6 +8,12 @@
 // system's best-fit replacement (for example 'À' becomes 'A', '€' becomes '?'), and OEM
 // line-drawing characters come back as '+', '-' or '¦'.
 //
+// Users' files held in the OEM set (sources, interchange files, OEM clipboard text) go
+// through a second pair, the same on both builds: it keeps every OEM character that has an
+// ANSI twin as that twin (as the system does) and gives each of the others one of the ANSI
+// codes that no OEM character maps to, so that reading and writing a file changes no byte.
+// Texts for DOS programs (parameter and command files, paths) keep the system's conversion.
+//
 // Every function accepts null pointers and then does nothing (or returns 0).
 #pragma once
 
@@ -18,6 +24,11 @@ namespace zent {
 // Converts n bytes (NUL bytes included, they stay NUL); src may equal dst.
 void ansi_to_oem_buff(const char* src, char* dst, std::size_t n);
 void oem_to_ansi_buff(const char* src, char* dst, std::size_t n);
+
+// The round-trip pair for users' files: inverse permutations of the bytes 0x80-0xFF, ASCII
+// unchanged. n bytes (NUL bytes included); src may equal dst.
+void file_ansi_to_oem_buff(const char* src, char* dst, std::size_t n);
+void file_oem_to_ansi_buff(const char* src, char* dst, std::size_t n);
 
 // Converts a NUL-terminated text and its terminator; src may equal dst.
 void ansi_to_oem(const char* src, char* dst);

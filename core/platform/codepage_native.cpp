@@ -2,6 +2,8 @@
 // and the OEM code page 437, giving the bytes that the system's conversion gives.
 #include "core/platform/codepage.h"
 
+#include "core/platform/codepage_internal.h"
+
 #include <cstring>
 #include <vector>
 
@@ -116,20 +118,11 @@ int compare_by(const std::vector<SortWeight>& a, const std::vector<SortWeight>& 
   return sign(static_cast<int>(a.size()) - static_cast<int>(b.size()));
 }
 
-// Converts n bytes through the upper-half table; src may equal dst.
-void convert_buff(const unsigned char (&upper_half)[128], const char* src, char* dst, std::size_t n) {
-  if (!src || !dst) return;
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(src[i]);
-    dst[i] = static_cast<char>(c < 0x80 ? c : upper_half[c - 0x80]);
-  }
-}
-
 }  // namespace
 
-void ansi_to_oem_buff(const char* src, char* dst, std::size_t n) { convert_buff(kAnsiToOem, src, dst, n); }
+void ansi_to_oem_buff(const char* src, char* dst, std::size_t n) { codepage_detail::convert_upper_half(kAnsiToOem, src, dst, n); }
 
-void oem_to_ansi_buff(const char* src, char* dst, std::size_t n) { convert_buff(kOemToAnsi, src, dst, n); }
+void oem_to_ansi_buff(const char* src, char* dst, std::size_t n) { codepage_detail::convert_upper_half(kOemToAnsi, src, dst, n); }
 
 void ansi_to_oem(const char* src, char* dst) {
   if (src && dst) ansi_to_oem_buff(src, dst, std::strlen(src) + 1);

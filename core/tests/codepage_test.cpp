@@ -227,5 +227,58 @@ TEST(Codepage, ComparesInCollationOrder) {
   }
 }
 
+// The pair for users' files: every byte survives OEM -> ANSI -> OEM and ANSI -> OEM -> ANSI;
+// an OEM character that the system gives back unchanged (a letter with its twin in ANSI)
+// reads as the system reads it, so that texts read as they did; the others take the free ANSI codes in order. Both builds
+// use the same tables, which the system's conversion checks under Windows.
+TEST(Codepage, FilePairRoundTripsEveryByte) {
+  char all[256], ansi[256], back[256];
+  for (int i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
+  file_oem_to_ansi_buff(all, ansi, sizeof all);
+  file_ansi_to_oem_buff(ansi, back, sizeof ansi);
+  EXPECT_EQ(std::string(back, 256), std::string(all, 256));
+  file_ansi_to_oem_buff(all, ansi, sizeof all);
+  file_oem_to_ansi_buff(ansi, back, sizeof ansi);
+  EXPECT_EQ(std::string(back, 256), std::string(all, 256));
+  for (int i = 0; i < 0x80; ++i) {
+    char c = static_cast<char>(i), d = 0;
+    file_oem_to_ansi_buff(&c, &d, 1);
+    EXPECT_EQ(d, c) << "ASCII stays: " << i;
+  }
+
+  bool ansi_taken[256] = {};
+  int twins = 0;
+  for (int oem = 0x80; oem < 0x100; ++oem) {
+    const unsigned char system = to_ansi(static_cast<unsigned char>(oem));
+    if (to_oem(system) == oem) {
+      char c = static_cast<char>(oem), d = 0;
+      file_oem_to_ansi_buff(&c, &d, 1);
+      EXPECT_EQ(static_cast<unsigned char>(d), system) << "OEM twin " << oem;
+      ansi_taken[system] = true;
+      ++twins;
+    }
+  }
+  EXPECT_EQ(twins, 55);
+  // The rest in order: the n-th OEM character without a twin takes the n-th free ANSI code.
+  int next_free = 0x80;
+  for (int oem = 0x80; oem < 0x100; ++oem) {
+    if (to_oem(to_ansi(static_cast<unsigned char>(oem))) == oem) continue;
+    while (ansi_taken[next_free]) ++next_free;
+    char c = static_cast<char>(oem), d = 0;
+    file_oem_to_ansi_buff(&c, &d, 1);
+    EXPECT_EQ(static_cast<unsigned char>(d), next_free) << "OEM " << oem;
+    ++next_free;
+  }
+
+  // What users see: cp437 umlauts and accents show as the ANSI letters.
+  const char umlauts_oem[] = "\x84\x94\x81\x8E\x99\x9A\xE1\x82\x85\xE6";
+  char shown[sizeof umlauts_oem];
+  file_oem_to_ansi_buff(umlauts_oem, shown, sizeof umlauts_oem);
+  EXPECT_STREQ(shown, "\xE4\xF6\xFC\xC4\xD6\xDC\xDF\xE9\xE0\xB5");
+
+  file_oem_to_ansi_buff(nullptr, shown, 4);
+  file_ansi_to_oem_buff(umlauts_oem, nullptr, 4);
+}
+
 }  // namespace
 }  // namespace zent

@@ -546,6 +546,31 @@ TEST_F(TextStreamTest, TruncateEmptiesFileAndBlock) {
   EXPECT_EQ(global_free(h), nullptr);
 }
 
+// A file in the OEM set read and written again keeps every byte (box drawing and UTF-8
+// sequences alike); a file for a DOS program gets the system's conversion instead.
+TEST_F(TextStreamTest, OemFilesKeepEveryByteAndDosFilesTakeTheSystemConversion) {
+  std::string all;
+  for (int i = 1; i < 256; ++i) all += static_cast<char>(i);
+  put_file("all.txt", all);
+  TextStream* in = stream_open(path("all.txt").c_str(), nullptr, DOS_OPEN_READ, O);
+  ASSERT_NE(in, nullptr);
+  char read[255];
+  ASSERT_EQ(stream_read(in, read, 255), 255);
+  EXPECT_EQ(stream_close(in), 0);
+  EXPECT_EQ(read[0x84 - 1], '\xE4');  // OEM a diaeresis reads as the ANSI letter
+  TextStream* out = stream_open(path("back.txt").c_str(), nullptr, kCreate, O);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(stream_write(out, read, 255), 0);
+  EXPECT_EQ(stream_close(out), 0);
+  EXPECT_EQ(file_bytes("back.txt"), all);
+
+  TextStream* dos = stream_open(path("dos.txt").c_str(), nullptr, kCreate, O | STREAM_DOS_OEM);
+  ASSERT_NE(dos, nullptr);
+  EXPECT_EQ(stream_write(dos, "\xC0\xE4\x80", 3), 0);  // A grave, a diaeresis, euro
+  EXPECT_EQ(stream_close(dos), 0);
+  EXPECT_EQ(file_bytes("dos.txt"), "A\x84?");
+}
+
 // Turning STREAM_OEM on or off takes effect at the next byte, also for bytes already buffered.
 TEST_F(TextStreamTest, ChangingOemTranslatesTheBufferAnew) {
   put_file("oem.txt", "\x81\x81\x81");
