@@ -81,6 +81,14 @@ zent_wine_env() {
     # later run must start Wine afresh on the display it is given.
     wineserver -w >/dev/null 2>&1 || true
   fi
+  # Programs run inside one virtual desktop of the screen's size, where Wine draws the
+  # window frames and captions itself, as Windows does (a bare X display has none).
+  if [ ! -f "$WINEPREFIX/.zent-desktop" ]; then
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    touch "$WINEPREFIX/.zent-desktop"
+  fi
 }
 
 # Keeps one Wine server with Wine's services running, detached from the callers' output
