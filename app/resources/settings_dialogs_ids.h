@@ -1,0 +1,60 @@
+// Dialog and control ids of the Save settings and Source attributes dialogs and of the
+// directory chooser their browse buttons open; the resource script and the code include it.
+#pragma once
+
+#define IDD_SAVE_SETTINGS 559
+#define IDD_SOURCE_ATTRIBUTES 539
+#define IDD_WORKING_DIRECTORY 550
+
+// Dialog 559 "Save settings".
+#define IDC_SAVE_OPTIONS 51
+#define IDC_SAVE_SOURCE_PATH 52
+#define IDC_SAVE_INSERT_PATH 53
+#define IDC_SAVE_EDITING_WINDOWS 56
+#define IDC_SAVE_EXPORT_PATH 57
+#define IDC_SAVE_OPEN_TYPE 58
+#define IDC_SAVE_DIRECTORIES_GROUP 100
+#define IDC_SOURCE_PATH_EDIT 71
+#define IDC_INSERT_PATH_EDIT 72
+#define IDC_EXPORT_PATH_EDIT 74
+#define IDC_SOURCE_PATH_BROWSE 3
+#define IDC_INSERT_PATH_BROWSE 4
+#define IDC_EXPORT_PATH_BROWSE 6
+#define IDC_OPEN_TYPE_COMBO 141
+
+// Dialog 539 "Source attributes".
+#define IDC_FILE_NAMES_GROUP 168
+#define IDC_CHARACTER_SET_GROUP 169
+#define IDC_SAVE_OPTIONS_GROUP 170
+#define IDC_EXTENSION_LABEL 103
+#define IDC_EXTENSION_COMBO 1136
+#define IDC_CHARSET_OEM 200
+#define IDC_CHARSET_ANSI 201
+#define IDC_LINE_BREAKS_COMBO 141
+#define IDC_LINE_BREAKS_LABEL 104
+#define IDC_INDENT_LABEL 105
+#define IDC_INDENT_EDIT 71
+#define IDC_INDENT_RANGE 106
+#define IDC_CURLY_BRACKET_INDENT 51
+#define IDC_COPY_WITHOUT_COMMENT 52
+#define IDC_COPY_WITH_LABEL 101
+#define IDC_COPY_LAST_MODIFICATION 53
+#define IDC_COPY_SHORT_INFORMATION 54
+#define IDC_COPY_SEGMENT_HEADER 55
+#define IDC_COPY_BLOCK_COMMENT 56
+#define IDC_COPY_AS_LABEL 102
+
+// Dialog 550, the directory chooser: the controls of the system's Open dialog.
+#define IDC_DIR_FILE_NAME_LABEL 1090
+#define IDC_DIR_FILE_NAME 1152
+#define IDC_DIR_FILE_LIST 1120
+#define IDC_DIR_PATH_LABEL 1088
+#define IDC_DIR_CURRENT 1089
+#define IDC_DIR_LIST 1121
+#define IDC_DIR_TYPE_LABEL 1091
+#define IDC_DIR_TYPE_LIST 1136
+#define IDC_DIR_DRIVES_LABEL 1092
+#define IDC_DIR_DRIVES 1137
+#define IDC_DIR_READ_ONLY 1040
+#define IDC_DIR_HELP 1038
+#define IDC_DIR_NETWORK 1037
