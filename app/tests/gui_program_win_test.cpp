@@ -28,6 +28,11 @@ std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/program/" + name);
 }
 
+// The sample that the README shows.
+std::wstring sample_file() {
+  return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/../../../samples/SAMPLE.CPP");
+}
+
 // The message boxes (and dialogs) the program shows now.
 std::vector<HWND> open_boxes(const Program& program) {
   std::vector<HWND> boxes;
@@ -55,11 +60,12 @@ class ProgramTest : public ::testing::Test {
   }
   std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
   // Copies a fixture into the run's folder; returns its path there.
-  std::wstring fixture(const char* name) {
+  std::wstring fixture(const char* name) { return copy_in(data_file(name), gui::widen(name)); }
+  std::wstring copy_in(const std::wstring& from, const std::wstring& name) {
     bool exists = false;
-    const std::string bytes = gui::read_file(data_file(name), &exists);
-    EXPECT_TRUE(exists) << name;
-    const std::wstring path = dir_.at(gui::widen(name));
+    const std::string bytes = gui::read_file(from, &exists);
+    EXPECT_TRUE(exists) << gui::narrow(from);
+    const std::wstring path = dir_.at(name);
     EXPECT_TRUE(gui::write_file(path, bytes));
     return path;
   }
@@ -84,13 +90,14 @@ class ProgramTest : public ::testing::Test {
 
 TEST_F(ProgramTest, ShowsTheFileInOneMaximisedWindowAndKeepsTheLastWindowOpen) {
   write_settings();
-  const std::wstring file = fixture("WINDOWS.CPP");
+  const std::wstring file = copy_in(sample_file(), L"SAMPLE.CPP");
   ASSERT_TRUE(program_.start(arguments(L"\"" + file + L"\"")));
-  EXPECT_TRUE(open_boxes(program_).empty()) << gui::narrow(box_text(open_boxes(program_)[0]));
+  const std::vector<HWND> boxes = open_boxes(program_);
+  EXPECT_TRUE(boxes.empty()) << gui::narrow(box_text(boxes[0]));
 
   const std::wstring title = gui::window_text(program_.frame());
   EXPECT_EQ(title.rfind(L"Zentavir(JAV) - ", 0), 0u) << gui::narrow(title);
-  EXPECT_NE(title.find(L"WINDOWS.CPP"), std::wstring::npos) << gui::narrow(title);
+  EXPECT_NE(title.find(L"SAMPLE.CPP"), std::wstring::npos) << gui::narrow(title);
   std::vector<HWND> windows = program_.diagram_windows();
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_TRUE(IsZoomed(windows[0]));
