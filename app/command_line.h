@@ -1,0 +1,80 @@
+// The command line of ZENT-CPP: its words, the registration word, the options that fill
+// the batch and open fields of AppState, the file to open and the batch target names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zent {
+
+struct DocumentFile;
+
+constexpr int kMaxCommandWords = 64;
+
+// The words of a command line: a pool copy of the line cut in place (a NUL after each
+// word) and up to 64 pointers into it; unused entries are null.
+struct CommandWords {
+  char* text = nullptr;
+  char* words[kMaxCommandWords] = {};
+  int count = 0;
+};
+
+// Blanks, tabs, carriage returns and line feeds separate words. A double quote starts or
+// ends a quoted stretch in which blanks belong to the word (the quotes are dropped), so
+// that a path with blanks is one word. At most 64 words are taken. Returns null when
+// memory runs out; free the result with free_command_words.
+CommandWords* split_command_line(const char* command_line);
+void free_command_words(CommandWords* words);
+
+// Whether the command line is the registration start: after leading blanks, '-' and '/',
+// the rest (trailing blanks aside) is text 40 "initialize", in any case. The word followed
+// by anything else (a file name) is a normal start.
+int is_initialize_command(const char* command_line);
+
+// How an option takes a value.
+enum class OptionValue { none, optional, required };
+
+// Whether the word is the option `name`: it starts with '-' or '/', and the rest equals the
+// name (any case), or, unless the option takes no value, starts with the name followed by
+// '='. An option with a required value matches only in its '=' form.
+int match_option(const char* word, const char* name, OptionValue value);
+
+// The text after the first '=' of a word; null when it has none.
+const char* option_value(const char* word);
+
+// The first word that is an i/inifile option with '=' sets the settings file name to the
+// text after '=', unchanged. Returns 1 when it did.
+int read_inifile_option(const CommandWords& words);
+
+// Checks an add-in's window handle given on the command line: true when it is a window of
+// a running program, with that program's instance in *instance.
+using AddInWindowCheck = bool (*)(std::uintptr_t handle, void** instance);
+
+// The action options (p, ps, s, e, l, o, ai), then the open options (ro, prj), into
+// AppState and AddInConnection; `check` decides about an add-in window (null: none is
+// taken). The first action option ends the scan of the action options.
+void scan_command_options(const CommandWords& words, AddInWindowCheck check);
+void read_action_options(const CommandWords& words, AddInWindowCheck check);
+void read_open_options(const CommandWords& words);
+
+// Whether the first word (or the second, behind a leading action or i option) is the word
+// "Embedding" (text 1805, exact case) after one leading '-' or '/'.
+int find_embedding_word(const CommandWords& words);
+
+// The first word that does not begin with '-' or '/', or null.
+const char* first_file_argument(const CommandWords& words);
+
+// Whether a batch action was asked for (print, generate, save, export): the program then
+// runs without a window and ends by itself.
+int is_batch_run();
+
+// The target path of a batch save (kind 1) or export (kind 5) into `path` (260 bytes),
+// upper-cased: batch_target with a '\' as it is; a bare name in start_directory; a drive
+// and name in start_directory when the drive is that of start_directory, else against the
+// current directory of its drive. Without a batch target `proposed` (the name the command
+// would propose) in `directory` unless it names a directory itself. 0 when no name results
+// or it would not fit.
+int make_batch_target_name(char* path, std::size_t size, const char* proposed,
+                           const char* directory);
+
+}  // namespace zent
