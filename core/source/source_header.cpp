@@ -296,7 +296,7 @@ int read_source_header(TextStream* stream, char** short_info, char** last_modifi
   if (stream_seek(stream, 0) >= 0) {
     const std::uint16_t wanted = static_cast<std::uint16_t>(
         (flags & ~(STREAM_OEM | STREAM_EXPAND_TABS | STREAM_NORMALIZE_LINE_ENDS)) |
-        source_stream_flags());
+        source_stream_flags() | STREAM_EXPAND_TABS);
     stream_set_flags(stream, wanted);
     while (got < kPreviewBytes) {
       int n = stream_read(stream, buffer.data() + got, static_cast<int>(kPreviewBytes - got));

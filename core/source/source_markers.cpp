@@ -266,6 +266,105 @@ std::size_t closed_literal_end(const char* t, std::size_t i, std::size_t n, bool
   return std::string::npos;
 }
 
+void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uint8_t>* flags) {
+  flags->assign(n, 0);
+  enum { CODE, BLOCK, LINE, STRING, CHAR, TEXT_BLOCK } state = CODE;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = t[i];
+    const char d = i + 1 < n ? t[i + 1] : '\0';
+    switch (state) {
+      case CODE:
+        if (c == '/' && d == '*') {
+          state = BLOCK;
+          ++i;
+        } else if (c == '/' && d == '/') {
+          state = LINE;
+          ++i;
+        } else if (c == '"' && java && opens_text_block(t, i, n)) {
+          state = TEXT_BLOCK;
+          i += 2;
+        } else if (c == '"') {
+          state = STRING;
+        } else if (c == '\'') {
+          state = CHAR;
+        } else if (c >= '0' && c <= '9') {
+          while (i + 1 < n && (is_identifier_char(t[i + 1]) ||
+                               (t[i + 1] == '\'' && i + 2 < n && is_identifier_char(t[i + 2]))))
+            ++i;
+        } else if (is_identifier_char(c)) {
+          while (i + 1 < n && is_identifier_char(t[i + 1])) ++i;
+        }
+        break;
+      case BLOCK:
+        if (c == '*' && d == '/') {
+          state = CODE;
+          ++i;
+        }
+        break;
+      case LINE:
+        if (c == '\n') state = CODE;
+        break;
+      case STRING:
+      case CHAR:
+        if (c == '\r' || c == '\n') {
+          state = CODE;
+          break;
+        }
+        if (c == (state == STRING ? '"' : '\'')) {
+          state = CODE;
+          break;
+        }
+        (*flags)[i] |= LITERAL_BYTE;
+        if (c != '\\' || i + 1 >= n) break;
+        // A backslash escapes the next byte; before a line end it continues the literal on
+        // the next line.
+        if (d == '\r' || d == '\n') {
+          std::size_t next = i + 1;
+          if (t[next] == '\r' && next + 1 < n && t[next + 1] == '\n') ++next;
+          for (std::size_t k = i + 1; k <= next; ++k) (*flags)[k] = LITERAL_BYTE;
+          i = next;
+          if (i + 1 < n) (*flags)[i + 1] = LITERAL_BYTE | LITERAL_LINE_START;
+        } else {
+          (*flags)[++i] |= LITERAL_BYTE;
+        }
+        break;
+      case TEXT_BLOCK:
+        if (c == '\\')
+          ++i;
+        else if (c == '"' && d == '"' && i + 2 < n && t[i + 2] == '"')
+          state = CODE, i += 2;
+        break;
+    }
+  }
+}
+
+std::string expand_tabs_outside_literals(const char* t, std::size_t n, bool java) {
+  std::string out;
+  if (!std::memchr(t, '\t', n)) return std::string(t, n);
+  std::vector<std::uint8_t> flags;
+  scan_literals(t, n, java, &flags);
+  out.reserve(n + n / 8);
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = t[i];
+    if (c == '\r' || c == '\n') {
+      column = 0;
+      out += c;
+    } else if (c == '\t') {
+      const std::size_t width = 8 - column % 8;
+      if (flags[i] & LITERAL_BYTE)
+        out += c;
+      else
+        out.append(width, ' ');
+      column += width;
+    } else {
+      out += c;
+      ++column;
+    }
+  }
+  return out;
+}
+
 std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bool in_expression,
                                  const MarkerWords& words) {
   constexpr std::size_t npos = std::string::npos;

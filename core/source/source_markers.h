@@ -140,6 +140,29 @@ std::size_t text_block_end(const char* t, std::size_t i, std::size_t n, bool* cl
 // backslash included) or at the end of the text.
 std::size_t closed_literal_end(const char* t, std::size_t i, std::size_t n, bool java);
 
+// --- Literals the readers and the writer keep byte for byte ---------------------------------
+
+// What scan_literals says of each byte of a text.
+enum : std::uint8_t {
+  LITERAL_BYTE = 1,        // inside a string or character literal (between its quotes)
+  LITERAL_LINE_START = 2,  // the first byte of a line that a literal continues: the line
+                           // before ends in a backslash inside the literal
+};
+
+// Classifies the bytes of the first n bytes of `t` (which begins outside comments and
+// literals) as the C, C++ and Java readers see them: block and line comments, string and
+// character literals with their backslash escapes and continuations, "'" between digits
+// as a digit separator, and with `java` text blocks (whose bytes are not marked: their
+// lines are indented like code). A literal that meets a line end without a backslash
+// ends there. `flags` gets n entries of the LITERAL_ values. Tabs in marked bytes are the
+// user's data, and a marked line start must be written exactly as it stood.
+void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uint8_t>* flags);
+
+// The text as the scanner reads it: every TAB outside string and character literals
+// becomes blanks up to the next multiple of 8 columns (columns counted from each line's
+// start); a TAB inside a literal is kept and moves the column as it would be shown.
+std::string expand_tabs_outside_literals(const char* t, std::size_t n, bool java);
+
 // --- Java switches kept as text ---------------------------------------------------------------
 
 // Whether a Java "switch" that follows a token ending in `c` stands in an expression (after

@@ -67,7 +67,8 @@ ScannerOptions scanner_options_from_settings() {
 }
 
 std::uint16_t source_stream_flags() {
-  std::uint16_t flags = STREAM_EXPAND_TABS | STREAM_NORMALIZE_LINE_ENDS;
+  // Tabs are expanded by the scanner itself, which keeps those inside literals.
+  std::uint16_t flags = STREAM_NORMALIZE_LINE_ENDS;
   if (settings.source_oem) flags |= STREAM_OEM;
   return flags;
 }
@@ -113,6 +114,11 @@ bool Scanner::set_text(const char* text, std::size_t length) {
 
 bool Scanner::load(TextStream* stream) {
   if (!stream) return false;
+  // A stream that expands tabs would also expand those in literals, which are the user's
+  // data: the text is read with its tabs and expanded here outside literals.
+  if ((stream->flags & STREAM_EXPAND_TABS) &&
+      stream_set_flags(stream, static_cast<std::uint16_t>(stream->flags & ~STREAM_EXPAND_TABS)) != 0)
+    return false;
   std::vector<char> all;
   try {
     char chunk[4096];
@@ -130,6 +136,18 @@ bool Scanner::load(TextStream* stream) {
     set_out_of_memory();
     return false;
   }
+  std::string expanded;
+  try {
+    expanded = expand_tabs_outside_literals(all.data(), all.size(), options_.java_mode);
+  } catch (const std::bad_alloc&) {
+    set_out_of_memory();
+    return false;
+  }
+  if (expanded.size() > kMaxText) {
+    set_out_of_memory();
+    return false;
+  }
+  all.assign(expanded.begin(), expanded.end());
   if (!set_text(all.data(), all.size())) return false;
   // The text ends at an end-of-file character; a byte 0 before it is not text. Reading
   // on as if the file ended there would let the next save drop everything behind it.

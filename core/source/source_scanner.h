@@ -153,8 +153,8 @@ struct ScannerOptions {
 // Options from the program's settings (marker words checked); no user keywords.
 ScannerOptions scanner_options_from_settings();
 
-// Stream flags with which a source is read: tab expansion and CR LF line ends, and OEM
-// conversion when `SourceFileFormat` says OEM.
+// Stream flags with which a source is read: CR LF line ends, and OEM conversion when
+// `SourceFileFormat` says OEM. Tabs are expanded by Scanner::load, outside literals only.
 std::uint16_t source_stream_flags();
 
 class Scanner {

@@ -20,6 +20,7 @@
 #include "core/source/source_parser.h"
 #include "core/source/source_writer.h"
 #include "core/tests/compile_support.h"
+#include "core/tests/source_files_support.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/profile_support.h"
 #include "core/tests/tree_support.h"
@@ -28,88 +29,9 @@
 namespace zent {
 namespace {
 
-using testing_support::TempSettingsDir;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Whether the tree holds a construct of `kind` anywhere.
-bool holds_kind(const Construct* list, std::uint16_t kind) {
-  for (const Construct* c = list; c; c = c->next) {
-    if (c->kind == kind) return true;
-    bool found = false;
-    for_each_child_list(1, const_cast<Construct*>(c), [&](Construct* child) {
-      found = holds_kind(child, kind);
-      return found ? 1 : 0;
-    });
-    if (found) return true;
-  }
-  return false;
-}
-
-// Program state for opening and saving source files as a document does.
-class SourceFiles {
- protected:
-  void set_up(bool java) {
-    saved_settings_ = settings;
-    settings.source_oem = 0;
-    settings.unix_line_ends = 0;
-    settings.java_mode = java ? 1 : 0;
-    std::strcpy(saved_settings_file_, settings_file_name);
-    std::strcpy(settings_file_name, dir_.path("settings.ini").c_str());
-    set_source_parse_host(SourceParseHost());
-    saved_level_id_ = last_level_id;
-  }
-  void tear_down() {
-    settings = saved_settings_;
-    std::strcpy(settings_file_name, saved_settings_file_);
-    last_level_id = saved_level_id_;
-    short_info = static_cast<char*>(free_block(short_info));
-    last_modification = static_cast<char*>(free_block(last_modification));
-  }
-
-  // Opens the file as a document does.
-  Construct* open(const std::string& path) {
-    DocumentFile doc{};
-    std::strcpy(doc.path, path.c_str());
-    doc.stream = stream_open(path.c_str(), nullptr, DOS_OPEN_READ, 0);
-    EXPECT_NE(doc.stream, nullptr);
-    Construct* tree = parse_source_file(3, READ_KEEP_LINES, &doc, nullptr);
-    stream_close(doc.stream);
-    return tree;
-  }
-
-  // Saves the tree with diagram comments; the file's bytes.
-  std::string save(Construct* tree, const std::string& path) {
-    TextStream* out = stream_open(path.c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
-    EXPECT_NE(out, nullptr);
-    write_ok = 1;
-    write_source_file(nullptr, tree, out, SOURCE_WRITE_MARKERS, 0);
-    EXPECT_EQ(write_ok, 1);
-    EXPECT_EQ(stream_close(out), 0);
-    return read_file(path);
-  }
-
-  // Saves the copy without diagram comments; the file's bytes.
-  std::string save_copy(Construct* tree, const std::string& path) {
-    TextStream* out = stream_open(path.c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
-    EXPECT_NE(out, nullptr);
-    if (!out) return std::string();
-    EXPECT_EQ(write_source_copy(nullptr, tree, out, copy_flags_from_settings()), 1);
-    EXPECT_EQ(stream_close(out), 0);
-    return read_file(path);
-  }
-
-  TempSettingsDir dir_;
-  ScopedRecordingHost boxes_;
-  Settings saved_settings_;
-  char saved_settings_file_[260] = "";
-  std::uint32_t saved_level_id_ = 0;
-};
+using testing_support::holds_kind;
+using testing_support::read_file;
+using testing_support::SourceFiles;
 
 class SourceRoundTripTest : public ::testing::TestWithParam<const char*>, protected SourceFiles {
  protected:

@@ -1,0 +1,188 @@
+// What a source says survives open and save: the bytes of its comments and literals in every code page setting, tabs in literals.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "core/settings/settings.h"
+#include "core/tests/compile_support.h"
+#include "core/tests/source_files_support.h"
+#include "core/tests/tree_support.h"
+
+namespace zent {
+namespace {
+
+using testing_support::read_file;
+using testing_support::SourceFiles;
+
+// Every byte from 0x80 to 0xFF, in order.
+std::string high_bytes() {
+  std::string s;
+  for (int c = 0x80; c <= 0xFF; ++c) s += static_cast<char>(c);
+  return s;
+}
+
+// A source made of fixed lines and of the user's texts (comments and literals) that must
+// come back byte for byte. Lines end in CR LF, as the writer writes them.
+struct Fixture {
+  std::string text;
+  std::vector<std::string> kept;  // every comment and literal of the text, whole
+};
+
+// Appends `piece` to the text and remembers it as a text that must be kept.
+void keep(Fixture* f, const std::string& piece) {
+  f->text += piece;
+  f->kept.push_back(piece);
+}
+
+// The user's texts of a C and of a Java source: a comment and a string of every high byte,
+// a tab in a string and in a character literal.
+Fixture make_fixture(bool java) {
+  Fixture f;
+  const std::string high = high_bytes();
+  keep(&f, "/* high " + high + " */");
+  f.text += "\r\n";
+  if (java) f.text += "class A {\r\n";
+  f.text += java ? "String f(int k)\r\n{\r\n   String all = " : "const char* f(int k)\r\n{\r\n   const char* all = ";
+  keep(&f, "\"" + high + "\"");
+  f.text += ";\r\n   " + std::string(java ? "String" : "const char*") + " tab = ";
+  keep(&f, "\"a\tb\t\tc\"");
+  f.text += "; char c = ";
+  keep(&f, "'\t'");
+  f.text += "; ";
+  keep(&f, "// " + high);
+  f.text += "\r\n";
+  f.text += "   return tab;\r\n}\r\n";
+  if (java) f.text += "}\r\n";
+  return f;
+}
+
+Fixture make_utf8_fixture(bool java) {
+  Fixture f;
+  keep(&f, "/* caf\xC3\xA9 \xC2\xB5s \xE2\x80\x99quoted\xE2\x80\x99 \xE4\xB8\xAD\xE6\x96\x87 */");
+  f.text += "\r\n";
+  if (java) f.text += "class A {\r\n";
+  f.text += java ? "String f()\r\n{\r\n   String s = " : "const char* f(void)\r\n{\r\n   const char* s = ";
+  keep(&f, "\"caf\xC3\xA9 \xC2\xB5s \xE2\x80\x99 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\"");
+  f.text += "; ";
+  keep(&f, "// \xC3\xA9\xC2\xB5\xE2\x80\x99\xE4\xB8\xAD");
+  f.text += "\r\n   return s;\r\n}\r\n";
+  if (java) f.text += "}\r\n";
+  return f;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& piece) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+struct Setting {
+  const char* name;
+  bool oem;
+};
+
+struct FidelityCase {
+  const char* name;
+  bool java;
+  bool utf8;
+  Setting setting;
+};
+
+class SourceFidelityTest : public ::testing::TestWithParam<FidelityCase>, protected SourceFiles {
+ protected:
+  void SetUp() override {
+    set_up(GetParam().java);
+    settings.source_oem = GetParam().setting.oem ? 1 : 0;
+  }
+  void TearDown() override { tear_down(); }
+};
+
+// The saved file, the copy without diagram comments and a second save hold every comment
+// and literal of the original exactly as often and exactly as it was.
+TEST_P(SourceFidelityTest, CommentsAndLiteralsComeBackByteForByte) {
+  const FidelityCase& c = GetParam();
+  const Fixture f = c.utf8 ? make_utf8_fixture(c.java) : make_fixture(c.java);
+  const std::string name = c.java ? "A.java" : "a.c";
+  const std::string path = dir_.path(name);
+  dir_.write(path, f.text);
+
+  tree::TreeGuard first(open(path));
+  ASSERT_NE(first.root, nullptr) << read_file(dir_.path(c.java ? "A.ERR" : "a.ERR"));
+  const std::string saved = save(first.root, dir_.path("save1" + name));
+  const std::string copy = save_copy(first.root, dir_.path("copy" + name));
+  for (const std::string& piece : f.kept) {
+    SCOPED_TRACE(piece);
+    EXPECT_EQ(occurrences(saved, piece), occurrences(f.text, piece)) << saved;
+    EXPECT_EQ(occurrences(copy, piece), occurrences(f.text, piece)) << copy;
+  }
+
+  tree::TreeGuard second(open(dir_.path("save1" + name)));
+  ASSERT_NE(second.root, nullptr);
+  EXPECT_EQ(tree::describe(second.root), tree::describe(first.root));
+  EXPECT_EQ(save(second.root, dir_.path("save2" + name)), saved);
+
+  if (!c.java && !c.utf8) {
+    testing_support::expect_compiles(saved, "saved.c", "gcc -c -Wall -Wno-unused-variable");
+    testing_support::expect_compiles(copy, "copy.c", "gcc -c -Wall -Wno-unused-variable");
+  } else if (c.java && c.utf8) {
+    testing_support::expect_compiles(saved, "A.java", "javac -encoding UTF-8 -d .");
+    testing_support::expect_compiles(copy, "A.java", "javac -encoding UTF-8 -d .");
+  }
+}
+
+const Setting kDefault{"default_OEM", true};
+const Setting kAnsi{"ANSI", false};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SourceFidelityTest,
+    ::testing::Values(FidelityCase{"C", false, false, kDefault}, FidelityCase{"C", false, false, kAnsi},
+                      FidelityCase{"Java", true, false, kDefault}, FidelityCase{"Java", true, false, kAnsi},
+                      FidelityCase{"C_UTF8", false, true, kDefault}, FidelityCase{"C_UTF8", false, true, kAnsi},
+                      FidelityCase{"Java_UTF8", true, true, kDefault},
+                      FidelityCase{"Java_UTF8", true, true, kAnsi}),
+    [](const ::testing::TestParamInfo<FidelityCase>& info) {
+      return std::string(info.param.name) + "_" + info.param.setting.name;
+    });
+
+class SourceCodePageTest : public ::testing::Test, protected SourceFiles {
+ protected:
+  void SetUp() override {
+    set_up(false);
+    settings.source_oem = 1;
+  }
+  void TearDown() override { tear_down(); }
+};
+
+// A source in the OEM set shows its umlauts as the ANSI letters in the diagram, and its box
+// drawing comes back as it was.
+TEST_F(SourceCodePageTest, OemUmlautsShowAsAnsiLetters) {
+  const std::string path = dir_.path("oem.c");
+  dir_.write(path, "/* Gr\x81\x8E\x65 \x84\x94\x81\xE1 \xDA\xC4\xBF */\r\nint x;\r\n");
+  tree::TreeGuard tree(open(path));
+  ASSERT_NE(tree.root, nullptr);
+  const std::string shown = tree::describe(tree.root);
+  EXPECT_NE(shown.find("Gr\xFC\xC4" "e \xE4\xF6\xFC\xDF"), std::string::npos) << shown;
+  const std::string saved = save(tree.root, dir_.path("saved.c"));
+  EXPECT_NE(saved.find("/* Gr\x81\x8E\x65 \x84\x94\x81\xE1 \xDA\xC4\xBF */"), std::string::npos) << saved;
+}
+
+// A tab in code and indentation is still expanded; a tab inside a literal stays a tab in the
+// diagram's text.
+TEST_F(SourceCodePageTest, TabsExpandOutsideLiteralsOnly) {
+  settings.source_oem = 0;
+  const std::string path = dir_.path("tabs.c");
+  dir_.write(path, "int f(void)\r\n{\r\n\tint\tx = '\t';\r\n\treturn x + \"\t\"[0];\r\n}\r\n");
+  tree::TreeGuard tree(open(path));
+  ASSERT_NE(tree.root, nullptr);
+  const std::string shown = tree::describe(tree.root);
+  EXPECT_NE(shown.find("int     x = '\t';"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("x + \"\t\"[0]"), std::string::npos) << shown;
+  const std::string saved = save(tree.root, dir_.path("saved.c"));
+  EXPECT_NE(saved.find("   int     x = '\t';\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("x + \"\t\"[0]"), std::string::npos) << saved;
+}
+
+}  // namespace
+}  // namespace zent
