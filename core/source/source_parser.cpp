@@ -429,15 +429,17 @@ std::uint32_t count_line_ends(const std::string& text, std::size_t from, std::si
 // A part of a split text as it reads back on its own: cut of surrounding blanks and line
 // ends, and its lines without their common indentation (the first line counting as not
 // indented), by the same rules as a text cut out of the source.
-std::string normalize_part(const std::string& text) {
+std::string normalize_part(const std::string& text, bool java) {
   std::size_t b = 0, e = text.size();
   while (b < e && is_space(text[b])) ++b;
   while (e > b && is_space(text[e - 1])) --e;
   struct Line {
     std::size_t begin, end, indent;
-    bool blank, preprocessor;
+    bool blank, preprocessor, in_literal;
   };
   std::vector<Line> lines;
+  std::vector<std::uint8_t> literal;
+  scan_literals(text.data() + b, e - b, java, &literal);
   bool continued = false;
   for (std::size_t p = b; p <= e;) {
     std::size_t q = text.find('\n', p);
@@ -446,7 +448,8 @@ std::string normalize_part(const std::string& text) {
     if (content_end > p && text[content_end - 1] == '\r') --content_end;
     std::size_t r = p;
     while (r < content_end && text[r] == ' ') ++r;
-    Line l{p, content_end, lines.empty() ? 0 : r - p, r == content_end, false};
+    Line l{p, content_end, lines.empty() ? 0 : r - p, r == content_end, false,
+           p < e && (literal[p - b] & LITERAL_LINE_START) != 0};
     l.preprocessor = continued || (r < content_end && text[r] == '#');
     continued = l.preprocessor && content_end > p && text[content_end - 1] == '\\';
     lines.push_back(l);
@@ -454,7 +457,7 @@ std::string normalize_part(const std::string& text) {
   }
   std::size_t common = std::string::npos, common_pp = std::string::npos;
   for (const Line& l : lines) {
-    if (l.blank) continue;
+    if (l.blank || l.in_literal) continue;
     std::size_t& c = l.preprocessor ? common_pp : common;
     c = std::min(c, l.indent);
   }
@@ -464,7 +467,8 @@ std::string normalize_part(const std::string& text) {
     std::size_t from = lines[i].begin;
     if (i > 0) {
       out += "\r\n";
-      for (std::size_t d = 0; d < common && from < lines[i].end && text[from] == ' '; ++d) ++from;
+      for (std::size_t d = 0; !lines[i].in_literal && d < common && from < lines[i].end && text[from] == ' '; ++d)
+        ++from;
     }
     out.append(text, from, lines[i].end - from);
   }
@@ -491,7 +495,7 @@ void Parser::emit_statement_text(std::string text, std::uint32_t line) {
     // A comment that spans the split is closed in the first part and opened again.
     if (in_comment) first += "*/";
     // Each part is one statement of its own from now on: it reads back as it is kept.
-    statement(normalize_part(first), line);
+    statement(normalize_part(first, java_), line);
     line += count_line_ends(text, at, rest);
     at = rest;
     reopened = in_comment;
@@ -501,7 +505,7 @@ void Parser::emit_statement_text(std::string text, std::uint32_t line) {
   }
   std::string last = reopened ? "/*" : "";
   last.append(text, at, std::string::npos);
-  statement(stands_alone ? normalize_part(last) : last, line);
+  statement(stands_alone ? normalize_part(last, java_) : last, line);
 }
 
 void Parser::flush_pending(std::uint32_t upto) {

@@ -978,15 +978,19 @@ std::string Scanner::construct_text(std::uint32_t start, std::uint32_t end,
     std::uint32_t indent;      // leading blanks (the first line: its original column)
     bool blank;
     bool preprocessor;
+    bool in_literal;  // continues a literal: kept exactly as it stands
   };
   std::vector<Line> lines;
+  std::vector<std::uint8_t> literal;
+  scan_literals(text_.data() + start, end - start, options_.java_mode, &literal);
   bool continued = false;  // the previous line was a preprocessor line ending in "\"
   for (std::uint32_t p = start; p <= end;) {
     std::uint32_t e = p;
     while (e < end && text_[e] != '\n') ++e;
     std::uint32_t content_end = e;
     if (content_end > p && text_[content_end - 1] == '\r') --content_end;
-    Line l{p, content_end, 0, true, false};
+    Line l{p, content_end, 0, true, false,
+           p < end && (literal[p - start] & LITERAL_LINE_START) != 0};
     std::uint32_t q = p;
     while (q < content_end && text_[q] == ' ') ++q;
     l.indent = lines.empty() ? column_of(start) : q - p;
@@ -1003,7 +1007,7 @@ std::string Scanner::construct_text(std::uint32_t start, std::uint32_t end,
   std::uint32_t common = npos;
   std::uint32_t common_pp = npos;
   for (const Line& l : lines) {
-    if (l.blank) continue;
+    if (l.blank || l.in_literal) continue;
     if (preprocessor_rules && l.preprocessor)
       common_pp = std::min(common_pp, l.indent);
     else
@@ -1018,7 +1022,7 @@ std::string Scanner::construct_text(std::uint32_t start, std::uint32_t end,
     std::uint32_t from = l.begin;
     if (i > 0) {
       std::uint32_t drop = 0;
-      while (drop < common && from < l.end && text_[from] == ' ') {
+      while (!l.in_literal && drop < common && from < l.end && text_[from] == ' ') {
         ++from;
         ++drop;
       }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/formats/diagram_file.h"
 #include "core/formats/element_stream.h"
@@ -192,7 +193,9 @@ bool first_line_is_preprocessor(const char* t) {
 // preprocessor rules: when `PreprocessorColumn` is above 0, a "#" line stands with its "#"
 // in that column and its backslash continuations move with it; when it is 0 and
 // `column_zero_rule` holds (conditions and headers), "#" lines and their continuations are
-// written as they are. Empty lines get no blanks.
+// written as they are. Empty lines get no blanks. A line that continues a string or
+// character literal after a backslash is part of the literal and is written exactly as it
+// stands, whatever the rules.
 void write_text_lines(const char* text, int base, bool first_prefixed, bool preprocessor_rules,
                       bool column_zero_rule) {
   const int pc = g.layout.preprocessor_column;
@@ -200,6 +203,8 @@ void write_text_lines(const char* text, int base, bool first_prefixed, bool prep
   int shift = 0;
   bool first = true;
   const char* p = text;
+  std::vector<std::uint8_t> literal;
+  scan_literals(text, std::strlen(text), g.java, &literal);
   for (;;) {
     const char* e = std::strstr(p, "\r\n");
     const std::size_t len = e ? static_cast<std::size_t>(e - p) : std::strlen(p);
@@ -208,7 +213,9 @@ void write_text_lines(const char* text, int base, bool first_prefixed, bool prep
     const std::size_t lead = leading_blanks(p, len);
     int n = base;
     std::size_t skip = 0;
-    if (pc > 0 && directive) {
+    if (len > 0 && (literal[static_cast<std::size_t>(p - text)] & LITERAL_LINE_START)) {
+      n = 0;
+    } else if (pc > 0 && directive) {
       n = pc - 1;
       skip = lead;
       shift = pc - 1 - static_cast<int>(lead);

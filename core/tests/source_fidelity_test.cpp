@@ -1,4 +1,4 @@
-// What a source says survives open and save: the bytes of its comments and literals in every code page setting, tabs in literals.
+// What a source says survives open and save: the bytes of its comments and literals in every code page setting, tabs and continued strings in literals.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -37,7 +37,10 @@ void keep(Fixture* f, const std::string& piece) {
 }
 
 // The user's texts of a C and of a Java source: a comment and a string of every high byte,
-// a tab in a string and in a character literal.
+// a tab in a string and in a character literal, and strings continued after a backslash
+// (one whose continuation starts in column 1, one whose continuation is indented) in a
+// statement, an initialiser and a return expression. `utf8` adds comments and strings in
+// UTF-8 (e acute, micro, right quote, CJK).
 Fixture make_fixture(bool java) {
   Fixture f;
   const std::string high = high_bytes();
@@ -53,6 +56,15 @@ Fixture make_fixture(bool java) {
   f.text += "; ";
   keep(&f, "// " + high);
   f.text += "\r\n";
+  if (!java) {
+    f.text += "   const char* cont = ";
+    keep(&f, "\"abc\\\r\ndef\"");
+    f.text += ";\r\n   static const char table[] = ";
+    keep(&f, "\"x\\\r\n  y\tz\"");
+    f.text += ";\r\n   if (k > 0)\r\n      return ";
+    keep(&f, "\"\\\r\nfirst column\"");
+    f.text += ";\r\n";
+  }
   f.text += "   return tab;\r\n}\r\n";
   if (java) f.text += "}\r\n";
   return f;
