@@ -29,8 +29,11 @@ HWND create_status_bar(HWND frame);
 void stop_hpm(HWND frame);
 // The bar window (null when none).
 HWND status_bar_window();
-// Whether the bar is shown now (the frame's toggle_status_bar hides and shows it).
-bool status_bar_shown();
+// Whether the bar is on (setting `StatusBar`, command 7520). The frame's toggle_status_bar
+// hides or shows the window and tells the manager here, before it sends the frame WM_SIZE;
+// while off, WM_SIZE keeps the bar hidden and takes no height off. On by default.
+void set_status_bar_on(bool on);
+bool status_bar_on();
 
 // --- Panes ----------------------------------------------------------------------------------
 
