@@ -94,9 +94,12 @@ void save_settings_take(const SaveSettingsChoice& choice) {
   select_open_pair(choice.open_type);
 }
 
-int save_settings_write(void* frame, unsigned mask) {
+int save_settings_write(void* frame, unsigned mask, void (*progress)(int begin)) {
   if (!mask) return 0;
-  if (save_settings_keys(frame, mask)) return 1;
+  if (progress) progress(1);
+  int ok = save_settings_keys(frame, mask);
+  if (progress) progress(0);
+  if (ok) return 1;
   message_box(IDS_MSG_UNABLE_TO_WRITE, 0, 0, settings_file_name);
   return 0;
 }

@@ -45,9 +45,11 @@ int initial_open_type_index(const std::vector<OpenTypeEntry>& entries);
 // open pair becomes a copy of the pair of `open_type`.
 void save_settings_take(const SaveSettingsChoice& choice);
 
-// Writes the keys of `mask` (save_settings_keys); a failed write shows message 20047 with
-// the settings file's name. 0 for an empty mask or a failed write, else 1.
-int save_settings_write(void* frame, unsigned mask);
+// Writes the keys of `mask` (save_settings_keys) between progress(1) and progress(0) (the
+// busy cursor and the status text; null: none); a failed write then shows message 20047
+// with the settings file's name. 0 for an empty mask (nothing is written) or a failed
+// write, else 1.
+int save_settings_write(void* frame, unsigned mask, void (*progress)(int begin));
 
 // A browse button's field text split at its last '\' into the directory the directory
 // chooser starts in (the '\' kept after a drive colon) and the pattern that follows.

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "app/settings_dialogs.h"  // SettingsDialogHost, the records the dialogs edit
+
 namespace zent {
 
 // Command 7600: runs dialog 559 and writes the keys of the boxes checked. 1 when keys were

@@ -70,28 +70,42 @@ TEST_F(SaveSettingsRecord, OkTakesEveryFieldEvenWhenItsBoxIsNotChecked) {
 
   // Only the options box checked: no directory key is written, yet the fields are in
   // effect for the rest of the run.
-  ASSERT_EQ(save_settings_write(nullptr, c.mask), 1);
+  ASSERT_EQ(save_settings_write(nullptr, c.mask, nullptr), 1);
   EXPECT_EQ(state.value_of("SavePath"), "(missing)");
   EXPECT_EQ(state.value_of("FilePath"), "(missing)");
   EXPECT_EQ(state.value_of("Indent"), "3");
 
-  ASSERT_EQ(save_settings_write(nullptr, SAVE_SOURCE_PATH | SAVE_EXPORT_PATH | SAVE_OPEN_TYPE), 1);
+  ASSERT_EQ(save_settings_write(nullptr, SAVE_SOURCE_PATH | SAVE_EXPORT_PATH | SAVE_OPEN_TYPE, nullptr), 1);
   EXPECT_EQ(state.value_of("SavePath"), "C:\\SRC\\A*.CPP");
   EXPECT_EQ(state.value_of("ExportPath"), "D:\\OUT\\*.WDX");
   EXPECT_EQ(state.value_of("OpenType"), "3");
 }
 
+// What the progress calls saw: "begin", "end", each with the number of boxes shown by then.
+std::string g_progress;
+CapturedBoxes* g_boxes = nullptr;
+void record_progress(int begin) {
+  if (!g_progress.empty()) g_progress += " ";
+  g_progress += (begin ? "begin" : "end") + std::to_string(g_boxes ? g_boxes->boxes.size() : 0);
+}
+
 TEST_F(SaveSettingsRecord, NothingCheckedWritesNothingAndAFailedWriteIsReported) {
   CapturedBoxes boxes;
-  EXPECT_EQ(save_settings_write(nullptr, 0), 0);
+  g_boxes = &boxes;
+  g_progress.clear();
+  EXPECT_EQ(save_settings_write(nullptr, 0, record_progress), 0);
   EXPECT_EQ(state.value_of("Repeat"), "(missing)");
   EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(g_progress.empty());
 
   const std::string bad = state.path("missing-dir") + "/zent.ini";
   std::snprintf(settings_file_name, sizeof settings_file_name, "%s", bad.c_str());
-  EXPECT_EQ(save_settings_write(nullptr, SAVE_OPTIONS | SAVE_SOURCE_PATH), 0);
+  EXPECT_EQ(save_settings_write(nullptr, SAVE_OPTIONS | SAVE_SOURCE_PATH, record_progress), 0);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text, "Unable to write to " + bad + ".");
+  // The busy cursor and the status text are gone before the message is shown.
+  EXPECT_EQ(g_progress, "begin0 end0");
+  g_boxes = nullptr;
 }
 
 TEST(SaveSettingsBrowse, FieldTextSplitsIntoStartDirectoryAndPattern) {
