@@ -23,14 +23,14 @@ struct KeyRow {
 };
 
 constexpr KeyRow kRows[] = {
-    {KEY_HOME, {204, 200, V | SCROLL_TOP, H | SCROLL_TOP}, {250, 252, 267, 269}},
-    {KEY_END, {205, 201, V | SCROLL_BOTTOM, H | SCROLL_BOTTOM}, {251, 253, 268, 270}},
-    {KEY_PRIOR, {206, 202, V | SCROLL_PAGE_UP, H | SCROLL_PAGE_UP}, {0, 0, 0, 0}},
-    {KEY_NEXT, {207, 203, V | SCROLL_PAGE_DOWN, H | SCROLL_PAGE_DOWN}, {0, 0, 0, 0}},
-    {KEY_UP, {208, 0, V | SCROLL_LINE_UP, 0}, {255, 260, 265, 273}},
-    {KEY_DOWN, {209, 0, V | SCROLL_LINE_DOWN, 0}, {256, 259, 266, 274}},
-    {KEY_LEFT, {210, 0, H | SCROLL_LINE_UP, 0}, {262, 257, 0, 271}},
-    {KEY_RIGHT, {211, 0, H | SCROLL_LINE_DOWN, 0}, {261, 258, 0, 272}},
+    {KEY_HOME, {204, 200, V | MDI_SCROLL_TOP, H | MDI_SCROLL_TOP}, {250, 252, 267, 269}},
+    {KEY_END, {205, 201, V | MDI_SCROLL_BOTTOM, H | MDI_SCROLL_BOTTOM}, {251, 253, 268, 270}},
+    {KEY_PRIOR, {206, 202, V | MDI_SCROLL_PAGE_UP, H | MDI_SCROLL_PAGE_UP}, {0, 0, 0, 0}},
+    {KEY_NEXT, {207, 203, V | MDI_SCROLL_PAGE_DOWN, H | MDI_SCROLL_PAGE_DOWN}, {0, 0, 0, 0}},
+    {KEY_UP, {208, 0, V | MDI_SCROLL_LINE_UP, 0}, {255, 260, 265, 273}},
+    {KEY_DOWN, {209, 0, V | MDI_SCROLL_LINE_DOWN, 0}, {256, 259, 266, 274}},
+    {KEY_LEFT, {210, 0, H | MDI_SCROLL_LINE_UP, 0}, {262, 257, 0, 271}},
+    {KEY_RIGHT, {211, 0, H | MDI_SCROLL_LINE_DOWN, 0}, {261, 258, 0, 272}},
     {KEY_SPACE, {0, 0, 0, 0}, {0, 254, 0, 0}},
     {KEY_TAB, {0, 0, 0, 0}, {263, 0, 264, 0}},
     {KEY_RETURN, {0, 0, 0, 0}, {298, 0, 297, 0}},  // insertion-point mode only
