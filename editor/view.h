@@ -150,6 +150,12 @@ ViewWindow* find_view(ViewWindow* start, const ViewWindow* view, WindowRef windo
 Construct* find_view_of_other_segment(const ViewWindow* view);
 // Number of records in the ring of `view` (0 for null).
 int view_ring_size(const ViewWindow* view);
+// Any record of the document's ring; null while no diagram window exists.
+ViewWindow* view_ring();
+// The window of the record is gone (its WM_DESTROY): current_view is cleared when it was
+// this record, and the record freed. True when the record left over is alone in its ring
+// (that window is then maximised and locked again).
+bool view_window_destroyed(ViewWindow* view);
 
 // The document is being discarded. Every other record: with keep_windows its selection and
 // shown segment are cleared, otherwise its window is destroyed (after the walk). Every
@@ -179,6 +185,8 @@ void show_tree_in_views(Construct* top);
 // Installs the view ring into the segment-body manager, the diagram-window hooks of the
 // factory and the geometry context (output device and shown segment). Start-up, once.
 void install_view_hooks();
+// Takes them out again (tests, exit).
+void remove_view_hooks();
 
 // --- Scroll arithmetic ---------------------------------------------------------------------
 
