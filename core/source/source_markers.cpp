@@ -274,11 +274,9 @@ void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uin
     const char d = i + 1 < n ? t[i + 1] : '\0';
     switch (state) {
       case CODE:
-        if (c == '/' && d == '*') {
-          state = BLOCK;
-          ++i;
-        } else if (c == '/' && d == '/') {
-          state = LINE;
+        if (c == '/' && (d == '*' || d == '/')) {
+          state = d == '*' ? BLOCK : LINE;
+          (*flags)[i] = (*flags)[i + 1] = LITERAL_COMMENT;
           ++i;
         } else if (c == '"' && java && opens_text_block(t, i, n)) {
           state = TEXT_BLOCK;
@@ -296,13 +294,17 @@ void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uin
         }
         break;
       case BLOCK:
+        (*flags)[i] = LITERAL_COMMENT;
         if (c == '*' && d == '/') {
           state = CODE;
-          ++i;
+          (*flags)[++i] = LITERAL_COMMENT;
         }
         break;
       case LINE:
-        if (c == '\n') state = CODE;
+        if (c == '\r' || c == '\n')
+          state = CODE;
+        else
+          (*flags)[i] = LITERAL_COMMENT;
         break;
       case STRING:
       case CHAR:
@@ -336,6 +338,102 @@ void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uin
         break;
     }
   }
+}
+
+namespace {
+
+enum class Conditional { none, open, middle, close };
+
+// The kind of the directive whose "#" is at `p` (directive words after blanks).
+Conditional conditional_kind(const char* p, const char* end) {
+  ++p;
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  const char* w = p;
+  while (p < end && is_identifier_char(*p)) ++p;
+  const std::string word(w, static_cast<std::size_t>(p - w));
+  if (word == "if" || word == "ifdef" || word == "ifndef") return Conditional::open;
+  if (word == "elif" || word == "else" || word == "elifdef" || word == "elifndef")
+    return Conditional::middle;
+  if (word == "endif") return Conditional::close;
+  return Conditional::none;
+}
+
+}  // namespace
+
+DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
+  DirectiveBalance result;
+  if (!t || n == 0 || !std::memchr(t, '#', n)) return result;
+  std::vector<std::uint8_t> flags;
+  scan_literals(t, n, java, &flags);
+  struct Line {
+    std::size_t begin, end;  // without its line end
+    bool directive;          // a directive line or one of its continuations, or blank
+    Conditional kind;
+  };
+  std::vector<Line> lines;
+  bool continued = false;
+  for (std::size_t p = 0; p <= n;) {
+    std::size_t e = p;
+    while (e < n && t[e] != '\n') ++e;
+    std::size_t content_end = e;
+    if (content_end > p && t[content_end - 1] == '\r') --content_end;
+    Line l{p, content_end, continued, Conditional::none};
+    if (!continued) {
+      std::size_t q = p;
+      while (q < content_end && (t[q] == ' ' || t[q] == '\t')) ++q;
+      if (q == content_end) {
+        l.directive = true;
+      } else if (t[q] == '#' && flags[q] == 0) {
+        l.directive = true;
+        l.kind = conditional_kind(t + q, t + content_end);
+      }
+    }
+    continued = l.directive && content_end > p && t[content_end - 1] == '\\';
+    lines.push_back(l);
+    if (e >= n) break;
+    p = e + 1;
+  }
+
+  // Which lines straddle, from a walk over lines [from, to).
+  auto straddling = [&](std::size_t from, std::size_t to, std::vector<bool>* marks) {
+    std::vector<std::size_t> open;
+    bool any = false;
+    for (std::size_t i = from; i < to; ++i) {
+      switch (lines[i].kind) {
+        case Conditional::open:
+          open.push_back(i);
+          break;
+        case Conditional::middle:
+          if (open.empty()) any = true, (*marks)[i] = true;
+          break;
+        case Conditional::close:
+          if (open.empty())
+            any = true, (*marks)[i] = true;
+          else
+            open.pop_back();
+          break;
+        case Conditional::none:
+          break;
+      }
+    }
+    for (std::size_t i : open) any = true, (*marks)[i] = true;
+    return any;
+  };
+  std::vector<bool> marks(lines.size(), false);
+  if (!straddling(0, lines.size(), &marks)) return result;
+  result.straddles = true;
+  std::size_t lead = 0;  // lines of the leading run of directives
+  while (lead < lines.size() && lines[lead].directive) ++lead;
+  std::size_t last = 0;  // one behind the last straddling line
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (marks[i]) last = i + 1;
+  if (last > lead) return result;
+  // The lines that stay inside the braces must not straddle on their own.
+  std::vector<bool> rest(lines.size(), false);
+  if (straddling(last, lines.size(), &rest)) return result;
+  result.fixable = true;
+  result.hoist = lines[last - 1].end;
+  return result;
 }
 
 std::string expand_tabs_outside_literals(const char* t, std::size_t n, bool java) {

@@ -147,6 +147,7 @@ enum : std::uint8_t {
   LITERAL_BYTE = 1,        // inside a string or character literal (between its quotes)
   LITERAL_LINE_START = 2,  // the first byte of a line that a literal continues: the line
                            // before ends in a backslash inside the literal
+  LITERAL_COMMENT = 4,     // part of a block or line comment, its delimiters included
 };
 
 // Classifies the bytes of the first n bytes of `t` (which begins outside comments and
@@ -162,6 +163,24 @@ void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uin
 // becomes blanks up to the next multiple of 8 columns (columns counted from each line's
 // start); a TAB inside a literal is kept and moves the column as it would be shown.
 std::string expand_tabs_outside_literals(const char* t, std::size_t n, bool java);
+
+// --- Conditional directives around the braces of a body -------------------------------------
+
+// How the conditional directives (#if, #ifdef, #ifndef, #elif, #elifdef, #elifndef, #else,
+// #endif) of a text relate to braces put around it. A directive straddles when it
+// belongs to a group opened or closed outside the text: an #endif, #elif or #else whose
+// #if is not in the text, or an #if whose #endif is not. Braces around such a text
+// would stand on two sides of that line, and the program would change (or no longer
+// compile) for one value of the macro. When every straddling directive stands among the
+// text's first lines, which hold only directives, those lines can stand before the "{"
+// instead, as they stood before a body written without braces.
+struct DirectiveBalance {
+  bool straddles = false;   // some directive straddles
+  bool fixable = false;     // straddles, and `hoist` puts every straddling line before "{"
+  std::size_t hoist = 0;    // length of the leading lines to write before the "{" (their
+                            // last line end not included)
+};
+DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java);
 
 // --- Java switches kept as text ---------------------------------------------------------------
 

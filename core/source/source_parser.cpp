@@ -178,7 +178,6 @@ class Parser {
     last_token_end_ = t.end;
     last_semicolon_ = t.kind == TOKEN_SEMICOLON;
     last_init_close_ = t.kind == TOKEN_OTHER && (t.ch == '}' || t.text_switch);
-    if (t.preprocessor_before) pending_pp_ = true;
   }
   // Whether the pending statement is only macro invocations (words, each perhaps with an
   // argument list: "_END_NAMESPACE", "DECLARE_THING(x)"), which need no ";".
@@ -256,8 +255,6 @@ class Parser {
   bool pending_tokens_ = false;
   bool last_semicolon_ = false;
   bool last_init_close_ = false;
-  bool pending_pp_ = false;
-  std::uint32_t pp_seen_line_ = 0;  // first preprocessor line of a single statement
   std::uint32_t stmt_start_ = npos;  // first token of the statement being scanned
   std::uint32_t stmt_gap_ = npos;    // end of the token before it
   std::uint32_t last_token_start_ = 0, last_token_end_ = 0;  // last token of the text
@@ -523,7 +520,6 @@ void Parser::flush_pending(std::uint32_t upto) {
   if (upto > text_from_) add(text_from_, upto);
   text_from_ = std::max(text_from_, upto);
   reset_statement();
-  pending_pp_ = false;
   if (!text.empty()) emit_statement_text(std::move(text), sc_.line_of(first));
 }
 
@@ -622,7 +618,6 @@ void Parser::run(ParseResult* result) {
 
 void Parser::parse_list(Context ctx, bool functions, bool members) {
   reset_statement();
-  pending_pp_ = false;
   for (;;) {
     const Token t = tok_;
     switch (t.kind) {
@@ -891,10 +886,23 @@ bool Parser::list_marker(Context ctx, bool functions, bool members, bool* end_li
 }
 
 // The body of an if, else, while, for or do: a list in braces, or one statement.
+//
+// A body written without braces gets them when it is saved. Where its text holds
+// conditional directives of a group begun or ended outside it, those braces would stand in
+// two branches: directives among its first lines are written before the "{" (and read back
+// from there in a file with markers), any other such body is refused like the other
+// directives that cannot be assigned.
 void Parser::parse_body(std::uint16_t owner_kind, std::uint16_t role, BodyCheck check) {
   begin_list(tok_.line);
   if (tok_.kind == TOKEN_OPEN_BRACE && sc_.paren_depth() == 0) {
-    if (tok_.preprocessor_before) report(412, pp_line(tok_), check != BODY_AFTER_DO);
+    if (tok_.preprocessor_before) {
+      const DirectiveBalance gap =
+          conditional_balance(sc_.data() + text_from_, tok_.start - text_from_, java_);
+      if (!(sc_.markers_seen() && gap.fixable))
+        report(412, pp_line(tok_), check != BODY_AFTER_DO);
+      else if (check != BODY_THEN_ELSE)
+        report(412, pp_line(tok_), false);
+    }
     absorb_gap(text_from_, tok_.start);
     text_from_ = tok_.end;
     next();
@@ -905,22 +913,21 @@ void Parser::parse_body(std::uint16_t owner_kind, std::uint16_t role, BodyCheck 
     }
   } else {
     if (tok_.preprocessor_before && check != BODY_THEN_ELSE) report(412, pp_line(tok_), false);
+    const std::uint32_t from = text_from_;
+    const std::uint32_t line = tok_.line;
     parse_single();
+    const std::uint32_t to = std::max(from, text_from_);
+    const DirectiveBalance body = conditional_balance(sc_.data() + from, to - from, java_);
+    if (body.straddles && !body.fixable) report(412, line);
   }
   end_list(owner_kind, role);
 }
 
-// One statement: up to its ";", or one construct. `single_pp_` tells whether a
-// preprocessor line stood in it.
+// One statement: up to its ";", or one construct.
 void Parser::parse_single() {
   reset_statement();
-  pending_pp_ = false;
   for (;;) {
     const Token t = tok_;
-    if (t.preprocessor_before) {
-      if (!pending_pp_ && pp_seen_line_ == 0) pp_seen_line_ = pp_line(t);
-      pending_pp_ = true;
-    }
     switch (t.kind) {
       case TOKEN_OTHER:
       case TOKEN_CLASS:
@@ -935,9 +942,7 @@ void Parser::parse_single() {
         note_text(t);
         const std::uint32_t end = sc_.end_of_line_comments(t.end);
         next();
-        const bool pp = pending_pp_;
         flush_pending(end);
-        pending_pp_ = pp;
         return;
       }
       case TOKEN_OPEN_BRACE:
@@ -1004,9 +1009,7 @@ void Parser::parse_single() {
         if (pending_unfinished() && !old()) report(417, t.line);
         const bool had_text = pending_tokens_ || !carry_.empty();
         if (t.kind == TOKEN_END && !had_text) report(401, t.line);
-        const bool pp = pending_pp_;
         flush_pending(t.start);
-        pending_pp_ = pp;
         return;
       }
       case TOKEN_PUBLIC:
@@ -1165,11 +1168,7 @@ void Parser::parse_if() {
   const bool single = !(tok_.kind == TOKEN_OPEN_BRACE && sc_.paren_depth() == 0);
   const bool first_pp = single && tok_.preprocessor_before;
   const std::uint32_t first_pp_line = first_pp ? pp_line(tok_) : 0;
-  pp_seen_line_ = 0;
   parse_body(KIND_IF, ROLE_THEN, BODY_THEN_ELSE);
-  const std::uint32_t then_pp_line = first_pp ? first_pp_line : pp_seen_line_;
-  const bool single_pp = single && (pending_pp_ || first_pp);
-  pending_pp_ = false;
   if (tok_.kind == TOKEN_ELSE) {
     // A preprocessor line in a then-part that an else follows is judged as one after ")".
     if (first_pp) report(412, first_pp_line, false);
@@ -1178,9 +1177,11 @@ void Parser::parse_if() {
     text_from_ = tok_.end;
     next();
     parse_body(KIND_IF, ROLE_ELSE, BODY_THEN_ELSE);
-    pending_pp_ = false;
   } else {
-    if (single_pp) report(412, then_pp_line ? then_pp_line : t.line);
+    // A then-part without braces that holds a directive gets braces that keep it in its
+    // branch (parse_body refuses it where none can), so only one right after ")" is
+    // noted, as for a loop.
+    if (first_pp) report(412, first_pp_line, false);
     text_list(std::string(), 0, KIND_IF, ROLE_ELSE);
   }
 }

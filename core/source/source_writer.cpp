@@ -37,6 +37,11 @@ struct WriterState {
   SourceLayout layout;
   bool java = false;
   int nesting = 0;
+  // A body statement whose leading directive lines were written before the body's "{":
+  // only the rest of its text is written, its element carries the line of those lines.
+  const Construct* hoisted = nullptr;
+  std::size_t hoisted_length = 0;
+  std::uint32_t hoisted_line = 0;
 };
 
 WriterState g;
@@ -672,6 +677,29 @@ bool write_braced_list(Construct* list, int depth) {
   return ok;
 }
 
+// The body of an if, else, while, for or do, in the braces that the writer adds. A body
+// that followed a conditional directive in the source without braces (the "#endif" between
+// "else" and its statement) begins with directive lines that belong to a group outside it:
+// inside the braces they would leave the "{" and the "}" in different branches, so they
+// are written before the "{", where they stood.
+bool write_body_list(Construct* list, int depth) {
+  char* text = list && list->kind == KIND_STATEMENT ? get_construct_text(list) : nullptr;
+  const DirectiveBalance balance =
+      text ? conditional_balance(text, std::strlen(text), g.java) : DirectiveBalance();
+  if (!balance.fixable) return write_braced_list(list, depth);
+  const int b = depth + g.layout.brace_depth;
+  const std::string lines(text, balance.hoist);
+  g.hoisted = list;
+  g.hoisted_line = g.line;
+  g.hoisted_length = balance.hoist;
+  if (text[g.hoisted_length] == '\r' && text[g.hoisted_length + 1] == '\n') g.hoisted_length += 2;
+  write_text_lines(lines.c_str(), indent_columns(b), false, true, false);
+  newline();
+  const bool ok = write_braced_list(list, depth);
+  g.hoisted = nullptr;
+  return ok;
+}
+
 void write_separator(int depth) {
   if (!markers()) return;
   write_indent(depth);
@@ -682,6 +710,15 @@ void write_separator(int depth) {
 void write_statement(Construct* c, int depth) {
   const bool mk = markers();
   char* text = get_construct_text(c);
+  if (c == g.hoisted) {
+    // Its leading lines stand before the "{" already.
+    text += g.hoisted_length;
+    if (blank_text(text)) {
+      element_at(c, g.hoisted_line);
+      return;
+    }
+  }
+  const std::uint32_t element_line = c == g.hoisted ? g.hoisted_line : g.line;
   if (blank_text(text)) {
     if (mk) {
       write_indent(depth);
@@ -711,7 +748,7 @@ void write_statement(Construct* c, int depth) {
     newline();
   }
   cut_trailing_blanks(text);
-  element_at(c, g.line);
+  element_at(c, element_line);
   write_text_lines(text, base, false, true, directives_in_place);
   if (ends_with_backslash(text)) newline();
   if (mk && raw) {
@@ -829,7 +866,7 @@ bool write_construct(Construct* c, int depth) {
       write_construct_text(get_child(c, ROLE_CONDITION), KIND_IF, depth,
                            col + 4 + static_cast<int>(word.empty() ? 0 : word.size() + 1), false);
       newline();
-      if (!write_braced_list(get_child(c, ROLE_THEN), depth)) return false;
+      if (!write_body_list(get_child(c, ROLE_THEN), depth)) return false;
       Construct* otherwise = get_child(c, ROLE_ELSE);
       if (lone_placeholder(otherwise)) {
         if (otherwise && to_work_file()) otherwise->line = 0;
@@ -839,7 +876,7 @@ bool write_construct(Construct* c, int depth) {
       write_indent(depth);
       put("else");
       newline();
-      return write_braced_list(otherwise, depth);
+      return write_body_list(otherwise, depth);
     }
 
     case KIND_WHILE:
@@ -851,7 +888,7 @@ bool write_construct(Construct* c, int depth) {
       write_construct_text(get_child(c, is_for ? ROLE_HEADER : ROLE_CONDITION), c->kind, depth,
                            col + (is_for ? 5 : 7), false);
       newline();
-      return write_braced_list(get_child(c, ROLE_BODY), depth);
+      return write_body_list(get_child(c, ROLE_BODY), depth);
     }
 
     case KIND_DO_WHILE:
@@ -859,7 +896,7 @@ bool write_construct(Construct* c, int depth) {
       write_indent(depth);
       put("do");
       newline();
-      if (!write_braced_list(get_child(c, ROLE_BODY), depth)) return false;
+      if (!write_body_list(get_child(c, ROLE_BODY), depth)) return false;
       write_indent(depth);
       put("while ");
       write_construct_text(get_child(c, ROLE_CONDITION), KIND_DO_WHILE, depth, col + 7, false);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,70 @@ TEST_F(SourceCodePageTest, TabsExpandOutsideLiteralsOnly) {
   EXPECT_NE(saved.find("   int     x = '\t';\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("x + \"\t\"[0]"), std::string::npos) << saved;
 }
+
+// --- Braces around bodies after a preprocessor line ----------------------------------------------
+
+struct DirectiveCase {
+  const char* file;
+  bool opens;  // else refused, the file left as it was
+};
+
+class SourceDirectiveTest : public ::testing::TestWithParam<DirectiveCase>, protected SourceFiles {
+ protected:
+  void SetUp() override { set_up(false); }
+  void TearDown() override { tear_down(); }
+};
+
+// A body written without braces after a conditional directive gets braces that stay in
+// one branch: what is saved, and the copy without diagram comments, compile to the same
+// object as the original with the macro undefined and defined to 1 and 2; a source where
+// no braces can do that is refused and stays as it was.
+TEST_P(SourceDirectiveTest, SavedFilesCompileAsTheOriginalOrAreRefused) {
+  const DirectiveCase& c = GetParam();
+  const std::string original =
+      read_file(std::string(ZENT_TEST_DATA_DIR) + "/parser/preprocessor/" + c.file);
+  ASSERT_FALSE(original.empty());
+  const std::string path = dir_.path(c.file);
+  dir_.write(path, original);
+  tree::TreeGuard first(open(path));
+  const std::string errors = read_file(dir_.path(std::string(c.file).substr(0, std::strlen(c.file) - 2) + ".ERR"));
+  EXPECT_EQ(read_file(path), original);
+  if (!c.opens) {
+    EXPECT_EQ(first.root, nullptr);
+    EXPECT_NE(errors.find(": error"), std::string::npos) << errors;
+    return;
+  }
+  ASSERT_NE(first.root, nullptr) << errors;
+  EXPECT_EQ(errors.find(": error"), std::string::npos) << errors;
+  const std::string saved = save(first.root, dir_.path("saved.c"));
+  const std::string copy = save_copy(first.root, dir_.path("copy.c"));
+  tree::TreeGuard second(open(dir_.path("saved.c")));
+  ASSERT_NE(second.root, nullptr) << read_file(dir_.path("saved.ERR")) << saved;
+  EXPECT_EQ(tree::describe(second.root), tree::describe(first.root));
+  EXPECT_EQ(save(second.root, dir_.path("saved2.c")), saved);
+  for (const char* macro : {"", "-DWITH_FAST=1", "-DWITH_FAST=2"}) {
+    SCOPED_TRACE(macro);
+    testing_support::expect_same_object(original, {{"saved", saved}, {"copy", copy}}, "body.c", "gcc", macro);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, SourceDirectiveTest,
+    ::testing::Values(DirectiveCase{"else_after_directive.c", true}, DirectiveCase{"if_without_else.c", true},
+                      DirectiveCase{"while_body.c", true}, DirectiveCase{"for_body.c", true},
+                      DirectiveCase{"nested_if.c", true}, DirectiveCase{"else_if_after_directive.c", true},
+                      DirectiveCase{"body_in_branches.c", true}, DirectiveCase{"then_in_branches.c", true},
+                      DirectiveCase{"directive_inside_braces.c", true},
+                      DirectiveCase{"blocks_in_branches.c", true},
+                      // No braces can stand in one branch: refused.
+                      DirectiveCase{"branch_inside_statement.c", false}, DirectiveCase{"do_body.c", false},
+                      DirectiveCase{"braced_bodies_in_branches.c", false},
+                      DirectiveCase{"nested_branches_then.c", false}),
+    [](const ::testing::TestParamInfo<DirectiveCase>& info) {
+      std::string name = info.param.file;
+      name = name.substr(0, name.size() - 2);
+      return name;
+    });
 
 }  // namespace
 }  // namespace zent

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,66 @@ TEST(SourceMarkersTest, TextColumnsOfTheLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     EXPECT_EQ(text_column_offset(c.kind), c.column);
+  }
+}
+
+// Which bytes the readers take as literal, which lines continue a literal.
+TEST(SourceMarkersTest, LiteralsAndTheirContinuations) {
+  struct Case {
+    const char* text;
+    const char* marks;  // per byte: 'L' literal, 'S' a line a literal continues, 'C' comment, '.' other
+    bool java;
+  } const cases[] = {
+      {"x = \"a\tb\";", ".....LLL..", false},
+      {"c = '\\'';", ".....LL..", false},
+      {"\"a\\\r\nb\";", ".LLLLS..", false},
+      {"1'000 + 'x'", ".........L.", false},
+      {"/* \"a\" */ '", "CCCCCCCCC..", false},
+      {"// 'a\r\n\tx", "CCCCC....", false},
+      {"s = \"\"\"\n\t'x\n\"\"\";", "................", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::uint8_t> flags;
+    const std::string text = c.text;
+    scan_literals(text.data(), text.size(), c.java, &flags);
+    std::string got;
+    for (std::uint8_t f : flags)
+      got += (f & LITERAL_LINE_START) ? 'S' : (f & LITERAL_BYTE) ? 'L' : (f & LITERAL_COMMENT) ? 'C' : '.';
+    EXPECT_EQ(got, c.marks);
+  }
+  // Tabs are expanded to the next multiple of 8 outside literals only.
+  EXPECT_EQ(expand_tabs_outside_literals("a\tb = \"\t\";\tc", 12, false), "a       b = \"\t\";      c");
+  EXPECT_EQ(expand_tabs_outside_literals("\t/*\t*/", 6, false), "        /*      */");
+}
+
+// Conditional directives that belong to a group outside the text, and which of them can be
+// written before the braces of a body.
+TEST(SourceMarkersTest, ConditionalDirectivesAroundABody) {
+  struct Case {
+    const char* text;
+    bool straddles, fixable;
+    const char* hoisted;
+  } const cases[] = {
+      {"x = 1;", false, false, ""},
+      {"#ifdef A\r\nx = 1;\r\n#endif\r\ny;", false, false, ""},
+      {"#define A 1\r\nx = 1;", false, false, ""},
+      {"#endif\r\nr = 2;", true, true, "#endif"},
+      {"#if B\r\nr = 1;", true, true, "#if B"},
+      {"#endif\r\n#if B\r\nr = 1;", true, true, "#endif\r\n#if B"},
+      {"#endif\r\n#ifdef B\r\nx;\r\n#endif\r\ny;", true, true, "#endif"},
+      {"#ifdef B\r\nx;\r\n#else", true, false, ""},
+      {"r += 1\r\n#ifdef A\r\n+ 1;", true, false, ""},
+      {"  #  else\r\nx;", true, true, "  #  else"},
+      {"/*\r\n#endif */ x;", false, false, ""},
+      {"#error don't \\\r\n#endif\r\nx;", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const DirectiveBalance b = conditional_balance(c.text, std::strlen(c.text), false);
+    EXPECT_EQ(b.straddles, c.straddles);
+    EXPECT_EQ(b.fixable, c.fixable);
+    if (b.fixable) EXPECT_EQ(std::string(c.text, b.hoist), c.hoisted);
   }
 }
 

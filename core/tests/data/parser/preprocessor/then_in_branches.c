@@ -1,0 +1,11 @@
+int f(int a)
+{
+  int r = 0;
+  if (a > 1)
+#ifdef WITH_FAST
+    r = 1;
+#else
+    r = 2;
+#endif
+  return r;
+}
