@@ -382,9 +382,10 @@ DWORD template_number(LPCSTR name) {
   return (name && IS_INTRESOURCE(name)) ? LOWORD(reinterpret_cast<ULONG_PTR>(name)) : 0;
 }
 
-DWORD template_help(DWORD help_id, bool has_template, LPCSTR name) {
+// The help id, else the number of the template that `flags` enables (`template_flag`).
+DWORD template_help(DWORD help_id, DWORD flags, DWORD template_flag, LPCSTR name) {
   if (help_id) return help_id;
-  return has_template ? template_number(name) : 0;
+  return (flags & template_flag) ? template_number(name) : 0;
 }
 
 template <class Call>
@@ -701,7 +702,7 @@ BOOL show_help(UINT command, ULONG_PTR context) {
 
 INT_PTR hpm_dialog_box_param(HINSTANCE instance, LPCSTR template_name, HWND owner,
                              DLGPROC procedure, LPARAM init_param, DWORD help_id) {
-  return run_modal(template_help(help_id, true, template_name), [&] {
+  return run_modal(template_help(help_id, 1, 1, template_name), [&] {
     return DialogBoxParamA(instance, template_name, owner, procedure, init_param);
   });
 }
@@ -721,14 +722,14 @@ INT_PTR hpm_dialog_box_indirect_param(HINSTANCE instance, LPCDLGTEMPLATEA dialog
 
 BOOL hpm_choose_color(CHOOSECOLORA* choose, DWORD help_id) {
   if (!choose) return FALSE;
-  DWORD id = template_help(help_id, (choose->Flags & CC_ENABLETEMPLATE) != 0, choose->lpTemplateName);
-  return run_modal(id, [&] { return ChooseColorA(choose); });
+  return run_modal(template_help(help_id, choose->Flags, CC_ENABLETEMPLATE, choose->lpTemplateName),
+                   [&] { return ChooseColorA(choose); });
 }
 
 BOOL hpm_choose_font(CHOOSEFONTA* choose, DWORD help_id) {
   if (!choose) return FALSE;
-  DWORD id = template_help(help_id, (choose->Flags & CF_ENABLETEMPLATE) != 0, choose->lpTemplateName);
-  return run_modal(id, [&] { return ChooseFontA(choose); });
+  return run_modal(template_help(help_id, choose->Flags, CF_ENABLETEMPLATE, choose->lpTemplateName),
+                   [&] { return ChooseFontA(choose); });
 }
 
 short hpm_get_file_title(LPCSTR file, LPSTR title, WORD size, DWORD help_id) {
@@ -737,8 +738,8 @@ short hpm_get_file_title(LPCSTR file, LPSTR title, WORD size, DWORD help_id) {
 
 HWND hpm_find_text(FINDREPLACEA* find, DWORD help_id) {
   if (!find) return nullptr;
-  DWORD id = template_help(help_id, (find->Flags & FR_ENABLETEMPLATE) != 0, find->lpTemplateName);
-  return run_modal(id, [&] { return FindTextA(find); });
+  return run_modal(template_help(help_id, find->Flags, FR_ENABLETEMPLATE, find->lpTemplateName),
+                   [&] { return FindTextA(find); });
 }
 
 HWND hpm_replace_text(FINDREPLACEA* replace, DWORD help_id) {
@@ -748,14 +749,14 @@ HWND hpm_replace_text(FINDREPLACEA* replace, DWORD help_id) {
 
 BOOL hpm_get_open_file_name(OPENFILENAMEA* open, DWORD help_id) {
   if (!open) return FALSE;
-  DWORD id = template_help(help_id, (open->Flags & OFN_ENABLETEMPLATE) != 0, open->lpTemplateName);
-  return run_modal(id, [&] { return GetOpenFileNameA(open); });
+  return run_modal(template_help(help_id, open->Flags, OFN_ENABLETEMPLATE, open->lpTemplateName),
+                   [&] { return GetOpenFileNameA(open); });
 }
 
 BOOL hpm_get_save_file_name(OPENFILENAMEA* save, DWORD help_id) {
   if (!save) return FALSE;
-  DWORD id = template_help(help_id, (save->Flags & OFN_ENABLETEMPLATE) != 0, save->lpTemplateName);
-  return run_modal(id, [&] { return GetSaveFileNameA(save); });
+  return run_modal(template_help(help_id, save->Flags, OFN_ENABLETEMPLATE, save->lpTemplateName),
+                   [&] { return GetSaveFileNameA(save); });
 }
 
 BOOL hpm_print_dlg(PRINTDLGA* print, DWORD help_id) {
