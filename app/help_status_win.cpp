@@ -9,6 +9,7 @@
 
 #include "core/platform/message_box.h"
 #include "core/platform/texts.h"
+#include "core/settings/settings.h"
 
 namespace zent {
 
@@ -23,7 +24,6 @@ struct StatusBarWindow {
   HFONT font = nullptr;
   HHOOK filter_hook = nullptr;
   bool timer_running = false;
-  bool on = true;
   int text_height = 0;
   int text_top = 2;
   std::vector<std::uint16_t> prompt_table;
@@ -51,7 +51,7 @@ class WindowSink : public StatusBarSink {
     UpdateWindow(g_win.bar);
   }
   void show_bar() override {
-    if (g_win.on) ShowWindow(g_win.bar, SW_SHOWNA);
+    if (settings.status_bar_shown) ShowWindow(g_win.bar, SW_SHOWNA);
   }
 };
 WindowSink g_sink;
@@ -312,7 +312,7 @@ const WindowPrompts* window_prompts(std::uint16_t help_id) {
 int frame_size(HWND frame, WPARAM wparam, LPARAM* lparam) {
   if (!g_win.bar || !IsWindow(g_win.bar)) return 0;
   int bar_height = status_panes.bar_height;
-  if (wparam == SIZE_MINIMIZED || !g_win.on) {
+  if (wparam == SIZE_MINIMIZED || !settings.status_bar_shown) {
     ShowWindow(g_win.bar, SW_HIDE);
     return 0;
   }
@@ -474,8 +474,6 @@ void stop_hpm(HWND frame) {
 
 HWND status_bar_window() { return g_win.bar && IsWindow(g_win.bar) ? g_win.bar : nullptr; }
 
-void set_status_bar_on(bool on) { g_win.on = on; }
-bool status_bar_on() { return g_win.on; }
 
 // --- Panes ---------------------------------------------------------------------------------------
 
@@ -508,7 +506,7 @@ void layout_status_panes(int count, const std::uint16_t* ids) {
 }
 
 void update_page_count_pane() {
-  if (!bar_visible() || status_panes.count != kMaxPanes ||
+  if (!bar_visible() || !settings.page_numbers_shown || status_panes.count != kMaxPanes ||
       status_panes.panes[0].label_id != PANE_PAGES)
     return;
   const HelpStatusHooks& hooks = help_status_hooks();

@@ -29,11 +29,8 @@ HWND create_status_bar(HWND frame);
 void stop_hpm(HWND frame);
 // The bar window (null when none).
 HWND status_bar_window();
-// Whether the bar is on (setting `StatusBar`, command 7520). The frame's toggle_status_bar
-// hides or shows the window and tells the manager here, before it sends the frame WM_SIZE;
-// while off, WM_SIZE keeps the bar hidden and takes no height off. On by default.
-void set_status_bar_on(bool on);
-bool status_bar_on();
+// Whether the bar is on is `settings.status_bar_shown` (setting `StatusBar`, command 7520):
+// while it is off, the frame's WM_SIZE keeps the bar hidden and takes no height off.
 
 // --- Panes ----------------------------------------------------------------------------------
 

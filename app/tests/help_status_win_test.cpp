@@ -12,6 +12,7 @@
 #include "app/tests/frame_helpers_support.h"
 #include "app/tests/gui_support.h"
 #include "core/platform/texts.h"
+#include "core/settings/settings.h"
 
 namespace zent {
 namespace {
@@ -111,6 +112,9 @@ class HelpStatusWinTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GetKeyboardState(saved_keys_);
+    saved_settings_ = settings;
+    settings.status_bar_shown = 1;
+    settings.page_numbers_shown = 1;
     clear_help_state();
     g_help_calls.clear();
     g_help_fails = false;
@@ -161,7 +165,7 @@ class HelpStatusWinTest : public ::testing::Test {
     set_status_bar_sink(nullptr);
     set_help_status_hooks(HelpStatusHooks{});
     set_winhelp_call(nullptr);
-    set_status_bar_on(true);
+    settings = saved_settings_;
     SetKeyboardState(saved_keys_);
   }
 
@@ -183,6 +187,7 @@ class HelpStatusWinTest : public ::testing::Test {
   }
 
   BYTE saved_keys_[256] = {};
+  Settings saved_settings_;
   TestMenu menu_{};
   HWND frame_ = nullptr;
   HWND bar_ = nullptr;
@@ -211,7 +216,7 @@ TEST_F(HelpStatusWinTest, BarSitsAtTheBottomAndShowsFormattedTexts) {
   hpm_frame_message(frame_, WM_SIZE, SIZE_RESTORED, &size);
   EXPECT_EQ(HIWORD(size), 300 - GetSystemMetrics(SM_CYCAPTION));
   // Turned off, the bar hides and takes nothing off.
-  set_status_bar_on(false);
+  settings.status_bar_shown = 0;
   size = MAKELPARAM(600, 300);
   hpm_frame_message(frame_, WM_SIZE, SIZE_RESTORED, &size);
   EXPECT_EQ(HIWORD(size), 300);
