@@ -74,6 +74,7 @@ int may_replace_document(WindowRef frame) {
 }
 
 bool program_closing() { return closing; }
+void mark_program_closing() { closing = true; }
 void reset_program_closing() { closing = false; }
 
 int unattended_answer(std::uint16_t style) {

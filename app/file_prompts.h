@@ -51,6 +51,8 @@ int close_query(WindowRef frame);
 int may_replace_document(WindowRef frame);
 // Set once close_query allowed the end of the program.
 bool program_closing();
+// The program ends without questions (a batch run, the end of the Windows session).
+void mark_program_closing();
 void reset_program_closing();
 
 // --- Runs without a person --------------------------------------------------------------

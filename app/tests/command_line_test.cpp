@@ -176,6 +176,9 @@ TEST_F(CommandLineTest, EmbeddingIsTheFirstWordOrTheOneBehindAnActionOption) {
 TEST_F(CommandLineTest, TheFileIsTheFirstWordThatIsNoOption) {
   EXPECT_STREQ(first_file_argument(split("-p -i=X.INI A.CPP B.CPP")), "A.CPP");
   EXPECT_EQ(first_file_argument(split("-p /ro")), nullptr);
+  EXPECT_STREQ(first_file_argument(split("initialize A.CPP")), "A.CPP");
+  EXPECT_STREQ(first_file_argument(split("-Initialize -ro A.CPP")), "A.CPP");
+  EXPECT_STREQ(first_file_argument(split("A.CPP initialize")), "A.CPP");
 }
 
 TEST_F(CommandLineTest, BatchTargetNamesAreMadeFromTheStartDirectory) {
