@@ -439,8 +439,11 @@ ViewPair update_scroll_bars(WindowRef window, Canvas* dc, ViewWindow* view) {
   Extent e = shown_extent(view);
   ViewPair s = set_view_scroll_bar(window, SCROLL_HORIZONTAL, view->window_org.x,
                                    view->window_ext.x, e.w);
-  s = set_view_scroll_bar(window, SCROLL_VERTICAL, view->window_org.y, s.y, e.h);
+  std::int16_t height = s.y;
+  s = set_view_scroll_bar(window, SCROLL_VERTICAL, view->window_org.y, height, e.h);
   s = set_view_scroll_bar(window, SCROLL_HORIZONTAL, view->window_org.x, s.x, e.w);
+  // The horizontal bar that appeared last took height: the vertical range follows it.
+  if (s.y != height) s = set_view_scroll_bar(window, SCROLL_VERTICAL, view->window_org.y, s.y, e.h);
   s.x = std::max<std::int16_t>(s.x, 1);
   s.y = std::max<std::int16_t>(s.y, 1);
   view->window_ext = s;
