@@ -652,7 +652,8 @@ extern "C" LRESULT CALLBACK FHHPMFILTER(int code, WPARAM wparam, LPARAM lparam) 
     PostMessageA(GetParent(g_win.focused_editor_field), WM_COMMAND, IDOK, 0);
     return 1;
   }
-  if (key_down) update_key_panes();
+  // The panes follow the keys also while a dialog or menu has its own message loop.
+  if (key_down || code == MSGF_DIALOGBOX) update_key_panes();
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 

@@ -322,6 +322,29 @@ TEST_F(HelpStatusWinTest, F1InAnOpenMenuClosesItAndOpensTheHighlightedItemsHelp)
   EXPECT_EQ(window_text(bar_), "Ready");
 }
 
+void CALLBACK close_menu_script(HWND, UINT, UINT_PTR id, DWORD) {
+  if (++g_script.ticks == 1) g_script.seen_text = window_text(status_bar_window());
+  if (g_script.ticks >= 2) {
+    KillTimer(nullptr, id);
+    EndMenu();
+  }
+}
+
+TEST_F(HelpStatusWinTest, FramesSystemMenuShowsTheApplicationWindowsPrompts) {
+  g_script = LoopScript{};
+  HMENU system_menu = GetSystemMenu(frame_, FALSE);
+  UINT first = GetMenuItemID(system_menu, 0);
+  ASSERT_GE(first, static_cast<UINT>(kFirstSystemCommand));
+  UINT_PTR timer = SetTimer(nullptr, 0, 150, close_menu_script);
+  PostMessageA(frame_, WM_SYSCOMMAND, SC_KEYMENU, ' ');  // Alt+Space
+  pump(1000);
+  KillTimer(nullptr, timer);
+  // The first item is highlighted: its prompt is the application window's (offset 0).
+  EXPECT_EQ(g_script.seen_text, text(first & 0xFFF0));
+  EXPECT_EQ(window_text(bar_), "Ready");
+  EXPECT_FALSE(menu_prompt_active());
+}
+
 // A dialog template in memory: a caption and one edit field (id 100).
 std::vector<WORD> dialog_template() {
   std::vector<WORD> t;
