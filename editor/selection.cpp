@@ -253,10 +253,10 @@ int column_at_x(Measurer* dc, const Construct* c, int line, std::int32_t x) {
   int hi = std::max(last_column, before_column);
   std::int32_t lo_w = lo == last_column ? last_width : before_width;
   std::int32_t hi_w = hi == last_column ? last_width : before_width;
-  std::int32_t half = (hi_w - lo_w) / 2;
-  std::int32_t d = x - lo_w;
-  if (d > half) return hi;
-  if (d < half) return lo;
+  // Twice the distance against the whole gap, so that an odd gap has no false midpoint.
+  std::int32_t twice = 2 * (x - lo_w);
+  if (twice > hi_w - lo_w) return hi;
+  if (twice < hi_w - lo_w) return lo;
   return last_column;
 }
 
