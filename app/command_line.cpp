@@ -245,8 +245,8 @@ int find_embedding_word(const CommandWords& words) {
 const char* first_file_argument(const CommandWords& words) {
   for (int i = 0; i < words.count && words.words[i]; ++i) {
     const char* w = words.words[i];
-    // "initialize A.CPP" is a normal start on A.CPP: the leading word names no file.
-    if (i == 0 && is_initialize_command(w)) continue;
+    // "initialize A.CPP" is a normal start on A.CPP: the registration word names no file.
+    if (is_initialize_command(w)) continue;
     if (!is_option_start(w[0])) return w;
   }
   return nullptr;

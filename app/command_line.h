@@ -61,8 +61,8 @@ void read_open_options(const CommandWords& words);
 // "Embedding" (text 1805, exact case) after one leading '-' or '/'.
 int find_embedding_word(const CommandWords& words);
 
-// The first word that does not begin with '-' or '/', or null; a leading registration
-// word ("initialize A.CPP") is no file.
+// The first word that does not begin with '-' or '/', or null; the registration word
+// ("initialize A.CPP", "-i=X.INI initialize A.CPP") is no file.
 const char* first_file_argument(const CommandWords& words);
 
 // Whether a batch action was asked for (print, generate, save, export): the program then

@@ -179,6 +179,8 @@ TEST_F(CommandLineTest, TheFileIsTheFirstWordThatIsNoOption) {
   EXPECT_STREQ(first_file_argument(split("initialize A.CPP")), "A.CPP");
   EXPECT_STREQ(first_file_argument(split("-Initialize -ro A.CPP")), "A.CPP");
   EXPECT_STREQ(first_file_argument(split("A.CPP initialize")), "A.CPP");
+  EXPECT_STREQ(first_file_argument(split("-i=X.INI initialize A.CPP")), "A.CPP");
+  EXPECT_EQ(first_file_argument(split("initialize")), nullptr);
 }
 
 TEST_F(CommandLineTest, BatchTargetNamesAreMadeFromTheStartDirectory) {
