@@ -63,9 +63,9 @@ const HelpStatusHooks& help_status_hooks() { return g_hooks; }
 void show_current_prompt(bool over_window) {
   HelpState& s = help_state;
   if (s.window_prompt != 0 && !s.mode_prompt_active && !over_window) {
-    show_status_text(s.window_prompt);
+    show_status_prompt(s.window_prompt);
   } else if (stored(s.status_depth)) {
-    show_status_text(s.status_stack[s.status_depth]);
+    show_status_prompt(s.status_stack[s.status_depth]);
   }
 }
 
@@ -146,7 +146,7 @@ void reset_contexts(std::uint16_t flags) {
     s.status_depth = 0;
     s.status_stack[0] = PROMPT_READY;
     if (!(flags & HPM_NO_SHOW)) {
-      show_status_text(PROMPT_READY);
+      show_status_prompt(PROMPT_READY);
       if (g_sink && g_sink->exists()) g_sink->show_bar();
     }
   }
@@ -181,6 +181,13 @@ void show_status_text(unsigned id, ...) {
   format_status_text(text, sizeof text, id, arguments);
   va_end(arguments);
   show_status_string(text);
+}
+
+void show_status_prompt(unsigned id) {
+  if (!g_sink || !g_sink->exists()) return;
+  char prompt[kStatusFormatSize];
+  load_text(id, prompt, static_cast<int>(sizeof prompt));
+  show_status_string(prompt);
 }
 
 StatusTextCopy* save_status_text() {

@@ -198,6 +198,9 @@ int format_status_text(char* out, std::size_t size, unsigned id, va_list argumen
 void show_status_text(unsigned id, ...);
 // Shows `text` as it stands when it differs from the bar's text.
 void show_status_string(const char* text);
+// Shows text `id` as it stands (a prompt from the stacks is never formatted, so a '%' in
+// it reads no arguments).
+void show_status_prompt(unsigned id);
 
 // A copy of the bar's text (null when there is no bar); restore puts it back and frees it
 // (null does nothing).

@@ -536,7 +536,7 @@ LRESULT hpm_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lpar
   switch (message) {
     case WM_ACTIVATE:
       if (LOWORD(wparam) != WA_INACTIVE) {
-        if (!s.mode_prompt_active) show_status_text(window_help_id);
+        if (!s.mode_prompt_active) show_status_prompt(window_help_id);
         s.window_prompt = window_help_id;
       } else if (s.window_prompt == window_help_id ||
                  (window_help_id == PROMPT_OVERVIEW &&
@@ -550,7 +550,7 @@ LRESULT hpm_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       break;
     case WM_LBUTTONDOWN:
       if (window_help_id == PROMPT_OVERVIEW && IsWindowEnabled(window)) {
-        show_status_text(PROMPT_SELECT_VISIBLE_AREA);
+        show_status_prompt(PROMPT_SELECT_VISIBLE_AREA);
         s.window_prompt = PROMPT_SELECT_VISIBLE_AREA;
       }
       break;
@@ -560,7 +560,7 @@ LRESULT hpm_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         if (s.mode_prompt_active)
           show_current_prompt();
         else
-          show_status_text(PROMPT_OVERVIEW);
+          show_status_prompt(PROMPT_OVERVIEW);
         s.window_prompt = PROMPT_OVERVIEW;
       }
       break;
@@ -627,13 +627,14 @@ extern "C" LRESULT CALLBACK FHHPMFILTER(int code, WPARAM wparam, LPARAM lparam) 
   if (code < 0 || !m) return CallNextHookEx(nullptr, code, wparam, lparam);
   bool key_down = m->message == WM_KEYDOWN || m->message == WM_SYSKEYDOWN;
   if (key_down && m->wParam == VK_F1 && code == MSGF_DIALOGBOX) {
-    help_state.help_from_filter = 1;
     std::uint32_t context = dialog_help_context_for_f1();
     if (context != 0 && g_win.frame) {
+      help_state.help_from_filter = 1;
       PostMessageA(g_win.frame, WM_COMMAND, CMD_CONTEXT_HELP, static_cast<LPARAM>(context));
       m->message = WM_NULL;
       return 1;
     }
+    // Nothing will ask for help, so no mark is left for a later request to find.
     MessageBeep(0);
     return 1;
   }

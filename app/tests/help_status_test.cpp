@@ -244,6 +244,14 @@ TEST_F(HelpStatusTest, StatusTextIsFormattedWithinItsBuffer) {
   EXPECT_EQ(small[4], '#');  // nothing written beyond the given size
 }
 
+TEST_F(HelpStatusTest, PromptsFromTheStacksAreShownUnformatted) {
+  // A '%' in a pushed prompt reads no arguments that nobody passed.
+  push_context(PANE_PAGES, HPM_STATUS);
+  EXPECT_EQ(bar.shown, "W x H %u x %u");
+  pop_context(HPM_STATUS);
+  EXPECT_EQ(bar.shown, text(PROMPT_READY));
+}
+
 TEST_F(HelpStatusTest, TextIsSetOnlyWhenItChanges) {
   int before = bar.set_count;
   show_status_text(PROMPT_READY);
