@@ -171,12 +171,12 @@ int view_ring_size(const ViewWindow* view) {
   return static_cast<int>(ring_records(const_cast<ViewWindow*>(view)).size());
 }
 
-bool view_window_destroyed(ViewWindow* view) {
-  if (!view) return false;
+ViewWindow* view_window_destroyed(ViewWindow* view) {
+  if (!view) return nullptr;
   if (view == current_view) current_view = nullptr;
   ViewWindow* next = free_view(view);
   ViewWindow* left = current_view ? current_view : next;
-  return left && left->next == left;
+  return left && left->next == left ? left : nullptr;
 }
 
 void close_diagram_views(Construct* old_root, bool keep_windows) {

@@ -153,9 +153,9 @@ int view_ring_size(const ViewWindow* view);
 // Any record of the document's ring; null while no diagram window exists.
 ViewWindow* view_ring();
 // The window of the record is gone (its WM_DESTROY): current_view is cleared when it was
-// this record, and the record freed. True when the record left over is alone in its ring
-// (that window is then maximised and locked again).
-bool view_window_destroyed(ViewWindow* view);
+// this record, and the record freed. The record left over when it is alone in its ring
+// (that window is then maximised and locked again), else null.
+ViewWindow* view_window_destroyed(ViewWindow* view);
 
 // The document is being discarded. Every other record: with keep_windows its selection and
 // shown segment are cleared, otherwise its window is destroyed (after the walk). Every
