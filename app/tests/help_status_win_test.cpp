@@ -256,21 +256,25 @@ TEST_F(HelpStatusWinTest, KeyPanesFollowNumAndCapsLockOnTheTimer) {
 
 TEST_F(HelpStatusWinTest, MenuSelectShowsPromptsAndClosingRestoresTheText) {
   show_status_text(IDS_STATUS_SAVING_OPTIONS);
-  select(2210, MF_STRING, menu_.file);
-  EXPECT_EQ(window_text(bar_), text(2210));
+  struct Selection {
+    UINT item, flags;
+    HMENU menu;
+    unsigned prompt;
+  };
   // Popups by position: File in the bar, Execute in File, if in Enclose, Font in Options.
-  select(0, MF_POPUP, menu_.bar);
-  EXPECT_EQ(window_text(bar_), text(10052));
-  select(2, MF_POPUP, menu_.file);
-  EXPECT_EQ(window_text(bar_), text(10079));
-  select(1, MF_POPUP, menu_.enclose);
-  EXPECT_EQ(window_text(bar_), text(10058));
-  select(1, MF_POPUP, menu_.options);
-  EXPECT_EQ(window_text(bar_), text(10070));
-  select(9001, MF_STRING, menu_.execute);
-  EXPECT_EQ(window_text(bar_), text(9000));
-  select(SC_CLOSE, MF_STRING | MF_SYSMENU, GetSystemMenu(frame_, FALSE));
-  EXPECT_EQ(window_text(bar_), text(61536));
+  const Selection selections[] = {
+      {2210, MF_STRING, menu_.file, 2210},
+      {0, MF_POPUP, menu_.bar, 10052},
+      {2, MF_POPUP, menu_.file, 10079},
+      {1, MF_POPUP, menu_.enclose, 10058},
+      {1, MF_POPUP, menu_.options, 10070},
+      {9001, MF_STRING, menu_.execute, 9000},
+      {SC_CLOSE, MF_STRING | MF_SYSMENU, GetSystemMenu(frame_, FALSE), 61536},
+  };
+  for (const Selection& s : selections) {
+    select(s.item, s.flags, s.menu);
+    EXPECT_EQ(window_text(bar_), text(s.prompt)) << "item " << s.item;
+  }
   select(0, 0xFFFF, nullptr);
   EXPECT_EQ(window_text(bar_), text(IDS_STATUS_SAVING_OPTIONS));
   EXPECT_FALSE(menu_prompt_active());
@@ -293,26 +297,35 @@ struct LoopScript {
 LoopScript g_script;
 HWND g_frame_for_script = nullptr;
 
+bool g_script_presses_f1 = false;
+
+// A timer inside the menu loop: notes the bar's text, presses F1 when asked, and ends the
+// menu loop a few ticks later.
 void CALLBACK menu_script(HWND, UINT, UINT_PTR id, DWORD) {
   ++g_script.ticks;
   if (g_script.ticks == 1) {
     g_script.seen_text = window_text(status_bar_window());
     // F1 while the menu is open: the filter hook takes it, the menu closes.
-    PostMessageA(g_frame_for_script, WM_KEYDOWN, VK_F1, 0x003B0001);
+    if (g_script_presses_f1) PostMessageA(g_frame_for_script, WM_KEYDOWN, VK_F1, 0x003B0001);
   } else if (g_script.ticks >= 3) {
     KillTimer(nullptr, id);
     EndMenu();
   }
 }
 
-TEST_F(HelpStatusWinTest, F1InAnOpenMenuClosesItAndOpensTheHighlightedItemsHelp) {
+// Opens a menu as with Alt+`key`, runs menu_script inside its loop, and dispatches.
+void run_menu(HWND frame, char key, bool press_f1) {
   g_script = LoopScript{};
-  g_frame_for_script = frame_;
+  g_frame_for_script = frame;
+  g_script_presses_f1 = press_f1;
   UINT_PTR timer = SetTimer(nullptr, 0, 150, menu_script);
-  // Alt+F: the File menu opens with its first item highlighted.
-  PostMessageA(frame_, WM_SYSCOMMAND, SC_KEYMENU, 'f');
+  PostMessageA(frame, WM_SYSCOMMAND, SC_KEYMENU, key);
   pump(1500);
   KillTimer(nullptr, timer);
+}
+
+TEST_F(HelpStatusWinTest, F1InAnOpenMenuClosesItAndOpensTheHighlightedItemsHelp) {
+  run_menu(frame_, 'f', true);  // the File menu opens with its first item highlighted
   EXPECT_EQ(g_script.seen_text, text(2210));
   ASSERT_FALSE(g_help_calls.empty());
   EXPECT_EQ(g_help_calls[0].command, static_cast<UINT>(HELP_CONTEXT));
@@ -322,23 +335,11 @@ TEST_F(HelpStatusWinTest, F1InAnOpenMenuClosesItAndOpensTheHighlightedItemsHelp)
   EXPECT_EQ(window_text(bar_), "Ready");
 }
 
-void CALLBACK close_menu_script(HWND, UINT, UINT_PTR id, DWORD) {
-  if (++g_script.ticks == 1) g_script.seen_text = window_text(status_bar_window());
-  if (g_script.ticks >= 2) {
-    KillTimer(nullptr, id);
-    EndMenu();
-  }
-}
-
 TEST_F(HelpStatusWinTest, FramesSystemMenuShowsTheApplicationWindowsPrompts) {
-  g_script = LoopScript{};
   HMENU system_menu = GetSystemMenu(frame_, FALSE);
   UINT first = GetMenuItemID(system_menu, 0);
   ASSERT_GE(first, static_cast<UINT>(kFirstSystemCommand));
-  UINT_PTR timer = SetTimer(nullptr, 0, 150, close_menu_script);
-  PostMessageA(frame_, WM_SYSCOMMAND, SC_KEYMENU, ' ');  // Alt+Space
-  pump(1000);
-  KillTimer(nullptr, timer);
+  run_menu(frame_, ' ', false);  // Alt+Space
   // The first item is highlighted: its prompt is the application window's (offset 0).
   EXPECT_EQ(g_script.seen_text, text(first & 0xFFF0));
   EXPECT_EQ(window_text(bar_), "Ready");
