@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/platform/texts.h"
 
@@ -192,7 +193,11 @@ void show_status_prompt(unsigned id) {
 
 StatusTextCopy* save_status_text() {
   if (!g_sink || !g_sink->exists()) return nullptr;
-  return new StatusTextCopy{g_sink->text()};
+  try {
+    return new StatusTextCopy{g_sink->text()};
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the caller goes on without a copy; nothing comes back later
+  }
 }
 
 void restore_status_text(StatusTextCopy* copy) {

@@ -576,7 +576,7 @@ int hpm_frame_message(HWND frame, UINT message, WPARAM wparam, LPARAM* lparam) {
     case WM_SIZE:
       return frame_size(frame, wparam, lparam);
     case WM_MENUSELECT: {
-      if (!status_bar_window()) return 0;
+      // Without a bar nothing is shown, but the selection still ends insertion mode.
       MenuSelect select = unpack_menu_select(wparam, value);
       if ((select.flags & MF_POPUP) && select.flags != kMenuClosedFlags)
         select.popup_prompt = frame_popup_prompt(frame, reinterpret_cast<HMENU>(value),
