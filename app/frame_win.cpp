@@ -1,16 +1,279 @@
-// The frame window procedure: one named function per message, commands to the dispatcher.
+// The frame window procedure (one named function per message), the command dispatcher, the
+// batch messages and the message loop.
 #include "app/frame_win.h"
 
 #include <shellapi.h>
 
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/command_line.h"
+#include "app/dispatch.h"
+#include "app/file_prompts.h"
+#include "app/frame_helpers.h"
+#include "app/frame_helpers_win.h"
+#include "app/frame_host_win.h"
+#include "app/frame_state.h"
+#include "app/frame_views_win.h"
+#include "app/help_status.h"
+#include "app/help_status_win.h"
+#include "app/key_filters.h"
 #include "app/resources/frame_ids.h"
+#include "app/settings_dialogs_win.h"
 #include "app/startup_win.h"
+#include "core/document/document.h"
+#include "core/document/edition_hooks.h"
+#include "core/formats/text_stream.h"
+#include "core/model/pool.h"
+#include "core/platform/helpers.h"
+#include "core/platform/texts.h"
+#include "core/settings/font_spec.h"
+#include "core/settings/settings.h"
+#include "render/fonts.h"
+#include "render/representation_dialog_win.h"
 
 namespace zent {
 
 namespace {
 
+// Closing without questions: set by end_batch_run, read by WM_CLOSE.
+bool closing_unattended = false;
+
+KeyModifiers held_modifiers() {
+  KeyModifiers held;
+  held.shift = GetKeyState(VK_SHIFT) < 0;
+  held.ctrl = GetKeyState(VK_CONTROL) < 0;
+  held.alt = GetKeyState(VK_MENU) < 0;
+  return held;
+}
+
+bool frame_minimized() { return frame_window && IsIconic(frame_window); }
+
+void check_menu(HWND frame, UINT id, bool on) {
+  CheckMenuItem(GetMenu(frame), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// --- Command handlers -----------------------------------------------------------------------
+// Each returns 1 when the command did its work.
+
+int file_command(HWND frame, unsigned id) {
+  switch (id) {
+    case CMD_EXIT:
+      SendMessageA(frame, WM_CLOSE, 0, 0);
+      return 1;
+    case CMD_NEW:
+      if (!may_replace_document(frame)) return 0;
+      open_document(frame, "", 0, 0);
+      if (app_state) app_state->embedded_start = 0;
+      renew_window_titles();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int save_command(HWND frame, unsigned id) {
+  if (id != CMD_SAVE) return 0;
+  if (!edition_command_filter(current_file, CMD_SAVE, 0)) return 0;
+  int saved = save_current_document(frame) ? 1 : 0;
+  renew_window_titles();
+  return saved;
+}
+
+void send_to_inplace_edit(UINT, WPARAM, LPARAM) {
+  // No construct text is edited in place in this program yet.
+}
+
+int toggle_status_bar(HWND frame) {
+  HWND bar = status_bar_window();
+  if (!bar) return 0;
+  settings.status_bar_shown = settings.status_bar_shown ? 0 : 1;
+  ShowWindow(bar, settings.status_bar_shown ? SW_SHOW : SW_HIDE);
+  check_menu(frame, CMD_STATUS_BAR, settings.status_bar_shown != 0);
+  HMENU menu = GetMenu(frame);
+  EnableMenuItem(menu, CMD_PAGE_NUMBERS,
+                 MF_BYCOMMAND | (settings.status_bar_shown ? MF_ENABLED : MF_GRAYED));
+  check_menu(frame, CMD_PAGE_NUMBERS, settings.status_bar_shown && settings.page_numbers_shown);
+  RECT client;
+  GetClientRect(frame, &client);
+  SendMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  return 1;
+}
+
+int toggle_page_numbers(HWND frame) {
+  if (!status_bar_window() || !settings.status_bar_shown) return 0;
+  settings.page_numbers_shown = settings.page_numbers_shown ? 0 : 1;
+  if (settings.page_numbers_shown)
+    layout_status_panes(5, kPanesWithPages);
+  else
+    layout_status_panes(4, kPanesWithoutPages);
+  check_menu(frame, CMD_PAGE_NUMBERS, settings.page_numbers_shown != 0);
+  RECT client;
+  GetClientRect(frame, &client);
+  SendMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  return 1;
+}
+
+int escape_command(HWND frame, LPARAM) {
+  push_context(12000, HPM_HELP | HPM_REPLACE);
+  show_status_text(10102);
+  if (diagram_capture_active()) {
+    HWND view = current_diagram_window();
+    if (view) SendMessageA(view, registered_messages.cancel_mouse_mode, 0, 0);
+    return 1;
+  }
+  clear_current_selection();
+  return 1;
+}
+
+// Enter in the frame: the double-click command of the current selection.
+int double_click_command(HWND frame) {
+  if (!GetMenu(frame) || diagram_capture_active() || GetActiveWindow() != frame ||
+      !current_diagram_window())
+    return 0;
+  SendMessageA(frame, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame)), 0);
+  return 0;
+}
+
+int check_changed_command(HWND frame) {
+  if (!IsWindowEnabled(frame) || IsIconic(frame)) {
+    pending_change_check = 1;
+    return 0;
+  }
+  return 1;
+}
+
+int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned code, LPARAM control) {
+  using G = CommandGroup;
+  switch (route.group) {
+    case G::scroll_view: {
+      HWND view = current_diagram_window();
+      if (!view) return 0;
+      SendMessageA(view, WM_COMMAND, MAKEWPARAM(id, code), control);
+      return 1;
+    }
+    case G::file:
+      return file_command(frame, id);
+    case G::file_save:
+      return save_command(frame, id);
+    case G::generate:
+      return generate_command(frame, static_cast<std::uint16_t>(id));
+    case G::inplace_message:
+      send_to_inplace_edit(WM_CLEAR + (id - 2370), 0, 0);
+      return 0;
+    case G::overwrite:
+      if (app_state) app_state->overwrite_mode = app_state->overwrite_mode ? 0 : 1;
+      update_key_panes();
+      return 1;
+    case G::context_help:
+      SendMessageA(frame, WM_KEYDOWN, VK_F1, 0);
+      return 1;
+    case G::new_window:
+      return open_new_diagram_window() ? 1 : 0;
+    case G::mdi_arrange: {
+      UINT message = id == CMD_TILE ? WM_MDITILE : id == CMD_CASCADE ? WM_MDICASCADE : WM_MDIICONARRANGE;
+      SendMessageA(mdi_client_window, message, 0, 0);
+      return 1;
+    }
+    case G::mdi_close: {
+      HWND view = current_diagram_window();
+      if (!view) return 0;
+      SendMessageA(mdi_client_window, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
+      return 1;
+    }
+    case G::repeat:
+      settings.repeat_commands = settings.repeat_commands ? 0 : 1;
+      check_menu(frame, CMD_REPEAT, settings.repeat_commands != 0);
+      return 1;
+    case G::representation:
+      if (!representation_command(frame)) return 0;
+      notify_document_modified(1, 1);
+      settings.settings_changed = 1;
+      return 1;
+    case G::fonts:
+      if (!choose_font_command(frame, static_cast<int>(id))) return 0;
+      notify_document_modified(1, 1);
+      return 1;
+    case G::status_bar:
+      return toggle_status_bar(frame);
+    case G::page_numbers:
+      return toggle_page_numbers(frame);
+    case G::source_attributes:
+      if (!source_attributes_command(frame)) return 0;
+      settings.settings_changed = 1;
+      return 1;
+    case G::save_settings:
+      return save_settings_command(frame);
+    case G::system_info:
+      system_info_command(frame);
+      return 1;
+    case G::help_topic:
+      return show_help(HELP_CONTEXT, id) ? 1 : 0;
+    case G::help_index:
+      return show_help(HELP_INDEX, 0) ? 1 : 0;
+    case G::escape:
+      return escape_command(frame, control);
+    case G::double_click:
+      return double_click_command(frame);
+    case G::check_changed:
+      return check_changed_command(frame);
+    case G::mdi_default:
+      DefFrameProcA(frame, mdi_client_window, WM_COMMAND, id, 0);
+      return 1;
+    default:
+      // Not part of the program yet: its menu item is gray.
+      return 0;
+  }
+}
+
+// --- Batch messages ----------------------------------------------------------------------
+
+// Runs the command of a batch message and then Exit; a failed command ends the run with a
+// non-zero exit code instead.
+void run_batch_command(HWND frame, unsigned id) {
+  if (!dispatch_command(frame, id, 0, 0)) note_batch_failure(EXIT_COMMAND_FAILED);
+  if (is_batch_run() && batch_exit_code() != EXIT_DONE) {
+    end_batch_run(frame);
+    return;
+  }
+  PostMessageA(frame, WM_COMMAND, CMD_EXIT, 0);
+}
+
+void batch_save(HWND frame) {
+  if (!current_file || !file_paths) {
+    note_batch_failure(EXIT_COMMAND_FAILED);
+    end_batch_run(frame);
+    return;
+  }
+  char target[260] = "";
+  if (!make_batch_target_name(target, sizeof target, current_file->path, file_paths->save_dir)) {
+    note_batch_failure(EXIT_COMMAND_FAILED);
+    end_batch_run(frame);
+    return;
+  }
+  copy_bounded(current_file->path, target, sizeof current_file->path);
+  current_file->time_stamp = 0;
+  run_batch_command(frame, CMD_SAVE);
+}
+
+bool handle_registered_message(HWND frame, UINT message, LRESULT* result) {
+  const RegisteredMessages& m = registered_messages;
+  if (message == 0) return false;
+  *result = 0;
+  if (message == m.print_and_exit) run_batch_command(frame, CMD_PRINT);
+  else if (message == m.generate_and_exit) run_batch_command(frame, CMD_GENERATE);
+  else if (message == m.generate_all_and_exit) run_batch_command(frame, CMD_GENERATE_ALL);
+  else if (message == m.save_and_exit) batch_save(frame);
+  else if (message == m.export_and_exit) run_batch_command(frame, CMD_EXPORT);
+  else return false;
+  return true;
+}
+
+// --- Messages ----------------------------------------------------------------------------
+
 LRESULT frame_create(HWND frame) {
+  frame_window = frame;
   CLIENTCREATESTRUCT client = {};
   client.hWindowMenu = GetSubMenu(GetMenu(frame), WINDOW_MENU_POSITION);
   client.idFirstChild = FIRST_MDI_CHILD_ID;
@@ -25,20 +288,315 @@ LRESULT frame_create(HWND frame) {
 
 LRESULT frame_destroy(HWND frame) {
   DragAcceptFiles(frame, FALSE);
+  stop_hpm(frame);
   frame_destroy_cleanup(app_instance, frame);
   frame_window = nullptr;
+  mdi_client_window = nullptr;
   PostQuitMessage(0);
+  return 0;
+}
+
+LRESULT frame_size(HWND frame, WPARAM type, LPARAM size) {
+  if (pending_change_check && !(type & SIZE_MINIMIZED)) {
+    pending_change_check = 0;
+    PostMessageA(frame, WM_COMMAND, CMD_CHECK_CHANGED, 0);
+  }
+  if (mdi_client_window && type != SIZE_MINIMIZED)
+    MoveWindow(mdi_client_window, 0, 0, LOWORD(size), HIWORD(size), TRUE);
+  return 0;
+}
+
+LRESULT frame_close(HWND frame) {
+  if (closing_unattended) {
+    mark_program_closing();
+    DestroyWindow(frame);
+  } else if (close_query(frame)) {
+    DestroyWindow(frame);
+  }
+  return 0;
+}
+
+LRESULT frame_query_end_session(HWND frame) {
+  return ask_save_changes(frame) && ask_save_settings(frame) ? 1 : 0;
+}
+
+LRESULT frame_end_session(HWND frame, WPARAM ending) {
+  if (!ending) return 0;
+  closing_unattended = true;
+  mark_program_closing();
+  DestroyWindow(frame);
+  final_cleanup(app_instance);
+  return 0;
+}
+
+LRESULT frame_activate_app(HWND frame, WPARAM active) {
+  if (!active) return 0;
+  if (addin_connection && addin_connection->attached && addin_connection->driven &&
+      message_queue.count) {
+    FlashWindow(frame, FALSE);
+    show_queued_messages(&addin_connection->driven);
+  }
+  if (addin_connection) addin_connection->driven = 0;
+  if (IsWindowEnabled(frame) && !IsIconic(frame))
+    PostMessageA(frame, WM_COMMAND, CMD_CHECK_CHANGED, 0);
+  else
+    pending_change_check = 1;
+  return 0;
+}
+
+LRESULT frame_char(HWND frame, WPARAM character, LPARAM data) {
+  bool ctrl = GetKeyState(VK_CONTROL) < 0;
+  if ((data & 0xFFFF) <= 1 && ((character == 13 && !ctrl) || (character == 10 && ctrl))) {
+    SendMessageA(frame, WM_COMMAND, MAKEWPARAM(CMD_DOUBLE_CLICK, 1), 0);
+    return 0;
+  }
+  return -1;
+}
+
+// A dropped file: the first of them, its whole path.
+LRESULT frame_drop_files(HWND frame, HDROP drop) {
+  UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  bool go = count > 0;
+  if (count > 1)
+    go = message_box(IDS_ONLY_ONE_FILE, BOX_OK_CANCEL | BOX_ICON_EXCLAMATION, 0) == BUTTON_OK;
+  std::string path;
+  if (go) {
+    UINT length = DragQueryFileA(drop, 0, nullptr, 0);
+    std::vector<char> buffer(length + 1, '\0');
+    DragQueryFileA(drop, 0, buffer.data(), length + 1);
+    path.assign(buffer.data());
+  }
+  DragFinish(drop);
+  if (!go || path.empty()) return 0;
+  SetActiveWindow(frame);
+  // A path longer than a document's name can hold is refused, never cut: a cut path would
+  // name another file.
+  if (path.size() >= sizeof current_file->path) {
+    message_box(IDS_UNABLE_TO_OPEN, 0, 0, path.c_str());
+    return 0;
+  }
+  if (!may_replace_document(frame)) return 0;
+  open_document(frame, path.c_str(), 0, 0);
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  if (app_state) app_state->embedded_start = 0;
+  renew_window_titles();
+  return 0;
+}
+
+LRESULT frame_command(HWND frame, WPARAM wparam, LPARAM lparam) {
+  unsigned id = LOWORD(wparam);
+  dispatch_command(frame, id, HIWORD(wparam), lparam);
+  // After Save an attached add-in may put its special lines back.
+  HWND addin = addin_connection && addin_connection->attached
+                   ? static_cast<HWND>(addin_connection->window)
+                   : nullptr;
+  if (id == CMD_SAVE && addin && IsWindow(addin))
+    SendMessageA(addin, registered_messages.request_special_lines,
+                 reinterpret_cast<WPARAM>(app_instance), 0);
+  return 0;
+}
+
+// The printer changed: its font is made again and what was laid out for it is stale.
+LRESULT frame_devmode_change(HWND frame) {
+  printer_report_armed = 0;
+  realize_font_spec(kPrinterFontCommandId, &printer_font, kRealizeMatch | kRealizeCreate, frame);
+  notify_layout_changed();
+  notify_document_modified(1, 1);
+  printer_report_armed = 1;
+  return 0;
+}
+
+LRESULT frame_win_ini_change(HWND frame, LPARAM section) {
+  const char* changed = reinterpret_cast<const char*>(section);
+  if (!changed) return 0;
+  if (lstrcmpiA(changed, text(IDS_SECTION_PRINTER_PORTS).c_str()) == 0 ||
+      lstrcmpiA(changed, text(IDS_SECTION_WINDOWS).c_str()) == 0)
+    return frame_devmode_change(frame);
+  return 0;
+}
+
+// Fonts were added or removed: a font that is gone is replaced and the windows follow.
+LRESULT frame_font_change(HWND frame) {
+  printer_report_armed = 0;
+  if (realize_font_spec(kScreenFontCommandId, &screen_font, kRealizeMatch, frame)) {
+    screen_font_changed();
+    notify_document_modified(1, 1);
+  }
+  if (realize_font_spec(kPrinterFontCommandId, &printer_font, kRealizeMatch, frame)) {
+    notify_layout_changed();
+    notify_document_modified(1, 1);
+  }
+  printer_report_armed = 1;
+  return 0;
+}
+
+LRESULT frame_sys_color_change() {
+  using ColorChange = BOOL(WINAPI*)();
+  HMODULE ctl3d = static_cast<HMODULE>(ctl3d_library);
+  if (ctl3d && ctl3d_enabled) {
+    FARPROC proc = GetProcAddress(ctl3d, "Ctl3dColorChange");
+    if (proc) reinterpret_cast<ColorChange>(reinterpret_cast<void (*)()>(proc))();
+  }
+  return 0;
+}
+
+// A key of a tool window's hot key, addressed to that window or a child or grandchild of
+// it with exactly the hot key's modifiers: the window's command closes it as from the menu.
+bool translate_tool_hot_key(const MSG* message, HWND tool, const HotKey& hot_key, UINT command) {
+  if (!tool || !hot_key.key) return false;
+  if (message->message != WM_KEYDOWN && message->message != WM_KEYUP) return false;
+  HWND target = message->hwnd;
+  bool inside = target == tool || (target && (GetParent(target) == tool ||
+                                              (GetParent(target) && GetParent(GetParent(target)) == tool)));
+  if (!inside) return false;
+  if (!hot_key_matches(hot_key, static_cast<unsigned>(message->wParam), held_modifiers())) return false;
+  if (message->message == WM_KEYDOWN)
+    SendMessageA(frame_window, WM_COMMAND, MAKEWPARAM(command, 1), 0);
+  return true;
+}
+
+LRESULT frame_init_menu_popup(HWND, HMENU popup) {
+  // Commands without their handler stay gray whatever else set the popup's states.
+  int count = GetMenuItemCount(popup);
+  for (int i = 0; i < count; ++i) {
+    UINT id = GetMenuItemID(popup, i);
+    if (id == 0 || id == 0xFFFFFFFFu) continue;  // separators and popups
+    bool window_list = id >= FIRST_MDI_CHILD_ID && id < FIRST_MDI_CHILD_ID + 100;
+    if (!window_list && !is_command_built(id)) EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
+  }
   return 0;
 }
 
 }  // namespace
 
-void dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
-  if (id == CMD_EXIT) {
-    SendMessageA(frame, WM_CLOSE, 0, 0);
-    return;
+int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
+  int result = 0;
+  CommandRoute route = route_command(id, 0, false);
+  if (!has_memory_for_command(id)) {
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+  } else if (edition_command_filter(current_file, static_cast<std::uint16_t>(id), 0) &&
+             (inplace_edit_lets_through(id) || end_inplace_edit_for_command())) {
+    if (route.mark) current_command = static_cast<std::uint16_t>(id);
+    if (route.prompt_off) set_mode_prompt(0);
+    if (route.clear_last_write) last_write_ok = 0;
+    if (route.arm_printer_report) printer_report_armed = 1;
+    if (route.capture_modifiers && app_state) {
+      app_state->held_modifiers = 0;
+      if (code != 1) {
+        if (GetAsyncKeyState(VK_SHIFT) < 0) app_state->held_modifiers |= HELD_SHIFT;
+        if (GetAsyncKeyState(VK_CONTROL) < 0) app_state->held_modifiers |= HELD_CTRL;
+      }
+    }
+    if (route.cancel_insertion && !diagram_capture_active()) cancel_insertion_mode();
+    result = run_handler(frame, route, id, code, control);
+    if (route.mark_after) current_command = static_cast<std::uint16_t>(id);
   }
-  DefFrameProcA(frame, mdi_client_window, WM_COMMAND, id, 0);
+  report_out_of_memory();
+  report_out_of_disk_space(static_cast<unsigned char>(full_disk_drive));
+  full_disk_drive = 0;
+  return result;
+}
+
+void end_batch_run(HWND frame) {
+  closing_unattended = true;
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+}
+
+void mark_built_commands() {
+  clear_built_commands();
+  set_commands_built(CMD_NEW, CMD_NEW, true);
+  set_commands_built(CMD_SAVE, CMD_SAVE, true);
+  set_commands_built(CMD_EXIT, CMD_EXIT, true);
+  set_commands_built(CMD_REPEAT, CMD_REPEAT, true);
+  set_commands_built(CMD_STATUS_BAR, CMD_PAGE_NUMBERS, true);
+  set_commands_built(CMD_REPRESENTATION, CMD_REPRESENTATION, true);
+  set_commands_built(CMD_SCREEN_FONT, CMD_SCREEN_FONT, true);
+  set_commands_built(CMD_PRINTER_FONT, CMD_PRINTER_FONT, true);
+  set_commands_built(CMD_SOURCE_ATTRIBUTES, CMD_SOURCE_ATTRIBUTES, true);
+  set_commands_built(CMD_SAVE_SETTINGS, CMD_SAVE_SETTINGS, true);
+  set_commands_built(CMD_NEW_WINDOW, CMD_ARRANGE_ICONS, true);
+  set_commands_built(CMD_SYSTEM_INFO, CMD_SYSTEM_INFO, true);
+  for (unsigned id : {CMD_HELP_INDEX, CMD_HELP_HOW_TO_USE, CMD_HELP_PROCEDURES,
+                      CMD_HELP_KEYBOARD, CMD_HELP_GLOSSARY, CMD_HELP_ON_HELP})
+    set_commands_built(id, id, true);
+  set_commands_built(200, 211, true);
+  set_commands_built(2380, 2380, true);
+  set_commands_built(2382, 2382, true);
+  set_commands_built(CMD_ESCAPE, CMD_DOUBLE_CLICK, true);
+  set_commands_built(CMD_CHECK_CHANGED, CMD_CHECK_CHANGED, true);
+}
+
+// --- The message loop --------------------------------------------------------------------
+
+bool translate_addin_function_key(MSG* message) {
+  // Only while an add-in is attached; the add-in's key table comes with its protocol.
+  if (!addin_connection || !addin_connection->attached) return false;
+  if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) return false;
+  return false;
+}
+
+bool translate_navigation_key(MSG* message) {
+  if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) return false;
+  HWND view = current_diagram_window();
+  if (!view || frame_minimized()) return false;
+  if (message->hwnd != view && !is_tool_window(message->hwnd)) return false;
+  bool scroll_lock = (GetKeyState(VK_SCROLL) & 1) != 0;
+  NavigationAction action = navigation_action(static_cast<unsigned>(message->wParam),
+                                              held_modifiers(), scroll_lock, 0);
+  switch (action.kind) {
+    case NavigationAction::command:
+      SendMessageA(view, WM_COMMAND, MAKEWPARAM(action.value, 1), 0);
+      return true;
+    case NavigationAction::vertical_scroll:
+      if (GetWindowLongA(mdi_client_window, GWL_STYLE) & WS_VSCROLL)
+        SendMessageA(mdi_client_window, WM_VSCROLL, action.value, 0);
+      return true;
+    case NavigationAction::horizontal_scroll:
+      if (GetWindowLongA(mdi_client_window, GWL_STYLE) & WS_HSCROLL)
+        SendMessageA(mdi_client_window, WM_HSCROLL, action.value, 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool bypasses_accelerators(const MSG* message) {
+  HWND w = message->hwnd;
+  if (w != frame_window && w != current_diagram_window() && !is_tool_window(w)) return false;
+  switch (message->message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+      return bypasses_accelerators(static_cast<unsigned>(message->wParam), held_modifiers(),
+                                   GetKeyState('C') < 0);
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      return frame_minimized();
+    default:
+      return false;
+  }
+}
+
+int run_message_loop() {
+  MSG msg = {};
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (hpm_filter_message(&msg)) continue;
+    if (translate_addin_function_key(&msg)) continue;
+    if (translate_navigation_key(&msg)) continue;
+    if (translate_tool_hot_key(&msg, structure_list_window(), structure_list_hot_key,
+                               CMD_STRUCTURE_LIST))
+      continue;
+    if (translate_tool_hot_key(&msg, result_file_window(), result_window_hot_key, CMD_RESULT_FILE))
+      continue;
+    if (mdi_client_window && TranslateMDISysAccel(mdi_client_window, &msg)) continue;
+    if (!bypasses_accelerators(&msg) && frame_window &&
+        TranslateAcceleratorA(frame_window, accelerator_table, &msg))
+      continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return static_cast<int>(msg.wParam);
 }
 
 }  // namespace zent
@@ -46,19 +604,46 @@ void dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
 extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wparam,
                                             LPARAM lparam) {
   using namespace zent;
+  if (message != WM_CREATE && message != WM_NCCREATE) {
+    if (int handled = hpm_frame_message(window, message, wparam, &lparam)) return handled;
+  }
   switch (message) {
     case WM_CREATE:
       return frame_create(window);
     case WM_DESTROY:
       return frame_destroy(window);
     case WM_SIZE:
-      if (mdi_client_window)
-        MoveWindow(mdi_client_window, 0, 0, LOWORD(lparam), HIWORD(lparam), TRUE);
-      return 0;
+      return frame_size(window, wparam, lparam);
+    case WM_CLOSE:
+      return frame_close(window);
+    case WM_QUERYENDSESSION:
+      return frame_query_end_session(window);
+    case WM_ENDSESSION:
+      return frame_end_session(window, wparam);
+    case WM_ACTIVATEAPP:
+      return frame_activate_app(window, wparam);
+    case WM_CHAR:
+      return frame_char(window, wparam, lparam);
     case WM_COMMAND:
-      dispatch_command(window, LOWORD(wparam), HIWORD(wparam), lparam);
+      return frame_command(window, wparam, lparam);
+    case WM_SYSCOLORCHANGE:
+      return frame_sys_color_change();
+    case WM_WININICHANGE:
+      return frame_win_ini_change(window, lparam);
+    case WM_DEVMODECHANGE:
+      return frame_devmode_change(window);
+    case WM_FONTCHANGE:
+      return frame_font_change(window);
+    case WM_INITMENUPOPUP:
+      return frame_init_menu_popup(window, reinterpret_cast<HMENU>(wparam));
+    case WM_DROPFILES:
+      return frame_drop_files(window, reinterpret_cast<HDROP>(wparam));
+    case WM_TIMER:
       return 0;
-    default:
+    default: {
+      LRESULT result = 0;
+      if (handle_registered_message(window, message, &result)) return result;
       return DefFrameProcA(window, mdi_client_window, message, wparam, lparam);
+    }
   }
 }

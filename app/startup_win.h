@@ -26,3 +26,19 @@ int frame_destroy_cleanup(HINSTANCE instance, HWND frame);
 int final_cleanup(HINSTANCE instance);
 
 }  // namespace zent
+
+namespace zent {
+
+// Libraries and their state, as start-up bound them (null / false when absent).
+extern HMODULE toolbar_library;
+extern HMODULE transfer_library;
+extern void* transfer_options;
+extern bool transfer_library_unusable;
+extern bool status_bar_started;
+
+// Whether the module's GetFtDllVersion answers exactly 17.
+int check_transfer_library(HMODULE module);
+// Removes System info from the Help menu unless WIN.INI names the program and it exists.
+void remove_system_info_item(HWND frame);
+
+}  // namespace zent

@@ -1,0 +1,194 @@
+// The frame's side of the diagram windows: the view host it fills, the first window, the
+// display objects, titles, and the document's windows when a document goes.
+#include "app/frame_views_win.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/file_prompts.h"
+#include "app/frame_state.h"
+#include "app/help_status_win.h"
+#include "app/startup_win.h"
+#include "core/document/document.h"
+#include "core/formats/text_stream.h"
+#include "core/platform/helpers.h"
+#include "core/platform/texts.h"
+#include "editor/selection.h"
+#include "editor/view.h"
+#include "editor/view_host.h"
+#include "editor/view_win.h"
+
+namespace zent {
+
+namespace {
+
+std::intptr_t view_window_message(WindowRef window, unsigned message, std::uintptr_t wparam,
+                                  std::intptr_t lparam, std::uint16_t help_id) {
+  return hpm_window_message(static_cast<HWND>(window), message, wparam, lparam, help_id);
+}
+
+bool closing_now() { return program_closing(); }
+
+HWND frame() { return frame_window; }
+
+}  // namespace
+
+bool register_diagram_window_class(HINSTANCE instance) {
+  return register_view_class(instance, app_state->child_class_name);
+}
+
+void install_diagram_windows(HWND frame_handle) {
+  ViewHost host;
+  host.frame_window = frame_handle;
+  host.mdi_client = mdi_client_window;
+  host.instance = app_instance;
+  host.child_class_name = app_state->child_class_name;
+  host.window_message = view_window_message;
+  host.program_closing = closing_now;
+  host.diagram_window_shown = note_window_shown;
+  set_view_host(host);
+  install_view_hooks();
+  install_view_system();
+}
+
+bool open_first_diagram_window(HWND) { return open_first_view() != nullptr; }
+
+bool make_display_objects(HWND frame_handle) {
+  init_display_objects(frame_handle);
+  return true;
+}
+
+void release_display_objects() {
+  release_gdi_objects();
+  restore_caret_blink_time();
+}
+
+void show_loading_titles() {
+  std::string title = text(IDS_PROGRAM_TITLE) + " - " + text(IDS_LOADING_PROGRAM);
+  set_window_titles(title.c_str());
+}
+
+HWND current_diagram_window() {
+  return current_view ? static_cast<HWND>(current_view->window) : nullptr;
+}
+
+void focus_current_diagram_window() {
+  if (HWND view = current_diagram_window()) SetFocus(view);
+}
+
+bool is_tool_window(HWND window) {
+  if (!window) return false;
+  const ViewHost& host = view_host();
+  if (!host.tool_window) return false;
+  for (int which : {TOOL_OVERVIEW, TOOL_PAGE_PREVIEW, TOOL_TOOLBOX})
+    if (host.tool_window(which) == window) return true;
+  return false;
+}
+
+HWND structure_list_window() {
+  const ViewHost& host = view_host();
+  return host.tool_window ? static_cast<HWND>(host.tool_window(TOOL_STRUCTURE_LIST)) : nullptr;
+}
+
+HWND result_file_window() {
+  const ViewHost& host = view_host();
+  return host.tool_window ? static_cast<HWND>(host.tool_window(TOOL_RESULT_WINDOW)) : nullptr;
+}
+
+bool open_new_diagram_window() {
+  ViewWindow* before = current_view;
+  if (!before) return false;
+  ViewWindow* made = open_new_view(before);
+  return made && made != before;
+}
+
+bool diagram_capture_active() {
+  HWND captured = GetCapture();
+  return captured && view_of_window(captured) != nullptr;
+}
+
+void clear_current_selection() {
+  ViewWindow* view = current_view;
+  HWND window = current_diagram_window();
+  if (!view || !window || !view->selection_first) return;
+  HDC dc = get_view_dc(window);
+  clear_view_selection(view);
+  if (dc) {
+    update_selection_highlight(window, dc, view);
+    release_view_dc(window, dc);
+  }
+}
+
+void go_to_start_line(HWND, unsigned) {
+  // Going to a source line comes with the view commands; until then the file opens at its
+  // top segment.
+}
+
+// --- The bridges of frame_state.h ---------------------------------------------------------
+
+std::uint16_t pending_insert_command() { return 0; }
+bool end_inplace_edit_for_command() { return true; }
+void cancel_insertion_mode() {}
+
+void refresh_diagram_windows(bool layout_stale) {
+  if (!frame()) return;
+  refresh_diagram_views(frame(), static_cast<std::uint16_t>(
+                                     REFRESH_FRAME | (layout_stale ? REFRESH_LAYOUT_STALE : 0)));
+}
+
+void screen_font_changed() {
+  if (!frame()) return;
+  refresh_diagram_views(frame(), REFRESH_SCREEN_FONT | REFRESH_LAYOUT_STALE | REFRESH_FRAME);
+}
+
+void renew_window_titles() {
+  char title[kTitleSize] = "";
+  const bool named = current_file && current_file->path[0];
+  format_frame_title(title, named ? current_file->path : "", open_directory(),
+                     named && current_file->write_protected);
+  set_window_titles(title);
+}
+
+void document_state_changed() { renew_window_titles(); }
+
+std::uint32_t disable_modeless_tool_windows() {
+  ToolWindowStates states = {};
+  enable_tool_windows(false, &states);
+  std::uint32_t packed = 0;
+  for (int i = 0; i < kToolWindowCount; ++i)
+    if (states.enabled[i]) packed |= 1u << i;
+  return packed;
+}
+
+void restore_modeless_tool_windows(std::uint32_t packed) {
+  ToolWindowStates states = {};
+  for (int i = 0; i < kToolWindowCount; ++i) states.enabled[i] = (packed >> i) & 1u;
+  enable_tool_windows(true, &states);
+}
+
+Construct* document_tree_of_views() { return diagram_root(); }
+
+void discard_document_views(void* window, bool keep_views) {
+  set_document_modified(0, 0);
+  if (app_state) {
+    app_state->not_generated = 0;
+    app_state->not_exported = 0;
+  }
+  // The windows let go of the old tree and it is freed with them.
+  close_diagram_views(diagram_root(), keep_views);
+  close_work_file();
+  converted_file_name[0] = '\0';
+  for (DocumentFile* file : {current_file, export_file}) {
+    if (!file) continue;
+    if (file->stream) stream_close(file->stream);
+    std::memset(file, 0, sizeof *file);
+  }
+  SetCursor(LoadCursor(nullptr, IDC_WAIT));
+}
+
+void refresh_document_views(void*) { refresh_diagram_windows(true); }
+
+void document_changed_views(void*) { renew_window_titles(); }
+
+}  // namespace zent

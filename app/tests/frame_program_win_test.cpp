@@ -1,0 +1,127 @@
+// The frame as a user meets it: its menu after start-up, the status-bar toggle, and what a
+// batch run that cannot do its work leaves behind.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/resources/frame_ids.h"
+#include "app/tests/gui_support.h"
+
+namespace zent {
+namespace {
+
+using gui::Program;
+using gui::TempFolder;
+
+constexpr UINT kAbsent = 0xFFFFFFFFu;
+
+class FrameProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\n"));
+  }
+  std::wstring ini() const { return dir_.at(L"FRAME.INI"); }
+  std::wstring arguments(const std::wstring& rest) const {
+    return L"\"-i=" + ini() + L"\" " + rest;
+  }
+  void exit_program() {
+    program_.post_command(CMD_EXIT);
+    DWORD code = 99;
+    ASSERT_TRUE(program_.wait_exit(20000, &code));
+    EXPECT_EQ(code, 0u);
+  }
+  TempFolder dir_{L"zent-frame-"};
+  Program program_;
+};
+
+TEST_F(FrameProgram, TheMenuShowsWhatThisEditionAndThisRunHave) {
+  ASSERT_TRUE(program_.start(arguments(L"")));
+  // Removed at start-up: Generate all always, the browser's commands with the browser off.
+  EXPECT_EQ(program_.menu_state(CMD_GENERATE_ALL), kAbsent);
+  EXPECT_EQ(program_.menu_state(CMD_VIEW_DEFINITION), kAbsent);
+  EXPECT_EQ(program_.menu_state(CMD_VIEW_REFERENCES), kAbsent);
+  EXPECT_EQ(program_.menu_state(CMD_PROJECT), kAbsent);
+  // Without the toolbar library its two commands are gray.
+  EXPECT_TRUE(program_.menu_state(CMD_TOOLBAR) & MF_GRAYED);
+  EXPECT_TRUE(program_.menu_state(CMD_TOOLBOX) & MF_GRAYED);
+  // The add-in popup waits for an add-in.
+  EXPECT_TRUE(program_.menu_state(CMD_ADDIN_EMPTY) & MF_GRAYED);
+  // This edition shows "Class" for Class/Interface.
+  EXPECT_EQ(program_.menu_text(CMD_INSERT_CLASS), L"Cla&ss");
+  EXPECT_EQ(program_.menu_text(CMD_ENCLOSE_CLASS), L"Cla&ss");
+  // Commands the program has are enabled; the status bar is on and checked.
+  EXPECT_FALSE(program_.menu_state(CMD_EXIT) & MF_GRAYED);
+  EXPECT_FALSE(program_.menu_state(CMD_SAVE_SETTINGS) & MF_GRAYED);
+  EXPECT_TRUE(program_.menu_state(CMD_STATUS_BAR) & MF_CHECKED);
+  exit_program();
+}
+
+TEST_F(FrameProgram, TheStatusBarCommandHidesAndShowsTheBar) {
+  ASSERT_TRUE(program_.start(arguments(L"")));
+  HWND bar = FindWindowExW(program_.frame(), nullptr, L"HpmStatus", nullptr);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(IsWindowVisible(bar));
+  RECT with_bar;
+  GetWindowRect(program_.mdi_client(), &with_bar);
+
+  ASSERT_TRUE(program_.send_command(CMD_STATUS_BAR));
+  EXPECT_FALSE(IsWindowVisible(bar));
+  EXPECT_FALSE(program_.menu_state(CMD_STATUS_BAR) & MF_CHECKED);
+  EXPECT_TRUE(program_.menu_state(CMD_PAGE_NUMBERS) & MF_GRAYED);
+  RECT without_bar;
+  GetWindowRect(program_.mdi_client(), &without_bar);
+  EXPECT_GT(without_bar.bottom, with_bar.bottom) << "the MDI client takes the bar's room";
+
+  ASSERT_TRUE(program_.send_command(CMD_STATUS_BAR));
+  EXPECT_TRUE(IsWindowVisible(bar));
+  EXPECT_TRUE(program_.menu_state(CMD_STATUS_BAR) & MF_CHECKED);
+  exit_program();
+}
+
+// A batch save of a file that does not open: the run ends by itself with a non-zero code,
+// its message is in the log beside the settings file, and the target is not written.
+TEST_F(FrameProgram, AFailedBatchRunLogsItsMessageAndEndsNonZero) {
+  const std::wstring missing = dir_.at(L"NOTHERE.CPP");
+  const std::wstring out = dir_.at(L"OUT.CPP");
+  ASSERT_TRUE(program_.launch(arguments(L"\"-s=" + out + L"\" \"" + missing + L"\"")));
+  DWORD code = 0;
+  ASSERT_TRUE(program_.wait_exit(30000, &code)) << "the batch run waits for a person";
+  EXPECT_EQ(code, 2u);
+  EXPECT_FALSE(gui::file_exists(out));
+  bool logged = false;
+  const std::string log = gui::read_file(dir_.at(L"FRAME.LOG"), &logged);
+  ASSERT_TRUE(logged);
+  EXPECT_NE(log.find("NOTHERE.CPP"), std::string::npos) << log;
+}
+
+// A batch save that works writes the target under the name of the s option and ends 0.
+TEST_F(FrameProgram, ABatchSaveWritesTheTargetAndEndsWithZero) {
+  const std::wstring source = dir_.at(L"IN.CPP");
+  ASSERT_TRUE(gui::write_file(source, "int main()\r\n{\r\n  return 0;\r\n}\r\n"));
+  const std::wstring out = dir_.at(L"OUT.CPP");
+  ASSERT_TRUE(program_.launch(arguments(L"\"-s=" + out + L"\" \"" + source + L"\"")));
+  DWORD code = 99;
+  ASSERT_TRUE(program_.wait_exit(30000, &code));
+  EXPECT_EQ(code, 0u);
+  bool written = false;
+  const std::string saved = gui::read_file(out, &written);
+  ASSERT_TRUE(written);
+  EXPECT_NE(saved.find("return 0;"), std::string::npos) << saved;
+}
+
+// The program's window procedures and the callbacks the libraries are given are exported
+// under their names.
+TEST(ProgramExports, TheFrameAndHelpCallbacksAreExportedByName) {
+  HMODULE program = LoadLibraryExW(gui::program_path().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(program, nullptr) << GetLastError();
+  for (const char* name : {"LUM_WINDOW_PROC", "LUMMDICHILDWNDPROC", "FWHPMSTATUS", "FHHPMFILTER",
+                           "HPMENUM", "EXHPMSETCONTEXT", "EXHPMRESTORECONTEXT",
+                           "EXENABLEMODELESSWINDOWS", "EXVRKNOTIFY"})
+    EXPECT_NE(GetProcAddress(program, name), nullptr) << name;
+  FreeLibrary(program);
+}
+
+}  // namespace
+}  // namespace zent
