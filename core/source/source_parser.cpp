@@ -898,7 +898,7 @@ void Parser::parse_body(std::uint16_t owner_kind, std::uint16_t role, BodyCheck 
     if (tok_.preprocessor_before) {
       const DirectiveBalance gap =
           conditional_balance(sc_.data() + text_from_, tok_.start - text_from_, java_);
-      if (!(sc_.markers_seen() && gap.fixable))
+      if (!gap.fixable)
         report(412, pp_line(tok_), check != BODY_AFTER_DO);
       else if (check != BODY_THEN_ELSE)
         report(412, pp_line(tok_), false);

@@ -60,15 +60,26 @@ std::string slurp(const std::string& path) {
 }
 
 void put_file(const std::string& path, const std::string& text) {
+  run("mkdir -p \"$(dirname '" + path + "')\"");
   std::ofstream out(path, std::ios::binary);
   out << text;
 }
 
-// A new directory below a private one; removed with its parent by the caller.
-std::string fresh_dir(const std::string& parent, const std::string& name) {
-  const std::string dir = parent + "/" + name;
-  run("mkdir -p '" + dir + "'");
-  return dir;
+// One compile: a command run in a directory; its exit code and output are kept there.
+struct Job {
+  std::string dir;
+  std::string command;
+};
+
+// Runs the jobs side by side and waits for all; true for each that succeeded.
+std::vector<bool> run_jobs(const std::vector<Job>& jobs) {
+  std::string script;
+  for (std::size_t i = 0; i < jobs.size(); ++i)
+    script += "(cd '" + jobs[i].dir + "' && " + jobs[i].command + " >log.txt 2>&1; echo $? >rc.txt) & ";
+  run(script + "wait");
+  std::vector<bool> ok;
+  for (const Job& job : jobs) ok.push_back(slurp(job.dir + "/rc.txt") == "0\n");
+  return ok;
 }
 
 // The names of the sections of an object that hold code or data.
@@ -94,6 +105,85 @@ std::string section_bytes(const std::string& object, const std::string& section)
 
 bool is_code_section(const std::string& name) { return name.rfind(".text", 0) == 0; }
 
+// Where one text is compiled: its directory below the root, named by its label.
+struct Place {
+  std::string label;
+  std::string dir;
+};
+
+// Writes each text into a directory of its own (the original first) as `file_name`, or,
+// with a driver, as inc/`file_name` beside the driver that includes it.
+std::vector<Place> place_texts(const std::string& root, const std::string& original,
+                               const std::vector<ComparedText>& others, const char* file_name,
+                               const std::string& driver) {
+  std::vector<Place> places;
+  auto place = [&](const std::string& label, const std::string& text) {
+    const std::string dir = root + "/" + label;
+    put_file(dir + (driver.empty() ? "/" : "/inc/") + file_name, text);
+    if (!driver.empty()) put_file(dir + "/driver.cc", driver);
+    places.push_back({label, dir});
+  };
+  place("original", original);
+  for (const ComparedText& other : others) place(other.label, other.text);
+  return places;
+}
+
+void compare_objects(const std::string& root, const std::string& original,
+                     const std::vector<ComparedText>& others, const char* file_name,
+                     const std::string& compiler, const std::string& flags, const std::string& driver) {
+  const std::vector<Place> places = place_texts(root, original, others, file_name, driver);
+  const std::string source = driver.empty() ? std::string(file_name) : std::string("-Iinc driver.cc");
+  const std::string language = driver.empty() ? "" : (compiler == "gcc" ? "-x c " : "-x c++ ");
+  const std::string base = compiler + " -c -g0 -w -D__LINE__=0 " +
+                           (driver.empty() ? "" : "-fkeep-inline-functions ") + flags + " " + language;
+  std::vector<Job> jobs;
+  for (const Place& p : places) jobs.push_back({p.dir, base + source + " -o out.o"});
+  if (!driver.empty()) {
+    // The macros each header defines, with their texts, must be the same too.
+    for (const Place& p : places) {
+      run("mkdir -p '" + p.dir + "/macros'");
+      jobs.push_back({p.dir + "/macros", compiler + " -E -dM -w -D__LINE__=0 " + flags + " " + language +
+                                             "-I../inc ../driver.cc -o macros.txt"});
+    }
+  }
+  const std::vector<bool> ok = run_jobs(jobs);
+  ASSERT_TRUE(ok[0]) << file_name << " does not compile as it is:\n" << slurp(places[0].dir + "/log.txt");
+  const std::string reference = places[0].dir + "/out.o";
+  const std::vector<std::string> sections = object_sections(reference);
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    const Place& p = places[i];
+    EXPECT_TRUE(ok[i]) << file_name << " (" << p.label << ") does not compile:\n" << slurp(p.dir + "/log.txt");
+    if (!ok[i]) continue;
+    if (!driver.empty()) {
+      run("sort '" + places[0].dir + "/macros/macros.txt' >'" + places[0].dir + "/macros/sorted.txt'");
+      run("sort '" + p.dir + "/macros/macros.txt' >'" + p.dir + "/macros/sorted.txt'");
+      EXPECT_TRUE(slurp(p.dir + "/macros/sorted.txt") == slurp(places[0].dir + "/macros/sorted.txt"))
+          << file_name << " (" << p.label << "): its macros differ";
+    }
+    const std::string object = p.dir + "/out.o";
+    if (slurp(object) == slurp(reference)) continue;
+    EXPECT_EQ(object_sections(object), sections) << file_name << " (" << p.label << ")";
+    bool code_differs = false;
+    for (const std::string& section : sections) {
+      if (section_bytes(object, section) == section_bytes(reference, section)) continue;
+      if (is_code_section(section)) {
+        code_differs = true;
+        continue;
+      }
+      ADD_FAILURE() << file_name << " (" << p.label << "): data section " << section << " differs";
+    }
+    if (!code_differs) continue;
+    // Code placed differently (blocks, lines): the program must still say the same.
+    const std::vector<bool> dumped = run_jobs({{places[0].dir, base + "-fdump-tree-gimple " + source + " -o g.o"},
+                                               {p.dir, base + "-fdump-tree-gimple " + source + " -o g.o"}});
+    run("cat '" + places[0].dir + "'/*.gimple >'" + places[0].dir + "/gimple.txt' 2>/dev/null");
+    run("cat '" + p.dir + "'/*.gimple >'" + p.dir + "/gimple.txt' 2>/dev/null");
+    const std::string a = slurp(places[0].dir + "/gimple.txt");
+    EXPECT_TRUE(dumped[0] && dumped[1] && !a.empty() && a == slurp(p.dir + "/gimple.txt"))
+        << file_name << " (" << p.label << "): the code differs, also in its intermediate form";
+  }
+}
+
 }  // namespace
 #endif
 
@@ -102,14 +192,15 @@ bool tool_available(const char* tool) {
   (void)tool;
   return false;
 #else
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+  return std::system(("command -v '" + std::string(tool) + "' >/dev/null 2>&1").c_str()) == 0;
 #endif
 }
 
 void expect_same_object(const std::string& original, const std::vector<ComparedText>& others,
-                        const char* file_name, const std::string& compiler, const std::string& flags) {
+                        const char* file_name, const std::string& compiler, const std::string& flags,
+                        const std::string& driver) {
 #if defined(_WIN32)
-  (void)original, (void)others, (void)file_name, (void)compiler, (void)flags;
+  (void)original, (void)others, (void)file_name, (void)compiler, (void)flags, (void)driver;
 #else
   if (!tool_available(compiler.c_str()) || !tool_available("objcopy") || !tool_available("objdump")) {
     std::printf("%s or binutils are not installed: %s not compared\n", compiler.c_str(), file_name);
@@ -117,93 +208,53 @@ void expect_same_object(const std::string& original, const std::vector<ComparedT
   }
   char root[] = "/tmp/zent-object-XXXXXX";
   ASSERT_NE(mkdtemp(root), nullptr);
-  const std::string base = compiler + " -c -g0 -w -D__LINE__=0 " + flags + " ";
-  auto compile = [&](const std::string& label, const std::string& text, const std::string& extra,
-                     std::string* log) {
-    const std::string dir = fresh_dir(root, label);
-    put_file(dir + "/" + file_name, text);
-    const int rc = run("cd '" + dir + "' && " + base + extra + " " + file_name + " -o out.o >log.txt 2>&1");
-    *log = slurp(dir + "/log.txt");
-    return rc == 0 ? dir + "/out.o" : std::string();
-  };
-  std::string log;
-  const std::string reference = compile("original", original, "", &log);
-  ASSERT_FALSE(reference.empty()) << file_name << " does not compile as it is:\n" << log;
-  const std::vector<std::string> sections = object_sections(reference);
-  for (const ComparedText& other : others) {
-    const std::string object = compile(other.label, other.text, "", &log);
-    EXPECT_FALSE(object.empty()) << file_name << " (" << other.label << ") does not compile:\n" << log;
-    if (object.empty()) continue;
-    if (slurp(object) == slurp(reference)) continue;
-    EXPECT_EQ(object_sections(object), sections) << file_name << " (" << other.label << ")";
-    bool code_differs = false;
-    for (const std::string& section : sections) {
-      if (section_bytes(object, section) == section_bytes(reference, section)) continue;
-      if (is_code_section(section)) {
-        code_differs = true;
-        continue;
-      }
-      ADD_FAILURE() << file_name << " (" << other.label << "): data section " << section << " differs";
-    }
-    if (!code_differs) continue;
-    // Code placed differently (blocks, lines): the program must still say the same.
-    std::string a_log, b_log;
-    const std::string a = compile("original-gimple", original, "-fdump-tree-gimple", &a_log);
-    const std::string b = compile(other.label + "-gimple", other.text, "-fdump-tree-gimple", &b_log);
-    const std::string a_dump = a.empty() ? std::string() : a.substr(0, a.rfind('/')) + "/gimple.txt";
-    const std::string b_dump = b.empty() ? std::string() : b.substr(0, b.rfind('/')) + "/gimple.txt";
-    if (!a.empty()) run("cat '" + a.substr(0, a.rfind('/')) + "'/*.gimple >'" + a_dump + "'");
-    if (!b.empty()) run("cat '" + b.substr(0, b.rfind('/')) + "'/*.gimple >'" + b_dump + "'");
-    EXPECT_TRUE(!a_dump.empty() && !b_dump.empty() && slurp(a_dump) == slurp(b_dump))
-        << file_name << " (" << other.label << "): the code differs, also in its intermediate form";
-  }
+  compare_objects(root, original, others, file_name, compiler, flags, driver);
   run("rm -rf '" + std::string(root) + "'");
 #endif
 }
 
 void expect_same_classes(const std::string& original, const std::vector<ComparedText>& others,
-                         const char* file_name, const std::string& flags) {
+                         const char* file_name, const std::string& jdk, const std::string& flags) {
 #if defined(_WIN32)
-  (void)original, (void)others, (void)file_name, (void)flags;
+  (void)original, (void)others, (void)file_name, (void)jdk, (void)flags;
 #else
-  if (!tool_available("javac") || !tool_available("javap")) {
+  const std::string javac = jdk.empty() ? std::string("javac") : jdk + "/bin/javac";
+  const std::string javap = jdk.empty() ? std::string("javap") : jdk + "/bin/javap";
+  if (!tool_available(javac.c_str()) || !tool_available(javap.c_str())) {
     std::printf("javac is not installed: %s not compared\n", file_name);
     return;
   }
   char root[] = "/tmp/zent-classes-XXXXXX";
   ASSERT_NE(mkdtemp(root), nullptr);
-  // Each text compiled into classes/ of its own directory; the listing names every class
-  // file with its bytes.
-  auto compile = [&](const std::string& label, const std::string& text, std::string* log) {
-    const std::string dir = fresh_dir(root, label);
-    const std::string source = dir + "/src/" + file_name;
-    run("mkdir -p \"$(dirname '" + source + "')\" '" + dir + "/classes'");
-    put_file(source, text);
-    const int rc = run("cd '" + dir + "/src' && javac -g:none -nowarn -encoding ISO-8859-1 " + flags +
-                       " -d ../classes " + file_name + " >../log.txt 2>&1");
-    *log = slurp(dir + "/log.txt");
-    if (rc != 0) return std::string();
-    run("cd '" + dir + "/classes' && find . -name '*.class' | sort >../list.txt");
+  std::vector<Place> places;
+  places.push_back({"original", std::string(root) + "/original"});
+  for (const ComparedText& other : others) places.push_back({other.label, std::string(root) + "/" + other.label});
+  std::vector<Job> jobs;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    put_file(places[i].dir + "/src/" + file_name, i == 0 ? original : others[i - 1].text);
+    run("mkdir -p '" + places[i].dir + "/classes'");
+    jobs.push_back({places[i].dir + "/src", "'" + javac + "' -g:none -nowarn -encoding ISO-8859-1 " + flags +
+                                                " -d ../classes " + file_name});
+  }
+  const std::vector<bool> ok = run_jobs(jobs);
+  // The class files of a text, each name with its bytes.
+  auto classes_of = [&](const Place& p) {
+    run("cd '" + p.dir + "/classes' && find . -name '*.class' | sort >../list.txt");
     std::string all;
-    std::istringstream in(slurp(dir + "/list.txt"));
-    for (std::string name; std::getline(in, name);)
-      all += name + "\n" + slurp(dir + "/classes/" + name) + "\n";
+    std::istringstream in(slurp(p.dir + "/list.txt"));
+    for (std::string name; std::getline(in, name);) all += name + "\n" + slurp(p.dir + "/classes/" + name) + "\n";
     return all;
   };
-  std::string log;
-  const std::string reference = compile("original", original, &log);
-  ASSERT_FALSE(reference.empty()) << file_name << " does not compile as it is:\n" << log;
-  for (const ComparedText& other : others) {
-    const std::string classes = compile(other.label, other.text, &log);
-    EXPECT_FALSE(classes.empty()) << file_name << " (" << other.label << ") does not compile:\n" << log;
-    if (classes.empty() || classes == reference) continue;
-    const std::string a = std::string(root) + "/original/classes";
-    const std::string b = std::string(root) + "/" + other.label + "/classes";
-    run("cd '" + a + "' && find . -name '*.class' | sort | xargs javap -v -p >../javap.txt 2>&1");
-    run("cd '" + b + "' && find . -name '*.class' | sort | xargs javap -v -p >../javap.txt 2>&1");
-    run("diff '" + a + "/../javap.txt' '" + b + "/../javap.txt' | head -40 >'" + root + "/diff.txt'");
-    ADD_FAILURE() << file_name << " (" << other.label << "): class files differ:\n"
-                  << slurp(std::string(root) + "/diff.txt");
+  ASSERT_TRUE(ok[0]) << file_name << " does not compile as it is:\n" << slurp(places[0].dir + "/src/log.txt");
+  const std::string reference = classes_of(places[0]);
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    const Place& p = places[i];
+    EXPECT_TRUE(ok[i]) << file_name << " (" << p.label << ") does not compile:\n" << slurp(p.dir + "/src/log.txt");
+    if (!ok[i] || classes_of(p) == reference) continue;
+    for (const Place* q : {static_cast<const Place*>(&places[0]), &p})
+      run("cd '" + q->dir + "/classes' && find . -name '*.class' | sort | xargs '" + javap + "' -v -p >../javap.txt 2>&1");
+    run("diff '" + places[0].dir + "/javap.txt' '" + p.dir + "/javap.txt' | head -40 >'" + root + "/diff.txt'");
+    ADD_FAILURE() << file_name << " (" << p.label << "): class files differ:\n" << slurp(std::string(root) + "/diff.txt");
   }
   run("rm -rf '" + std::string(root) + "'");
 #endif

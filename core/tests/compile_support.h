@@ -21,20 +21,24 @@ struct ComparedText {
 };
 
 // Compiles the original and each other text as `file_name` (each in a directory of its own,
-// with `flags` and the include directories the file needs given there) with `compiler`
-// (gcc or g++), __LINE__ held at 0 and no debug information, and expects the same object:
-// every section of code and data the same bytes. Where code sections differ, the
-// compiler's intermediate form (-fdump-tree-gimple) must still be the same and every data
-// section equal. Skipped where the compiler is missing.
+// side by side) with `compiler` (gcc or g++) and `flags`, __LINE__ held at 0 and no debug
+// information, and expects the same object: every section of code and data the same
+// bytes. Where code sections differ, the compiler's intermediate form (-fdump-tree-gimple)
+// must still be the same and every data section equal. With a `driver` (a C or C++ text
+// that includes "file_name"), the texts are headers: the driver is compiled against each
+// (inline functions kept), and the macros they define must be the same as well. Skipped
+// where the compiler is missing.
 void expect_same_object(const std::string& original, const std::vector<ComparedText>& others,
-                        const char* file_name, const std::string& compiler, const std::string& flags);
+                        const char* file_name, const std::string& compiler, const std::string& flags,
+                        const std::string& driver = std::string());
 
-// Compiles the original and each other text as `file_name` with javac (-g:none, with
-// `flags`, e.g. "--patch-module java.base=.") and expects the same class files, byte for
-// byte (constant pool included); a difference is shown as the javap -v output of both.
-// Skipped where javac is missing.
+// Compiles the original and each other text as `file_name` (a path below the source root,
+// as the package asks) with the javac of the JDK in directory `jdk` (empty: the one on the
+// path), -g:none and `flags` (e.g. "--patch-module java.base=."), and expects the same class
+// files, byte for byte (constant pool included); a difference is shown as the javap -v
+// output of both. Skipped where javac is missing.
 void expect_same_classes(const std::string& original, const std::vector<ComparedText>& others,
-                         const char* file_name, const std::string& flags);
+                         const char* file_name, const std::string& jdk, const std::string& flags);
 
 }  // namespace testing_support
 }  // namespace zent

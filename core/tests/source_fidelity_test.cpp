@@ -251,9 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectiveCase{"body_in_branches.c", true}, DirectiveCase{"then_in_branches.c", true},
                       DirectiveCase{"directive_inside_braces.c", true},
                       DirectiveCase{"blocks_in_branches.c", true},
+                      DirectiveCase{"braced_bodies_in_branches.c", true},
                       // No braces can stand in one branch: refused.
                       DirectiveCase{"branch_inside_statement.c", false}, DirectiveCase{"do_body.c", false},
-                      DirectiveCase{"braced_bodies_in_branches.c", false},
                       DirectiveCase{"nested_branches_then.c", false}),
     [](const ::testing::TestParamInfo<DirectiveCase>& info) {
       std::string name = info.param.file;

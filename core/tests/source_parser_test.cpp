@@ -534,7 +534,10 @@ std::vector<BrokenCase> broken_cases() {
       {"do x; y;\n", c, {"Line 1: error: 'while' expected."}, false},
       {"do x; while (a)\n", c, {"Line 2: error: ';' expected."}, false},
       {"void f() { return x }\n", c, {"Line 1: error: ';' expected."}, false},
-      {"if (a)\n#if B\n{ x; }\n", c,
+      {"if (a)\n#define B\n{ x; }\n", c,
+       {"Line 2: error: unable to assign preprocessor command to a construct."}, false},
+      // A body that no braces can keep in one branch of its directive.
+      {"while (a)\n  x = 1\n#if B\n  + 1;\n#endif\n", c,
        {"Line 2: error: unable to assign preprocessor command to a construct."}, false},
       {"switch (a) { case 1; }\n", c, {"Line 1: error: ':' expected."}, false},
       {"void f() { case 1: x; }\n", c, {"Line 1: error: 'case' or 'default' outside of 'switch'."},
