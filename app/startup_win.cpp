@@ -47,7 +47,7 @@ bool settings_loaded = false;
 bool display_objects_made = false;
 HCURSOR arrow_cursor = nullptr;
 CommandWords* command_words = nullptr;
-// Names a later instance copies from the first: program name, title, diagram name.
+// The frame's class name (text 0) and the program title (text 3).
 char program_name[10] = "";
 char program_title[15] = "";
 
@@ -416,7 +416,8 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   if (!load_settings(frame, app_state->show_command)) return fail_start(instance, step);
   settings_loaded = true;
   step = 20;
-  status_bar_started = start_hpm(frame, previous != nullptr, settings.page_numbers_shown != 0) != 0;
+  // Window classes and hooks belong to one process on Win32: every instance makes its own.
+  status_bar_started = start_hpm(frame, 0, settings.page_numbers_shown != 0) != 0;
   if (!status_bar_started) {
     settings.status_bar_shown = 0;
     EnableMenuItem(menu, CMD_STATUS_BAR, MF_BYCOMMAND | MF_GRAYED);
@@ -499,15 +500,12 @@ int init_application(HINSTANCE instance, HINSTANCE previous, LPSTR command_line,
   load_text(IDS_MENU_NAME, s.menu_name, sizeof s.menu_name);
   load_text(IDS_CHILD_CLASS_NAME, s.child_class_name, sizeof s.child_class_name);
   install_program_seams();
-  if (!previous) {
-    if (!register_window_classes(instance)) return 0;
-    return init_instance(instance, nullptr);
-    // (The edit-field superclass joins here once the in-place editor exists.)
-  }
-  // A later instance: the classes are there; it takes the names as the first has them.
-  load_text(IDS_PROGRAM_NAME, program_name, sizeof program_name);
-  load_text(IDS_PROGRAM_TITLE, program_title, sizeof program_title);
+  // A later instance of Win16 shared the first one's classes; a Win32 process has only its
+  // own, so each registers them and runs the same start-up. What the user sees is the same:
+  // another frame of the program, without a message.
+  if (!register_window_classes(instance)) return 0;
   return init_instance(instance, previous);
+  // (The edit-field superclass joins here once the in-place editor exists.)
 }
 
 int frame_destroy_cleanup(HINSTANCE, HWND) {
@@ -540,8 +538,7 @@ int final_cleanup(HINSTANCE instance) {
 }
 
 int run_program(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show_command) {
-  // Win32 keeps no data of a previous instance: a running frame of this program stands
-  // for it.
+  // Win32 passes no previous instance: a running frame of this program stands for it.
   char class_name[10] = "";
   load_text(IDS_PROGRAM_NAME, class_name, sizeof class_name);
   if (!previous && FindWindowA(class_name, nullptr)) previous = instance;

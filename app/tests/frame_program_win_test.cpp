@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/resources/frame_ids.h"
 #include "app/tests/gui_support.h"
@@ -109,6 +111,52 @@ TEST_F(FrameProgram, ABatchSaveWritesTheTargetAndEndsWithZero) {
   const std::string saved = gui::read_file(out, &written);
   ASSERT_TRUE(written);
   EXPECT_NE(saved.find("return 0;"), std::string::npos) << saved;
+}
+
+// The files "ZEN*.TMP" in the system's temporary folder.
+std::vector<std::wstring> temp_files() {
+  wchar_t dir[MAX_PATH];
+  GetTempPathW(MAX_PATH, dir);
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((std::wstring(dir) + L"ZEN*.TMP").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(found.cFileName);
+  while (FindNextFileW(find, &found));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Each run removes its own temporary file at the end, and only its own: a file of the
+// name another run would use stays.
+TEST_F(FrameProgram, ARunRemovesItsOwnTemporaryFileAndNoOther) {
+  const std::wstring shared = L"C:\\zuzared.ftp";
+  ASSERT_TRUE(gui::write_file(shared, "another run's file"));
+  const std::vector<std::wstring> before = temp_files();
+  ASSERT_TRUE(program_.start(arguments(L"")));
+  EXPECT_GT(temp_files().size(), before.size()) << "the run has a temporary file";
+  exit_program();
+  EXPECT_EQ(temp_files(), before);
+  EXPECT_TRUE(gui::file_exists(shared));
+  DeleteFileW(shared.c_str());
+}
+
+// A second program started while the first runs comes up like the first, without a
+// message, and both end normally.
+TEST_F(FrameProgram, ASecondInstanceStartsBesideTheFirst) {
+  ASSERT_TRUE(program_.start(arguments(L"")));
+  Program second;
+  ASSERT_TRUE(second.start(arguments(L"")));
+  EXPECT_NE(second.frame(), program_.frame());
+  EXPECT_EQ(second.diagram_windows().size(), 1u);
+  for (HWND w : gui::process_windows(second.process_id(), L"#32770"))
+    EXPECT_FALSE(IsWindowVisible(w)) << gui::narrow(gui::window_text(w));
+  second.post_command(CMD_EXIT);
+  DWORD code = 99;
+  ASSERT_TRUE(second.wait_exit(20000, &code));
+  EXPECT_EQ(code, 0u);
+  exit_program();
 }
 
 // The program's window procedures and the callbacks the libraries are given are exported
