@@ -296,10 +296,11 @@ void on_size(HWND window) {
 
 void on_set_focus(HWND window) {
   if (!saved_blink_time) saved_blink_time = GetCaretBlinkTime();
-  SetCaretBlinkTime(saved_blink_time * 2);
   ViewWindow* view = view_of_window(window);
+  if (view) create_text_caret(window);
+  // After the caret exists: the system keeps the blink time with the caret.
+  SetCaretBlinkTime(saved_blink_time * 2);
   if (!view) return;
-  create_text_caret(window);
   view->caret_shown = 0;
   HDC dc = get_view_dc(window);
   if (dc) {
@@ -309,13 +310,13 @@ void on_set_focus(HWND window) {
 }
 
 void on_kill_focus(HWND window) {
-  restore_caret_blink_time();
   ViewWindow* view = view_of_window(window);
   if (view && view->caret_shown) {
     HideCaret(window);
     view->caret_shown = 0;
   }
   DestroyCaret();
+  restore_caret_blink_time();
 }
 
 void on_paint(HWND window) {

@@ -1,0 +1,376 @@
+// Diagram windows under Wine: an MDI frame of the test's own with windows on the sample
+// diagram, scrolled, clicked, opened and closed, with a screenshot left in the build folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/model/factory.h"
+#include "core/model/pool.h"
+#include "core/settings/font_spec.h"
+#include "editor/selection.h"
+#include "editor/view_host.h"
+#include "editor/view_win.h"
+#include "render/colors.h"
+#include "render/gdi_canvas.h"
+#include "render/output_device.h"
+#include "render/tests/canvas_support.h"
+#include "render/tests/sample_diagram_support.h"
+
+namespace zent {
+namespace {
+
+constexpr char kFrameClass[] = "ViewsTestFrame";
+constexpr char kChildClass[] = "lumchild";
+
+HWND test_mdi_client = nullptr;
+bool test_closing = false;
+int command_state_updates = 0;
+
+LRESULT CALLBACK test_frame_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CREATE) {
+    CLIENTCREATESTRUCT ccs{};
+    ccs.idFirstChild = 1000;
+    test_mdi_client = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE |
+                                      WS_VSCROLL | WS_HSCROLL, 0, 0, 0, 0, window, nullptr,
+                                      GetModuleHandleA(nullptr), &ccs);
+    return 0;
+  }
+  return DefFrameProcA(window, test_mdi_client, message, wparam, lparam);
+}
+
+std::string build_folder() {
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, n);
+  std::size_t slash = folder.find_last_of("\\/");
+  return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+}
+
+// The window's picture as a 24-bit BMP file.
+bool save_window_picture(HWND window, const std::string& path) {
+  RECT r;
+  GetWindowRect(window, &r);
+  int w = r.right - r.left;
+  int h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = h;  // bottom-up, as the file keeps it
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  DWORD image = static_cast<DWORD>(((w * 3 + 3) & ~3) * h);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof bi.bmiHeader;
+  file.bfSize = file.bfOffBits + image;
+  bool ok = false;
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    ok = std::fwrite(&file, sizeof file, 1, f) == 1 && std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
+         std::fwrite(bits, 1, image, f) == image;
+    ok = std::fclose(f) == 0 && ok;
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+void pump() {
+  MSG msg;
+  for (int round = 0; round < 3; ++round) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(10);
+  }
+}
+
+bool menu_item_gray(HMENU menu, UINT id) {
+  UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+  return state != static_cast<UINT>(-1) && (state & MF_GRAYED) != 0;
+}
+
+// A frame with a Window menu holding New window and Close window, the diagram-window
+// class, the hooks, the fonts and colours, and the sample diagram. Everything is taken
+// down again at the end.
+class ViewWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(buffers.ok());
+    ASSERT_NE(sample.top, nullptr);
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = test_frame_proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+    wc.lpszClassName = kFrameClass;
+    RegisterClassA(&wc);
+    register_view_class(instance, kChildClass);
+
+    HMENU window_menu = CreatePopupMenu();
+    AppendMenuA(window_menu, MF_STRING, kNewWindowCommand, "&New window");
+    AppendMenuA(window_menu, MF_STRING, kCloseWindowCommand, "Close &window");
+    menu = CreateMenu();
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(window_menu), "&Window");
+    frame = CreateWindowExA(0, kFrameClass, "Views test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20,
+                            640, 480, nullptr, menu, instance, nullptr);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(test_mdi_client, nullptr);
+    ShowWindow(frame, SW_SHOW);
+
+    ViewHost host;
+    host.frame_window = frame;
+    host.mdi_client = test_mdi_client;
+    host.instance = instance;
+    host.child_class_name = kChildClass;
+    host.program_closing = [] { return test_closing; };
+    host.update_command_states = [](WindowRef) { ++command_state_updates; };
+    set_view_host(host);
+    install_view_hooks();
+    install_view_system();
+
+    font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       NONANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+    saved_font = screen_font.font;
+    screen_font.font = font;
+    create_color_objects(frame, color_scheme.colors, -1);
+    original_blink = GetCaretBlinkTime();
+  }
+
+  void TearDown() override {
+    test_closing = true;
+    if (frame) DestroyWindow(frame);
+    pump();
+    test_closing = false;
+    restore_caret_blink_time();
+    SetCaretBlinkTime(original_blink);
+    while (view_ring()) free_view(view_ring());
+    current_view = nullptr;
+    set_diagram_root(nullptr);
+    delete_color_objects();
+    screen_font.font = saved_font;
+    DeleteObject(font);
+    remove_view_hooks();
+    set_view_system(nullptr);
+    set_measure_context_source(nullptr);
+    set_view_host(ViewHost{});
+    UnregisterClassA(kChildClass, GetModuleHandleA(nullptr));
+    UnregisterClassA(kFrameClass, GetModuleHandleA(nullptr));
+    test_mdi_client = nullptr;
+  }
+
+  // The first window on the sample diagram, painted.
+  ViewWindow* open_on_sample() {
+    ViewWindow* view = open_first_view();
+    if (!view) return nullptr;
+    set_diagram_tree(frame, sample.top);
+    pump();
+    return view;
+  }
+
+  HWND child(const ViewWindow* v) const { return static_cast<HWND>(v->window); }
+
+  test::RenderStateGuard guard;
+  test::EditorBuffers buffers;
+  test::SampleDiagram sample;
+  HWND frame = nullptr;
+  HMENU menu = nullptr;
+  HFONT font = nullptr;
+  void* saved_font = nullptr;
+  UINT original_blink = 0;
+};
+
+TEST_F(ViewWindowsTest, TheFirstWindowShowsTheDiagramMaximisedAndCannotBeClosed) {
+  ViewWindow* view = open_on_sample();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(current_view, view);
+  EXPECT_EQ(view->shown_segment, sample.top);
+  EXPECT_TRUE(IsZoomed(child(view)));
+  EXPECT_EQ(view->painted_segment, sample.top);
+  EXPECT_TRUE(menu_item_gray(GetSystemMenu(child(view), FALSE), SC_CLOSE));
+  EXPECT_TRUE(menu_item_gray(menu, kCloseWindowCommand));
+  char title[200] = "";
+  GetWindowTextA(child(view), title, sizeof title);
+  EXPECT_STREQ(title, "Top:Sample diagram");
+
+  // WM_CLOSE is refused while the window is alone.
+  SendMessageA(child(view), WM_CLOSE, 0, 0);
+  pump();
+  EXPECT_TRUE(IsWindow(child(view)));
+  EXPECT_TRUE(save_window_picture(frame, build_folder() + "\\views_first_window.bmp"));
+}
+
+TEST_F(ViewWindowsTest, ScrollMessagesMoveTheOriginByEvenSteps) {
+  ViewWindow* view = open_on_sample();
+  ASSERT_NE(view, nullptr);
+  Extent total = segment_info(sample.top)->geometry[DEVICE_SCREEN].total;
+  ASSERT_GT(total.h, view->window_ext.y) << "the sample must be taller than the window";
+  SendMessageA(child(view), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+  std::int16_t step = view->window_org.y;
+  EXPECT_GT(step, 0);
+  EXPECT_EQ(step % 2, 0);
+  SendMessageA(child(view), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100), 0);
+  EXPECT_EQ(view->window_org.y, step);
+  SendMessageA(child(view), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 101), 0);
+  EXPECT_EQ(view->window_org.y, 100);
+  SendMessageA(child(view), WM_COMMAND, MAKEWPARAM(205, 0), 0);  // vertical bottom
+  EXPECT_EQ(view->window_org.y, (total.h - view->window_ext.y) & ~1);
+  EXPECT_EQ(GetScrollPos(child(view), SB_VERT), view->window_org.y);
+  SendMessageA(child(view), WM_COMMAND, MAKEWPARAM(204, 0), 0);  // vertical top
+  EXPECT_EQ(view->window_org.y, 0);
+  pump();
+  EXPECT_TRUE(save_window_picture(frame, build_folder() + "\\views_scrolled.bmp"));
+}
+
+TEST_F(ViewWindowsTest, AClickSelectsTheConstructAndPutsTheCaretInItsText) {
+  ViewWindow* view = open_on_sample();
+  ASSERT_NE(view, nullptr);
+  SetFocus(child(view));
+  HDC dc = get_view_dc(child(view));
+  GdiCanvas canvas(dc);
+  Point at = get_construct_position(&canvas, sample.top, sample.two_lines);
+  release_view_dc(child(view), dc);
+  ASSERT_GE(at.x, 0);
+  int x = at.x - view->window_org.x + 4;
+  int y = at.y - view->window_org.y + 4;
+  COLORREF before = GetPixel(GetDC(child(view)), x + 6, y + 1);
+  SendMessageA(child(view), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageA(child(view), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  EXPECT_EQ(view->selection_first, sample.two_lines);
+  EXPECT_EQ(view->selection_last, sample.two_lines);
+  EXPECT_TRUE(is_rect_set(view->highlight_rects[HIGHLIGHT_SCREEN]));
+  EXPECT_EQ(view->caret.line, 0);
+  EXPECT_TRUE(has_text_caret(view));
+  EXPECT_EQ(view->caret_shown, 1);
+  HDC window_dc = GetDC(child(view));
+  COLORREF after = GetPixel(window_dc, x + 6, y + 1);
+  ReleaseDC(child(view), window_dc);
+  EXPECT_NE(before, after) << "the selected box is shown inverted";
+  pump();
+  EXPECT_TRUE(save_window_picture(frame, build_folder() + "\\views_selected.bmp"));
+}
+
+TEST_F(ViewWindowsTest, ASecondWindowUnlocksCloseAndClosingItLocksTheFirstAgain) {
+  ViewWindow* first = open_on_sample();
+  ASSERT_NE(first, nullptr);
+  ViewWindow* second = open_new_view(first);
+  ASSERT_NE(second, first);
+  pump();
+  EXPECT_EQ(current_view, second);
+  EXPECT_EQ(view_ring_size(first), 2);
+  EXPECT_EQ(second->shown_segment, sample.top);
+  EXPECT_FALSE(menu_item_gray(menu, kCloseWindowCommand));
+  EXPECT_FALSE(menu_item_gray(GetSystemMenu(child(first), FALSE), SC_CLOSE));
+  EXPECT_TRUE(save_window_picture(frame, build_folder() + "\\views_two_windows.bmp"));
+
+  SendMessageA(child(second), WM_CLOSE, 0, 0);
+  pump();
+  EXPECT_EQ(view_ring_size(first), 1);
+  EXPECT_EQ(view_ring(), first);
+  EXPECT_EQ(current_view, first);
+  EXPECT_TRUE(IsZoomed(child(first)));
+  EXPECT_TRUE(menu_item_gray(menu, kCloseWindowCommand));
+  EXPECT_TRUE(menu_item_gray(GetSystemMenu(child(first), FALSE), SC_CLOSE));
+}
+
+TEST_F(ViewWindowsTest, WithoutMemoryForARecordTheLoneWindowStaysLocked) {
+  ViewWindow* first = open_on_sample();
+  ASSERT_NE(first, nullptr);
+  set_out_of_memory();
+  ViewWindow* got = open_new_view(first);
+  clear_out_of_memory();
+  EXPECT_EQ(got, first);
+  EXPECT_EQ(view_ring_size(first), 1);
+  EXPECT_TRUE(menu_item_gray(menu, kCloseWindowCommand));
+  EXPECT_TRUE(menu_item_gray(GetSystemMenu(child(first), FALSE), SC_CLOSE));
+}
+
+TEST_F(ViewWindowsTest, ClosingTheDocumentDestroysTheOtherWindows) {
+  ViewWindow* first = open_on_sample();
+  ASSERT_NE(first, nullptr);
+  ViewWindow* second = open_new_view(first);
+  ViewWindow* third = open_new_view(second);
+  ASSERT_EQ(view_ring_size(first), 3);
+  ASSERT_EQ(current_view, third);
+  HWND first_window = child(first);
+  pump();
+  // The document goes; the tree is the sample's, freed by the sample itself.
+  close_diagram_views(nullptr, false);
+  pump();
+  EXPECT_EQ(view_ring_size(view_ring()), 1);
+  EXPECT_EQ(current_view, third);
+  EXPECT_TRUE(IsWindow(child(third)));
+  EXPECT_FALSE(IsWindow(first_window));
+  EXPECT_EQ(current_view->shown_segment, nullptr);
+  EXPECT_EQ(current_view->selection_first, nullptr);
+}
+
+TEST_F(ViewWindowsTest, TheBlinkTimeDoublesOnceWhileAWindowHasTheFocus) {
+  ViewWindow* view = open_on_sample();
+  ASSERT_NE(view, nullptr);
+  // The frame hands its focus on to the active diagram window; an edit field keeps it.
+  HWND other = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, frame, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  SetFocus(other);
+  EXPECT_EQ(GetCaretBlinkTime(), original_blink);
+  SetFocus(child(view));
+  EXPECT_EQ(GetCaretBlinkTime(), original_blink * 2);
+  SendMessageA(child(view), WM_SETFOCUS, 0, 0);  // a second gain without a loss
+  EXPECT_EQ(GetCaretBlinkTime(), original_blink * 2);
+  SetFocus(other);
+  EXPECT_EQ(GetCaretBlinkTime(), original_blink);
+  SetFocus(child(view));
+  restore_caret_blink_time();  // at exit
+  EXPECT_EQ(GetCaretBlinkTime(), original_blink);
+  DestroyWindow(other);
+}
+
+TEST_F(ViewWindowsTest, EditLinesEndAfterTheCharactersTheControlGave) {
+  HWND edit = CreateWindowExA(0, "EDIT", "first\r\nsecond line", WS_CHILD | ES_MULTILINE, 0, 0, 200, 100, frame,
+                              nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(edit, nullptr);
+  char buffer[64];
+  std::memset(buffer, 'X', sizeof buffer);
+  EXPECT_EQ(get_edit_line(edit, 1, buffer, sizeof buffer), 11);
+  EXPECT_STREQ(buffer, "second line");
+  std::memset(buffer, 'X', sizeof buffer);
+  EXPECT_EQ(get_edit_line(edit, 1, buffer, 5), 4);
+  EXPECT_STREQ(buffer, "seco");
+  EXPECT_EQ(get_edit_line(edit, 0, buffer, 1), 0);
+  EXPECT_STREQ(buffer, "");
+  DestroyWindow(edit);
+}
+
+TEST_F(ViewWindowsTest, ListBoxExtentFollowsTheWidestItem) {
+  HWND list = CreateWindowExA(0, "LISTBOX", nullptr, WS_CHILD | WS_HSCROLL, 0, 0, 100, 100, frame, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(list, nullptr);
+  SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("short"));
+  SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a much longer item of the list"));
+  EXPECT_TRUE(fit_listbox_extent(list, 0));
+  LRESULT extent = SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0);
+  EXPECT_GT(extent, 100);
+  EXPECT_FALSE(fit_listbox_extent(list, 0));
+  EXPECT_TRUE(is_menu_item_enabled(menu, kNewWindowCommand));
+  EXPECT_FALSE(is_menu_item_enabled(menu, 4242));
+  DestroyWindow(list);
+}
+
+}  // namespace
+}  // namespace zent
