@@ -1,4 +1,5 @@
 // What a source says survives open and save: the bytes of its comments and literals in every code page setting, tabs and continued strings in literals.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -260,6 +261,47 @@ INSTANTIATE_TEST_SUITE_P(
       name = name.substr(0, name.size() - 2);
       return name;
     });
+
+// The failures that a check reports, as one text (empty when it reports none).
+template <typename Check>
+std::string failures_of(Check check) {
+  ::testing::TestPartResultArray results;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    check();
+  }
+  std::string all;
+  for (int i = 0; i < results.size(); ++i) all += results.GetTestPartResult(i).message() + std::string("\n");
+  return all;
+}
+
+// The comparison of compiled texts that the checks above and those on real files rely on
+// sees a changed literal, a changed table and a changed macro, and takes added braces and
+// lines for no change.
+TEST(CompiledTextComparisonTest, SeesChangedDataAndMacros) {
+  if (!testing_support::tool_available("gcc") || !testing_support::tool_available("objcopy"))
+    GTEST_SKIP() << "gcc or binutils are not installed";
+  const std::string original =
+      "const char* s = \"a\tb\";\nstatic const int t[] = {1, 2};\nint f(void) { return t[1]; }\n";
+  auto compare = [&](const std::string& other) {
+    return failures_of([&] { testing_support::expect_same_object(original, {{"other", other}}, "data.c", "gcc", ""); });
+  };
+  EXPECT_NE(compare("const char* s = \"a       b\";\nstatic const int t[] = {1, 2};\nint f(void) { return t[1]; }\n")
+                .find("data section"),
+            std::string::npos);
+  EXPECT_NE(compare("const char* s = \"a\tb\";\nstatic const int t[] = {1, 3};\nint f(void) { return t[1]; }\n")
+                .find("differs"),
+            std::string::npos);
+  EXPECT_EQ(compare("/* x */\n\nconst char* s = \"a\tb\";\nstatic const int t[] = {1, 2};\n"
+                    "int f(void)\n{\n  {\n    return t[1];\n  }\n}\n"),
+            "");
+  EXPECT_NE(failures_of([] {
+              testing_support::expect_same_object("#define M \"a\tb\"\n", {{"other", "#define M \"a b\"\n"}}, "m.h",
+                                                  "gcc", "", "#include \"m.h\"\n");
+            }).find("macros differ"),
+            std::string::npos);
+}
 
 }  // namespace
 }  // namespace zent
