@@ -215,6 +215,9 @@ ViewWindow* activate_view(ViewWindow* deactivated, ViewWindow* activated) {
 
 void set_view_segment(ViewWindow* view, Construct* segment, std::uint16_t flags) {
   if (!view) return;
+  // A shown body is laid out and painted: it must be resident in full.
+  if (segment && segment->kind == KIND_SEGMENT && !(segment_flags(segment) & SEGMENT_BODY_LOADED))
+    load_segment_body(segment);
   view->shown_segment = segment;
   SegmentInfo* info = segment_info(segment);
   view->segment_id = info ? info->segment_id : 0;

@@ -173,7 +173,8 @@ ViewWindow* activate_view(ViewWindow* deactivated, ViewWindow* activated);
 enum ViewSegmentFlags : std::uint16_t {
   VIEW_SEGMENT_CLEAR_SELECTION = 0x02,
 };
-// The record shows `segment` (its id remembered), scrolled to the top-left; with
+// The record shows `segment` (its id remembered, its body made resident), scrolled to the
+// top-left; with
 // VIEW_SEGMENT_CLEAR_SELECTION its selection, text positions and highlight are cleared.
 void set_view_segment(ViewWindow* view, Construct* segment, std::uint16_t flags);
 
