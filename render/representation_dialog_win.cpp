@@ -23,6 +23,9 @@ RenderDialogHost g_host;
 
 constexpr DWORD kColorDialogHelpContext = 588;
 const char kSampleProcProperty[] = "ZentSampleProc";
+const char kPictureProcProperty[] = "ZentPictureProc";
+
+void draw_if_pictures(HWND dialog);
 
 RepresentationChoice* choice_of(HWND dialog) {
   return reinterpret_cast<RepresentationChoice*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -75,6 +78,7 @@ void init_representation(HWND dialog, RepresentationChoice* c) {
     LONG_PTR previous = SetWindowLongPtrA(sample, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(COLORBUTTONPROC));
     SetPropA(sample, kSampleProcProperty, reinterpret_cast<HANDLE>(previous));
   }
+  draw_if_pictures(dialog);
   show_choice(dialog, *c);
 
   HWND list = GetDlgItem(dialog, IDC_COLOR_LIST);
@@ -219,7 +223,10 @@ void paint_if_picture(HWND picture, HDC dc) {
   SelectObject(dc, old_pen);
 }
 
-LRESULT CALLBACK if_picture_proc(HWND picture, UINT message, WPARAM wparam, LPARAM lparam) {
+// The pictures are controls of the frame's class "RBdbl", which only reports clicks; the
+// dialog draws them itself.
+LRESULT CALLBACK if_picture_paint_proc(HWND picture, UINT message, WPARAM wparam, LPARAM lparam) {
+  WNDPROC previous = reinterpret_cast<WNDPROC>(GetPropA(picture, kPictureProcProperty));
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -228,9 +235,36 @@ LRESULT CALLBACK if_picture_proc(HWND picture, UINT message, WPARAM wparam, LPAR
       EndPaint(picture, &ps);
       return 0;
     }
+    case WM_NCDESTROY:
+      SetWindowLongPtrA(picture, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+      RemovePropA(picture, kPictureProcProperty);
+      break;
+    default:
+      break;
+  }
+  return previous ? CallWindowProcA(previous, picture, message, wparam, lparam)
+                  : DefWindowProcA(picture, message, wparam, lparam);
+}
+
+void draw_if_pictures(HWND dialog) {
+  for (int id : {IDC_IF_PICTURE_HORIZONTAL, IDC_IF_PICTURE_VERTICAL}) {
+    HWND picture = GetDlgItem(dialog, id);
+    if (!picture || GetPropA(picture, kPictureProcProperty)) continue;
+    LONG_PTR previous = SetWindowLongPtrA(picture, GWLP_WNDPROC,
+                                          reinterpret_cast<LONG_PTR>(if_picture_paint_proc));
+    SetPropA(picture, kPictureProcProperty, reinterpret_cast<HANDLE>(previous));
+  }
+}
+
+// Stands in for the frame's picture class where the frame has not registered it (the
+// dialog alone, in tests): a click reaches the parent as its own message naming the control.
+LRESULT CALLBACK picture_class_proc(HWND picture, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
     case WM_LBUTTONDOWN:
-      // The dialog learns which picture was clicked from the window it is given.
-      SendMessageA(GetParent(picture), WM_LBUTTONDOWN, reinterpret_cast<WPARAM>(picture), lparam);
+      PostMessageA(GetParent(picture), WM_LBUTTONDOWN, reinterpret_cast<WPARAM>(picture), lparam);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      PostMessageA(GetParent(picture), WM_LBUTTONDBLCLK, reinterpret_cast<WPARAM>(picture), 0);
       return 0;
     default:
       return DefWindowProcA(picture, message, wparam, lparam);
@@ -253,9 +287,11 @@ bool register_if_picture_class(HINSTANCE instance) {
   WNDCLASSA existing;
   if (GetClassInfoA(instance, IF_PICTURE_CLASS, &existing)) return true;
   WNDCLASSA wc{};
-  wc.lpfnWndProc = if_picture_proc;
+  wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+  wc.lpfnWndProc = picture_class_proc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // the arrow
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = IF_PICTURE_CLASS;
   return RegisterClassA(&wc) != 0;
 }

@@ -41,8 +41,9 @@ LRESULT CALLBACK COLORBUTTONPROC(HWND button, UINT message, WPARAM wparam, LPARA
 // The colour dialog for the working colour of `slot`; 1 when a colour was chosen.
 int choose_slot_color(HWND dialog, int slot);
 
-// Registers the class of the if pictures ("rbdbl"); once per program, before dialog 525
-// is first shown. representation_command registers it itself when needed.
+// Registers the class of the if pictures ("RBdbl") when the frame has not (its start-up
+// registers it with RBWINDOWPROC); representation_command calls it before dialog 525. The
+// dialog draws the pictures itself.
 bool register_if_picture_class(HINSTANCE instance);
 
 }  // namespace zent

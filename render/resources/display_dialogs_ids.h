@@ -20,8 +20,8 @@
 #define IDC_FILE_IN_SEPARATE_WINDOW 53
 #define IDC_SEGMENT_IN_SEPARATE_WINDOW 54
 
-// The class of the if pictures of dialog 525.
-#define IF_PICTURE_CLASS "rbdbl"
+// The class of the if pictures of dialog 525 (the frame registers it at start-up).
+#define IF_PICTURE_CLASS "RBdbl"
 
 // Dialog 536, the font dialog: the controls of the system's font dialog.
 #define IDC_FONT_FACE_LABEL 1088

@@ -102,6 +102,26 @@ std::vector<std::string> color_entries(HWND dialog) {
   return names;
 }
 
+// Entries of the colour list too wide to be read in its closed field.
+std::string clipped_entries(HWND dialog) {
+  HWND list = GetDlgItem(dialog, IDC_COLOR_LIST);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetComboBoxInfo(list, &info)) return "no combo box";
+  const int room = info.rcItem.right - info.rcItem.left;
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+  std::string clipped;
+  for (const std::string& name : color_entries(dialog)) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, name.c_str(), static_cast<int>(name.size()), &size);
+    if (size.cx > room) clipped += " [" + name + "]";
+  }
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  return clipped;
+}
+
 // Selects the colour entry of `slot` as a user would (the dialog hears of the change).
 void select_color_entry(HWND dialog, int slot) {
   HWND list = GetDlgItem(dialog, IDC_COLOR_LIST);
@@ -159,11 +179,12 @@ TEST_F(RepresentationDialog, OkTakesTheChoiceAndCancelChangesNothing) {
   int cancelled = with_dialog("Representation", [&](HWND d) {
     horizontal_at_start = is_checked(d, IDC_IF_HORIZONTAL) && !is_checked(d, IDC_IF_VERTICAL);
     names = color_entries(d);
+    EXPECT_EQ(clipped_entries(d), "");
     click(d, IDC_LINE_NUMBERS);
     click(d, IDC_FILE_IN_SEPARATE_WINDOW);
     // A click on the vertical picture chooses the vertical form.
     SendMessageA(GetDlgItem(d, IDC_IF_PICTURE_VERTICAL), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    EXPECT_TRUE(is_checked(d, IDC_IF_VERTICAL));
+    EXPECT_TRUE(wait_for([&] { return is_checked(d, IDC_IF_VERTICAL); }, 5000));
     EXPECT_EQ(focus_window(), GetDlgItem(d, IDC_IF_VERTICAL));
     select_color_entry(d, COLOR_CONDITION_LINES);
     shown = sample_center(d);
