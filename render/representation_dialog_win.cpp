@@ -82,6 +82,7 @@ void init_representation(HWND dialog, RepresentationChoice* c) {
   show_choice(dialog, *c);
 
   HWND list = GetDlgItem(dialog, IDC_COLOR_LIST);
+  if (list && g_host.subclass_3d_control) g_host.subclass_3d_control(list);
   bool attached = g_host.addin_attached && g_host.addin_attached();
   const char* label = g_host.addin_special_lines_label ? g_host.addin_special_lines_label() : nullptr;
   for (const ColorListEntry& e : representation_color_entries(attached, label)) {

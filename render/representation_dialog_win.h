@@ -19,6 +19,8 @@ struct RenderDialogHost {
   // Refreshes every diagram window after the Representation dialog: always with
   // REFRESH_FRAME, with REFRESH_LAYOUT_STALE as well when `layout_stale`.
   void (*refresh_diagram_windows)(bool layout_stale) = nullptr;
+  // With the 3-D controls library loaded: gives a control its 3-D look (Ctl3dSubclassCtl).
+  void (*subclass_3d_control)(HWND control) = nullptr;
   // Whether an add-in is attached, and its label for the special-lines colour.
   bool (*addin_attached)() = nullptr;
   const char* (*addin_special_lines_label)() = nullptr;
