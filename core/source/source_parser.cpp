@@ -220,6 +220,7 @@ class Parser {
   void parse_user_keyword();
   void parse_segment_marker(bool functions, bool members);
   void at_open_brace(bool in_list, bool functions);
+  void drop_construct_marker();
   void parse_block(const Token& brace);
   // The header text of a function or class whose body opens at `brace` (from the raw
   // marker when one came before it) and its line; the raw marker is used up.
@@ -1651,6 +1652,7 @@ void Parser::at_open_brace(bool in_list, bool functions) {
   }
   if (in_list || title_pending_) {
     if (sc_.markers_seen() && brace.preprocessor_before) report(412, pp_line(brace));
+    drop_construct_marker();
     flush_pending(brace.start);
     parse_block(brace);
     return;
@@ -1659,6 +1661,15 @@ void Parser::at_open_brace(bool in_list, bool functions) {
   if (brace.preprocessor_before) report(412, pp_line(brace));
   flush_pending(brace.start);
   parse_block(brace);
+}
+
+// A function or class marker whose "{" a titled block has taken marks nothing: left
+// pending it would take the first raw text inside the block for its header, and that
+// text would be lost. A raw header already read for it stays a statement of its own.
+void Parser::drop_construct_marker() {
+  if (raw_header_)
+    statement(sc_.marker_text(raw_header_token_), line_at(raw_header_token_.text_start, raw_header_token_.text_end));
+  function_marker_ = class_marker_ = raw_header_ = false;
 }
 
 void Parser::parse_block(const Token& brace) {

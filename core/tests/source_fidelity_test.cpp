@@ -198,6 +198,23 @@ TEST_F(SourceCodePageTest, TabsExpandOutsideLiteralsOnly) {
   EXPECT_NE(saved.find("x + \"\t\"[0]"), std::string::npos) << saved;
 }
 
+// A function marker followed by a titled block marks nothing; the raw text inside the block
+// stays in the block instead of being taken for the function's header and lost.
+TEST_F(SourceCodePageTest, RawTextInATitledBlockAfterAFunctionMarkerIsKept) {
+  settings.source_oem = 0;
+  const std::string path = dir_.path("marks.c");
+  dir_.write(path,
+             "/* Zentavir V6.0 */\r\n/* Zentavir ( 1 */\r\nvoid f()\r\n{\r\n/* Zentavir : */\r\nx;\r\n"
+             "/* Zentavir F */\r\n{\r\n/* Zentavir < */\r\nc(\"a\");\r\n/* Zentavir > */\r\n}\r\n}\r\n/* Zentavir ) */\r\n");
+  tree::TreeGuard tree(open(path));
+  ASSERT_NE(tree.root, nullptr);
+  const std::string saved = save(tree.root, dir_.path("saved.c"));
+  EXPECT_NE(saved.find("c(\"a\");"), std::string::npos) << saved;
+  tree::TreeGuard again(open(dir_.path("saved.c")));
+  ASSERT_NE(again.root, nullptr);
+  EXPECT_EQ(tree::describe(again.root), tree::describe(tree.root));
+}
+
 // --- Braces around bodies after a preprocessor line ----------------------------------------------
 
 struct DirectiveCase {
