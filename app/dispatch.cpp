@@ -150,6 +150,10 @@ void report_out_of_memory() {
   clear_out_of_memory();
 }
 
+bool cut_may_delete(bool copied, bool memory_ran_out, char full_disk) {
+  return copied && !memory_ran_out && full_disk == 0;
+}
+
 bool inplace_edit_lets_through(unsigned id) {
   return between(id, 200, 211) || between(id, 2370, 2383) || between(id, 8450, 8458) ||
          in(id, {8600, 8605, 8606, 8620}) || between(id, 9901, 9904);

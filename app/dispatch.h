@@ -99,6 +99,13 @@ int has_memory_for_command(unsigned id);
 // out-of-memory flag is set, then the flag is cleared.
 void report_out_of_memory();
 
+// --- Cut ------------------------------------------------------------------------------------
+
+// Whether Cut may go on to delete the selection: only after its copy reached the
+// clipboard, and not when memory or a disk ran out meanwhile (`full_disk_drive` holds the
+// drive's letter), so that nothing is lost that the clipboard does not hold.
+bool cut_may_delete(bool copied, bool memory_ran_out, char full_disk);
+
 // --- In-place editing ---------------------------------------------------------------------
 
 // The commands that run while a construct text is edited in place without ending it:

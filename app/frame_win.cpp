@@ -116,8 +116,11 @@ int toggle_page_numbers(HWND frame) {
 }
 
 int escape_command(HWND frame, LPARAM) {
-  push_context(12000, HPM_HELP | HPM_REPLACE);
+  push_context(HELP_CONTEXT_INDEX, HPM_HELP | HPM_REPLACE);
   show_status_text(10102);
+  // The Overview's "select visible area" prompt gives way to its help prompt.
+  StatusBarSink* bar = status_bar_sink();
+  if (bar && bar->exists() && bar->text() == text(10118)) show_status_text(10119);
   if (diagram_capture_active()) {
     HWND view = current_diagram_window();
     if (view) SendMessageA(view, registered_messages.cancel_mouse_mode, 0, 0);
@@ -134,6 +137,15 @@ int double_click_command(HWND frame) {
     return 0;
   SendMessageA(frame, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame)), 0);
   return 0;
+}
+
+// Cut and Copy: the selection to the clipboard; Cut deletes it afterwards only when the
+// copy is there. Copying a selection comes with the edit commands.
+int clipboard_command(HWND frame, unsigned id) {
+  const bool copied = false;
+  if (id == CMD_CUT && cut_may_delete(copied, out_of_memory(), full_disk_drive))
+    PostMessageA(frame, WM_COMMAND, CMD_DELETE, 0);
+  return copied ? 1 : 0;
 }
 
 int check_changed_command(HWND frame) {
@@ -169,6 +181,8 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
     case G::context_help:
       SendMessageA(frame, WM_KEYDOWN, VK_F1, 0);
       return 1;
+    case G::clipboard_copy:
+      return clipboard_command(frame, id);
     case G::new_window:
       return open_new_diagram_window() ? 1 : 0;
     case G::mdi_arrange: {

@@ -114,6 +114,13 @@ TEST_F(MemoryGuard, TheReportClearsTheFlagItShows) {
   EXPECT_FALSE(out_of_memory());
 }
 
+TEST(Cut, DeletesOnlyWhatTheClipboardHolds) {
+  EXPECT_TRUE(cut_may_delete(true, false, 0));
+  EXPECT_FALSE(cut_may_delete(false, false, 0));   // the copy failed
+  EXPECT_FALSE(cut_may_delete(true, true, 0));     // memory ran out meanwhile
+  EXPECT_FALSE(cut_may_delete(true, false, 'C'));  // the disk of the copy ran full
+}
+
 TEST(InplaceEdit, LetsThroughOnlyItsOwnAndTheNeutralCommands) {
   for (unsigned id : {200u, 211u, 2370u, 2383u, 8450u, 8458u, 8600u, 8605u, 8606u, 8620u, 9901u})
     EXPECT_TRUE(inplace_edit_lets_through(id)) << id;
