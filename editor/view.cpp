@@ -585,6 +585,17 @@ void refresh_diagram_views(WindowRef window, std::uint16_t flags) {
     for (ViewWindow* v : records)
       if (all || v->shown_segment == start->shown_segment) refresh_view(v->window, v, flags);
   }
+  if ((flags & REFRESH_SCREEN_FONT) && start && g_system) {
+    const int device = view_device(start);
+    if (draw_metrics.bar_width[device]) {
+      OutputScope scope(static_cast<OutputDevice>(device));
+      if (Canvas* dc = g_system->open_canvas(start)) {
+        compute_device_metrics(dc);
+        g_system->close_canvas(start, dc);
+      }
+      g_system->renew_caret(start);
+    }
+  }
   if (flags & REFRESH_LAYOUT_STALE) notify_layout_changed();
 }
 

@@ -121,6 +121,9 @@ class ViewSystem {
   virtual void delete_region(RegionRef region) = 0;
   // The pending delayed click of the window is forgotten and its timer stopped.
   virtual void stop_click_timer(WindowRef window) = 0;
+  // The screen font changed: a shown caret of the view is hidden, a caret of the new row
+  // height made and the text caret put in place again.
+  virtual void renew_caret(ViewWindow* view) = 0;
 };
 
 // The system in force (not owned); null: none.

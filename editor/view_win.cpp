@@ -130,6 +130,19 @@ class Win32ViewSystem : public ViewSystem {
   void stop_click_timer(WindowRef window) override {
     if (window) KillTimer(as_hwnd(window), kClickTimer);
   }
+  void renew_caret(ViewWindow* view) override {
+    if (!view || !view->window || GetFocus() != as_hwnd(view->window)) return;
+    HWND window = as_hwnd(view->window);
+    if (view->caret_shown) HideCaret(window);
+    view->caret_shown = 0;
+    DestroyCaret();
+    create_text_caret(window);
+    HDC dc = get_view_dc(window);
+    if (dc) {
+      update_text_caret(dc, view);
+      release_view_dc(window, dc);
+    }
+  }
 
  private:
   std::map<Canvas*, WindowRef> open_;

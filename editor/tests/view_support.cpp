@@ -50,6 +50,7 @@ void FakeViewSystem::delete_region(RegionRef region) {
   if (region) --live_regions;
 }
 void FakeViewSystem::stop_click_timer(WindowRef) { ++click_timer_stops; }
+void FakeViewSystem::renew_caret(ViewWindow*) { ++caret_renewals; }
 
 ViewState::ViewState() {
   set_view_system(&system);

@@ -58,6 +58,8 @@ class FakeViewSystem : public ViewSystem {
   RegionRef copy_region(RegionRef region) override;
   void delete_region(RegionRef region) override;
   void stop_click_timer(WindowRef window) override;
+  void renew_caret(ViewWindow* view) override;
+  int caret_renewals = 0;
 };
 
 // Render state, editor buffers, the fake system and the view hooks for one test; every
