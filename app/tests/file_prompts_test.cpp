@@ -11,40 +11,11 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/tests/frame_helpers_support.h"
 #include "core/settings/settings.h"
 
 namespace zent {
 namespace {
-
-// Answers every box with the next planned button and records what it was asked.
-class AnsweringHost final : public MessageBoxHost {
- public:
-  std::vector<int> answers;
-  std::vector<std::string> asked;
-  bool frame_exists() override { return false; }
-  bool frame_visible() override { return false; }
-  bool frame_enabled() override { return false; }
-  void enable_frame(bool) override {}
-  WindowRef focus_window() override { return nullptr; }
-  void set_focus_window(WindowRef) override {}
-  void push_context(std::uint32_t, std::uint16_t) override {}
-  void pop_context(std::uint16_t) override {}
-  std::uint32_t disable_tool_windows() override { return 0; }
-  void restore_tool_windows(std::uint32_t) override {}
-  int show_box(const char* text, const char*, std::uint16_t) override {
-    asked.push_back(text);
-    if (answers.empty()) return BUTTON_CANCEL;
-    int a = answers.front();
-    answers.erase(answers.begin());
-    return a;
-  }
-  void set_arrow_cursor() override {}
-  void set_current_cursor() override {}
-  bool print_progress_open() override { return false; }
-  CursorRef shown_cursor() override { return nullptr; }
-  CursorRef hourglass_cursor() override { return nullptr; }
-  bool load_request_served() override { return false; }
-};
 
 struct Calls {
   int saves = 0;
@@ -59,11 +30,8 @@ class FilePrompts : public ::testing::Test {
  protected:
   void SetUp() override {
     calls = Calls();
-    saved_queue_flag_ = startup_queue_active;
-    startup_queue_active = 0;
     saved_settings_ = settings;
     ASSERT_EQ(allocate_global_blocks(), 1);
-    set_message_box_host(&host_);
     FilePromptHost h;
     h.end_inplace_edit = [] { return calls.inplace_ends; };
     h.in_sent_request = [] { return calls.sent_request; };
@@ -81,21 +49,19 @@ class FilePrompts : public ::testing::Test {
   }
   void TearDown() override {
     set_file_prompt_host({});
-    set_message_box_host(nullptr);
     free_global_blocks();
     settings = saved_settings_;
-    startup_queue_active = saved_queue_flag_;
     reset_program_closing();
   }
-  AnsweringHost host_;
+  // Asked questions land in host_.boxes; host_.answers plans the buttons.
+  CapturedBoxes host_;
   Settings saved_settings_;
-  std::uint16_t saved_queue_flag_ = 0;
 };
 
 TEST_F(FilePrompts, AnUnchangedDocumentGoesWithoutAQuestion) {
   app_state->document_modified = 0;
   EXPECT_EQ(ask_save_changes(nullptr), 1);
-  EXPECT_TRUE(host_.asked.empty());
+  EXPECT_TRUE(host_.boxes.empty());
 }
 
 TEST_F(FilePrompts, TheAnswerToSaveChangesDecides) {
@@ -115,12 +81,12 @@ TEST_F(FilePrompts, TheAnswerToSaveChangesDecides) {
     calls = Calls();
     calls.save_result = c.save_result;
     app_state->document_modified = 1;
-    host_.asked.clear();
+    host_.boxes.clear();
     host_.answers = {c.answer};
     EXPECT_EQ(ask_save_changes(nullptr), c.allowed) << c.answer;
     EXPECT_EQ(calls.saves, c.saves) << c.answer;
-    ASSERT_EQ(host_.asked.size(), 1u);
-    EXPECT_EQ(host_.asked[0], "Save changes in A.CPP?");
+    ASSERT_EQ(host_.boxes.size(), 1u);
+    EXPECT_EQ(host_.boxes[0].text, "Save changes in A.CPP?");
   }
 }
 
@@ -134,7 +100,7 @@ TEST_F(FilePrompts, NobodyIsAskedInASentRequestABatchRunOrAnEmbeddedStart) {
   app_state->batch_save = 0;
   app_state->embedded_start = 1;
   EXPECT_EQ(may_replace_document(nullptr), 1);
-  EXPECT_TRUE(host_.asked.empty());
+  EXPECT_TRUE(host_.boxes.empty());
   EXPECT_EQ(calls.saves, 0);
 }
 
@@ -150,23 +116,23 @@ TEST_F(FilePrompts, SettingsAreAskedAfterTheDocumentAndOnlyWhenChanged) {
   settings.settings_changed = 1;
   host_.answers = {BUTTON_NO, BUTTON_YES};
   EXPECT_EQ(close_query(nullptr), 1);
-  ASSERT_EQ(host_.asked.size(), 2u);
-  EXPECT_EQ(host_.asked[1], "Save settings?");
+  ASSERT_EQ(host_.boxes.size(), 2u);
+  EXPECT_EQ(host_.boxes[1].text, "Save settings?");
   EXPECT_EQ(calls.settings_saves, 1);
   EXPECT_TRUE(program_closing());
 
   reset_program_closing();
-  host_.asked.clear();
+  host_.boxes.clear();
   host_.answers = {BUTTON_CANCEL};
   app_state->document_modified = 0;
   EXPECT_EQ(close_query(nullptr), 0);
   EXPECT_FALSE(program_closing());
 
   // A batch run leaves its settings file as it was.
-  host_.asked.clear();
+  host_.boxes.clear();
   app_state->batch_print = 1;
   EXPECT_EQ(ask_save_settings(nullptr), 1);
-  EXPECT_TRUE(host_.asked.empty());
+  EXPECT_TRUE(host_.boxes.empty());
   EXPECT_EQ(calls.settings_saves, 1);
 }
 

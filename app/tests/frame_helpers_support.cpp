@@ -16,7 +16,10 @@ CapturedBoxes::~CapturedBoxes() {
 
 int CapturedBoxes::show_box(const char* text, const char*, std::uint16_t style) {
   boxes.push_back({text ? text : "", style});
-  return BUTTON_OK;
+  if (answers.empty()) return BUTTON_OK;
+  int answer = answers.front();
+  answers.erase(answers.begin());
+  return answer;
 }
 
 }  // namespace zent

@@ -1,5 +1,5 @@
 // A message-box host for tests: records every box that message_box shows, as if the
-// frame window existed, and answers OK.
+// frame window existed, and answers with the buttons planned in `answers`, then OK.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,7 @@ class CapturedBoxes : public MessageBoxHost {
   CapturedBoxes& operator=(const CapturedBoxes&) = delete;
 
   std::vector<ShownBox> boxes;
+  std::vector<int> answers;  // the buttons of the next boxes, first the first
 
   bool frame_exists() override { return true; }
   bool frame_visible() override { return false; }
