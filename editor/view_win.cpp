@@ -54,8 +54,14 @@ void update_command_states() {
 // The caret blink time of the system, saved the first time a window takes the focus.
 UINT saved_blink_time = 0;
 
-// Window rectangle remembered when a move starts (the parity of its top edge matters).
-RECT move_start = {0, 0, 0, 0};
+// The top edge of each diagram window on the screen where it was last seen: dotted
+// patterns follow the parity of screen coordinates, so an odd move repaints the window.
+std::map<HWND, LONG> last_top;
+
+void remember_top(HWND window) {
+  RECT now;
+  if (GetWindowRect(window, &now)) last_top[window] = now.top;
+}
 
 // --- The system side of the portable records -----------------------------------------------
 
@@ -263,6 +269,7 @@ LRESULT on_create(HWND window, LPARAM lparam) {
   ViewWindow* view = mdi && mdi->lParam ? reinterpret_cast<ViewWindow*>(mdi->lParam) : current_view;
   SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(view));
   if (view) view->window = as_ref(window);
+  remember_top(window);
   return 0;
 }
 
@@ -271,6 +278,7 @@ void on_destroy(HWND window) {
   if (closing) DestroyCaret();
   ViewWindow* view = view_of_window(window);
   SetWindowLongPtrA(window, 0, 0);
+  last_top.erase(window);
   if (!view) return;
   ViewWindow* lone = view_window_destroyed(view);
   if (closing || !lone || !lone->window) return;
@@ -289,10 +297,10 @@ LRESULT on_close(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 
 void on_move(HWND window) {
   RECT now;
-  GetWindowRect(window, &now);
-  // Dotted patterns follow the parity of screen coordinates.
-  if (((now.top - move_start.top) & 1) != 0) InvalidateRect(window, nullptr, TRUE);
-  move_start = now;
+  if (!GetWindowRect(window, &now)) return;
+  auto it = last_top.find(window);
+  if (it != last_top.end() && ((now.top - it->second) & 1) != 0) InvalidateRect(window, nullptr, TRUE);
+  last_top[window] = now.top;
 }
 
 void on_size(HWND window) {
@@ -769,7 +777,7 @@ extern "C" LRESULT CALLBACK LUMMDICHILDWNDPROC(HWND window, UINT message, WPARAM
     case WM_DESTROY: on_destroy(window); return 0;
     case WM_CLOSE: return on_close(window, message, wparam, lparam);
     case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) == SC_MOVE) GetWindowRect(window, &move_start);
+      if ((wparam & 0xFFF0) == SC_MOVE) remember_top(window);
       break;
     case WM_MOVE: on_move(window); break;
     case WM_SIZE: on_size(window); break;

@@ -289,6 +289,34 @@ TEST_F(ViewWindowsTest, ASecondWindowUnlocksCloseAndClosingItLocksTheFirstAgain)
   EXPECT_TRUE(menu_item_gray(GetSystemMenu(child(first), FALSE), SC_CLOSE));
 }
 
+TEST_F(ViewWindowsTest, MovingByAnOddNumberOfPixelsRepaintsTheWholeWindow) {
+  ViewWindow* first = open_on_sample();
+  ASSERT_NE(first, nullptr);
+  ViewWindow* second = open_new_view(first);
+  ASSERT_NE(second, first);
+  HWND window = child(second);
+  ShowWindow(window, SW_RESTORE);
+  MoveWindow(window, 10, 10, 300, 200, TRUE);
+  pump();
+  RECT client;
+  GetClientRect(window, &client);
+  struct Case {
+    int dy;
+    bool whole;
+  } cases[] = {{2, false}, {1, true}, {4, false}, {-3, true}};
+  int y = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dy);
+    UpdateWindow(window);
+    ValidateRect(window, nullptr);
+    y += c.dy;
+    SetWindowPos(window, nullptr, 10, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    RECT update{0, 0, 0, 0};
+    GetUpdateRect(window, &update, FALSE);
+    EXPECT_EQ(EqualRect(&update, &client) != 0, c.whole);
+  }
+}
+
 TEST_F(ViewWindowsTest, WithoutMemoryForARecordTheLoneWindowStaysLocked) {
   ViewWindow* first = open_on_sample();
   ASSERT_NE(first, nullptr);
