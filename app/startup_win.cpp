@@ -219,28 +219,49 @@ bool is_existing_file(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The file of the command line (or an untitled diagram). 1 when the named file opened.
+// A named file that is not there: asked whether to create it (an untitled diagram saved
+// under the name). 1 when it was created and is the document now.
+int create_missing_file(HWND frame, const char* path) {
+  if (message_box(IDS_FILE_DOES_NOT_EXIST, BOX_YES_NO | BOX_ICON_QUESTION, 0, path) != BUTTON_YES)
+    return 0;
+  if (!current_file) return 0;
+  copy_bounded(current_file->path, path, sizeof current_file->path);
+  if (save_current_document(frame)) {
+    renew_window_titles();
+    return 1;
+  }
+  // Not created: the diagram stays untitled rather than naming a file that is not there.
+  current_file->path[0] = '\0';
+  return 0;
+}
+
+// The file of the command line, or an untitled diagram. 1 when the named file became the
+// document.
 int open_command_line_file(HWND frame, const char* name) {
-  if (!name || !*name) {
-    open_document(frame, "", 0, 0);
-    return 0;
+  int opened = 0;
+  bool untitled = true;
+  if (name && *name && has_memory_for_command(CMD_OPEN)) {
+    char path[260] = "";
+    copy_bounded(path, name, sizeof path);
+    CharUpperA(path);
+    // A name without an extension gets the default one (a dot of a folder counts as none).
+    const char* base = std::strrchr(path, '\\');
+    base = base ? base + 1 : path;
+    if (!std::strchr(base, '.')) append_bounded(path, settings.default_extension, sizeof path);
+    if (is_unattended_run() || is_existing_file(path)) {
+      std::uint16_t flags =
+          (app_state->batch_print || app_state->read_only_start) ? OPEN_READ_ONLY : 0;
+      opened = open_document(frame, path, 0, flags);
+      untitled = false;  // a failed open leaves its own untitled diagram
+    } else {
+      open_document(frame, "", 0, 0);
+      untitled = false;
+      opened = create_missing_file(frame, path);
+    }
   }
-  char path[260] = "";
-  copy_bounded(path, name, sizeof path);
-  CharUpperA(path);
-  if (!has_memory_for_command(CMD_OPEN)) return 0;
-  // A name without an extension gets the default one (a dot of a folder counts as none).
-  const char* base = std::strrchr(path, '\\');
-  base = base ? base + 1 : path;
-  if (!std::strchr(base, '.')) append_bounded(path, settings.default_extension, sizeof path);
-  if (!is_unattended_run() && !is_existing_file(path)) {
-    // Nothing to open; the document starts untitled and the missing file is reported.
-    message_box(IDS_UNABLE_TO_OPEN, BOX_OK | BOX_ICON_EXCLAMATION, 0, path);
-    open_document(frame, "", 0, 0);
-    return 0;
-  }
-  std::uint16_t flags = (app_state->batch_print || app_state->read_only_start) ? OPEN_READ_ONLY : 0;
-  return open_document(frame, path, 0, flags);
+  if (file_paths && file_paths->open_dir[0]) SetCurrentDirectoryA(file_paths->open_dir);
+  if (untitled) open_document(frame, "", 0, 0);
+  return opened;
 }
 
 void post_registered(HWND frame, UINT message, bool when) {

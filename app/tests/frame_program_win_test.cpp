@@ -113,6 +113,37 @@ TEST_F(FrameProgram, ABatchSaveWritesTheTargetAndEndsWithZero) {
   EXPECT_NE(saved.find("return 0;"), std::string::npos) << saved;
 }
 
+// A file named on the command line that is not there: the program asks whether to create
+// it; Yes saves a new diagram under the name, No leaves an untitled one and no file.
+TEST_F(FrameProgram, AMissingFileIsCreatedOnlyWhenTheUserSaysYes) {
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+    const std::wstring file = dir_.at(answer == IDYES ? L"NEWYES.CPP" : L"NEWNO.CPP");
+    ASSERT_TRUE(program_.launch(arguments(L"\"" + file + L"\"")));
+    HWND box = program_.wait_window(L"#32770", L"", 20000);
+    ASSERT_NE(box, nullptr);
+    std::wstring said;
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      if (gui::class_name(c) == L"Static") said += gui::window_text(c);
+    EXPECT_NE(said.find(L"does not exist"), std::wstring::npos) << gui::narrow(said);
+    PostMessageW(box, WM_COMMAND, answer, 0);
+    ASSERT_TRUE(gui::wait_until([&] {
+      HWND f = program_.frame();
+      return f && IsWindowEnabled(f) && IsWindowVisible(f);
+    }, 20000));
+    ASSERT_TRUE(program_.idle());
+    const std::wstring title = gui::window_text(program_.frame());
+    if (answer == IDYES) {
+      EXPECT_TRUE(gui::file_exists(file));
+      EXPECT_NE(title.find(L"NEWYES.CPP"), std::wstring::npos) << gui::narrow(title);
+    } else {
+      EXPECT_FALSE(gui::file_exists(file));
+      EXPECT_NE(title.find(L"(Untitled)"), std::wstring::npos) << gui::narrow(title);
+    }
+    exit_program();
+  }
+}
+
 // The files "ZEN*.TMP" in the system's temporary folder.
 std::vector<std::wstring> temp_files() {
   wchar_t dir[MAX_PATH];
