@@ -11,6 +11,7 @@
 
 #include "core/model/factory.h"
 #include "core/model/pool.h"
+#include "core/model/work_buffers.h"
 #include "core/settings/font_spec.h"
 #include "editor/selection.h"
 #include "editor/view_host.h"
@@ -31,7 +32,14 @@ HWND test_mdi_client = nullptr;
 bool test_closing = false;
 int command_state_updates = 0;
 
+// What the test frame answers to a character its diagram window passes on (-1: not
+// taken), and the commands it was sent.
+LRESULT frame_char_answer = 0;
+std::vector<UINT> frame_commands;
+
 LRESULT CALLBACK test_frame_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CHAR) return frame_char_answer;
+  if (message == WM_COMMAND) frame_commands.push_back(LOWORD(wparam));
   if (message == WM_CREATE) {
     CLIENTCREATESTRUCT ccs{};
     ccs.idFirstChild = 1000;
@@ -126,8 +134,14 @@ class ViewWindowsTest : public ::testing::Test {
     HMENU window_menu = CreatePopupMenu();
     AppendMenuA(window_menu, MF_STRING, kNewWindowCommand, "&New window");
     AppendMenuA(window_menu, MF_STRING, kCloseWindowCommand, "Close &window");
+    HMENU edit_menu = CreatePopupMenu();
+    AppendMenuA(edit_menu, MF_STRING, 2310, "&Undo\tAlt+Backspace");
+    AppendMenuA(edit_menu, MF_STRING, 2320, "&Edit text");
     menu = CreateMenu();
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(edit_menu), "&Edit");
     AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(window_menu), "&Window");
+    frame_char_answer = 0;
+    frame_commands.clear();
     frame = CreateWindowExA(0, kFrameClass, "Views test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20,
                             640, 480, nullptr, menu, instance, nullptr);
     ASSERT_NE(frame, nullptr);
@@ -367,6 +381,51 @@ TEST_F(ViewWindowsTest, TheBlinkTimeDoublesOnceWhileAWindowHasTheFocus) {
   restore_caret_blink_time();  // at exit
   EXPECT_EQ(GetCaretBlinkTime(), original_blink);
   DestroyWindow(other);
+}
+
+TEST_F(ViewWindowsTest, TypingOnASelectedStatementAsksForTheInPlaceEditor) {
+  ViewWindow* view = open_on_sample();
+  ASSERT_NE(view, nullptr);
+  SetFocus(child(view));
+  frame_char_answer = -1;
+  SendMessageA(child(view), WM_CHAR, 'a', 0);  // nothing selected: nothing happens
+  EXPECT_TRUE(frame_commands.empty());
+
+  set_view_selection(view, sample.two_lines, sample.two_lines);
+  update_selection_highlight(child(view), nullptr, view);
+  ASSERT_EQ(view->caret_shown, 1);
+  frame_char_answer = 0;  // the frame took the character itself
+  SendMessageA(child(view), WM_CHAR, 'a', 0);
+  EXPECT_TRUE(frame_commands.empty());
+  frame_char_answer = -1;
+  SendMessageA(child(view), WM_CHAR, 'a', 0);
+  ASSERT_EQ(frame_commands.size(), 1u);
+  EXPECT_EQ(frame_commands[0], 2320u);
+  EnableMenuItem(menu, 2320, MF_BYCOMMAND | MF_GRAYED);
+  SendMessageA(child(view), WM_CHAR, 'b', 0);
+  EXPECT_EQ(frame_commands.size(), 1u);
+}
+
+TEST_F(ViewWindowsTest, DisplayObjectsAreMadeForTheFrameAndReleased) {
+  FontSpec saved_screen = screen_font;
+  FontSpec saved_printer = printer_font;
+  screen_font = FontSpec{};
+  printer_font = FontSpec{};
+  delete_color_objects();
+  draw_metrics.bar_width[DEVICE_SCREEN] = 7;
+  init_display_objects(frame);
+  EXPECT_EQ(draw_metrics.bar_width[DEVICE_SCREEN], 0);
+  EXPECT_NE(screen_font.font, nullptr);
+  EXPECT_NE(color_scheme.objects[COLOR_LINES], 0u);
+  ASSERT_NE(undo_menu_text, nullptr);
+  EXPECT_STREQ(undo_menu_text, "&Undo\tAlt+Backspace");
+  release_gdi_objects();
+  EXPECT_EQ(screen_font.font, nullptr);
+  EXPECT_EQ(printer_font.font, nullptr);
+  EXPECT_EQ(color_scheme.objects[COLOR_LINES], 0u);
+  screen_font = saved_screen;
+  printer_font = saved_printer;
+  create_color_objects(frame, color_scheme.colors, -1);
 }
 
 TEST_F(ViewWindowsTest, EditLinesEndAfterTheCharactersTheControlGave) {
