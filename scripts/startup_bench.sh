@@ -18,11 +18,15 @@ mkdir -p "$work"
 "$ZENT_NATIVE_BUILD/tools/zent_make_source" cpp "$lines" "$work/LARGE.CPP"
 
 zent_wine_env
-export ZENT_STARTUP_SOURCE ZENT_STARTUP_RUNS=$runs
-ZENT_STARTUP_SOURCE=$(winepath -w "$work/LARGE.CPP" 2>/dev/null)
+# The Windows name of the source (Wine's drive Z: is the root); winepath is not used, as it
+# would start a Wine server without the virtual display for the test to meet.
+unix_name=$work/LARGE.CPP
+source="Z:${unix_name//\//\\}"
+# The benchmark's variables go to the test alone, not to the Wine services started first.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   source "$1"; zent_wine_start
-  wine "$2/bin/app_tests.exe" --gtest_filter=ProgramTest.StartupTimeOfALargeSource; rc=$?
+  ZENT_STARTUP_SOURCE=$3 ZENT_STARTUP_RUNS=$4 \
+    wine "$2/bin/app_tests.exe" --gtest_filter=ProgramTest.StartupTimeOfALargeSource; rc=$?
   wineserver -k 2>/dev/null || true
-  exit $rc' _ "$ZENT_ROOT/scripts/common.sh" "$ZENT_WIN_BUILD"
+  exit $rc' _ "$ZENT_ROOT/scripts/common.sh" "$ZENT_WIN_BUILD" "$source" "$runs"
 echo "Screenshot: $ZENT_WIN_BUILD/bin/screenshots/frame_large_source.png"

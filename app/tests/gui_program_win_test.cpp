@@ -257,7 +257,11 @@ TEST_F(ProgramTest, StartupTimeOfALargeSource) {
     const auto start = std::chrono::steady_clock::now();
     // start() returns once the frame is enabled and the program waits for input, that is
     // after the diagram window has painted.
-    ASSERT_TRUE(program_.start(arguments(L"\"" + file + L"\"")));
+    if (!program_.start(arguments(L"\"" + file + L"\""))) {
+      DWORD code = 0;
+      const bool ended = program_.wait_exit(0, &code);
+      FAIL() << "the program did not come up" << (ended ? ", exit code " + std::to_string(code) : "");
+    }
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     ASSERT_EQ(program_.diagram_windows().size(), 1u);
     if (i == 0) screenshot(L"frame_large_source");
