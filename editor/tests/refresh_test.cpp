@@ -2,6 +2,7 @@
 // that share a segment, and a new screen font.
 #include <gtest/gtest.h>
 
+#include "core/document/edition_hooks.h"
 #include "core/model/copy_free.h"
 #include "core/model/factory.h"
 #include "editor/selection.h"
@@ -107,6 +108,57 @@ TEST_F(RefreshTest, ANewScreenFontRemeasuresAndRenewsTheCaret) {
   EXPECT_TRUE(is_layout_current(sample.top, DEVICE_SCREEN));
   EXPECT_NE(draw_metrics.bar_width[DEVICE_SCREEN], 0);
   EXPECT_EQ(state.system.caret_renewals, 1);
+}
+
+}  // namespace
+}  // namespace zent
+
+namespace zent {
+namespace {
+
+std::vector<std::uint32_t> modified_calls;
+std::uint16_t record_modified(std::uint16_t value, std::uint16_t) {
+  modified_calls.push_back(value);
+  return 0;
+}
+
+TEST(RenumberTest, SegmentsCountPerLevelAndChangedLabelsLoseTheirLayout) {
+  test::EditorBuffers buffers;
+  ASSERT_TRUE(buffers.ok());
+  using test::make_segment;
+  Construct* a = make_segment("a", new_statement("x;"));
+  Construct* b = make_segment("b", nullptr);
+  Construct* inner = make_segment("inner", new_statement("y;"));
+  Construct* c = make_segment("c", inner);
+  Construct* loop = create_construct(nullptr, FACTORY_WHILE);
+  ASSERT_NE(loop, nullptr);
+  set_child(c, loop, ROLE_BODY);
+  Construct* top = make_segment("top", link_list({a, b, loop}));
+  set_back_links(top, nullptr);
+
+  modified_calls.clear();
+  set_document_modified_handler(record_modified);
+  EXPECT_EQ(renumber_segments(top, 0), 1);
+  char buffer[kSegmentNameSize];
+  EXPECT_STREQ(get_segment_label(buffer, true, a), "Segment 1");
+  EXPECT_STREQ(get_segment_label(buffer, true, c), "Segment 3");  // inside the loop: same level
+  EXPECT_STREQ(get_segment_label(buffer, true, inner), "Segment 3.1");
+  EXPECT_EQ(modified_calls.size(), 5u) << "no printer layout: every segment tells the document";
+
+  // Numbers that stay keep their layout; a segment whose label changed is laid out anew.
+  for (Construct* s : {a, b, c}) segment_info(s)->font_ids[DEVICE_SCREEN] = 5;
+  set_child(unlink_range(segment_body(top), a, a), top, ROLE_BODY);
+  ASSERT_EQ(segment_body(top), b);
+  renumber_segments(top, 0);
+  EXPECT_STREQ(get_segment_label(buffer, true, b), "Segment 1");
+  EXPECT_EQ(segment_info(b)->font_ids[DEVICE_SCREEN], 0);
+  EXPECT_EQ(segment_info(c)->font_ids[DEVICE_SCREEN], 0);
+  segment_info(b)->font_ids[DEVICE_SCREEN] = 5;
+  renumber_segments(top, 0);
+  EXPECT_EQ(segment_info(b)->font_ids[DEVICE_SCREEN], 5);
+  set_document_modified_handler(nullptr);
+  free_construct_list(nullptr, a);
+  free_construct_list(nullptr, top);
 }
 
 }  // namespace
