@@ -144,6 +144,52 @@ TEST_F(FrameProgram, AMissingFileIsCreatedOnlyWhenTheUserSaysYes) {
   }
 }
 
+// A copy of the program in a folder of its own with a file-transfer library that answers
+// the wrong version: the program says so once (message 20037 naming ZENT-FTL.DLL) and runs
+// on without transfers.
+TEST_F(FrameProgram, ATransferLibraryOfTheWrongVersionIsReportedAndLeftAlone) {
+  TempFolder install(L"zent-install-");
+  const std::wstring exe = install.at(L"ZENT-CPP.EXE");
+  ASSERT_TRUE(CopyFileW(gui::program_path().c_str(), exe.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((gui::bin_folder() + L"zent-ftl-16.dll").c_str(),
+                        install.at(L"ZENT-FTL.DLL").c_str(), FALSE));
+  ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\n"));  // transfers on by default
+  std::wstring line = L"\"" + exe + L"\" " + arguments(L"");
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                             install.path().c_str(), &startup, &process));
+  std::wstring said;
+  const bool asked = gui::wait_until([&] {
+    for (HWND box : gui::process_windows(process.dwProcessId, L"#32770")) {
+      if (!IsWindowVisible(box)) continue;
+      for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (gui::class_name(c) == L"Static") said += gui::window_text(c);
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      return true;
+    }
+    return false;
+  }, 30000);
+  EXPECT_TRUE(asked);
+  EXPECT_NE(said.find(L"wrong version"), std::wstring::npos) << gui::narrow(said);
+  EXPECT_NE(said.find(L"ZENT-FTL.DLL"), std::wstring::npos) << gui::narrow(said);
+  HWND frame = nullptr;
+  EXPECT_TRUE(gui::wait_until([&] {
+    std::vector<HWND> frames = gui::process_windows(process.dwProcessId, L"zuzared");
+    frame = frames.empty() ? nullptr : frames[0];
+    return frame && IsWindowEnabled(frame);
+  }, 20000));
+  if (frame) PostMessageW(frame, WM_COMMAND, CMD_EXIT, 0);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+  DWORD code = 99;
+  GetExitCodeProcess(process.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+  if (code == STILL_ACTIVE) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
 // The files "ZEN*.TMP" in the system's temporary folder.
 std::vector<std::wstring> temp_files() {
   wchar_t dir[MAX_PATH];
