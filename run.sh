@@ -6,18 +6,23 @@ source "$(dirname "$0")/scripts/common.sh"
 zent_install_packages
 zent_configure_win
 cmake --build "$ZENT_WIN_BUILD" -j "$ZENT_JOBS"
-file=${1:-$ZENT_ROOT/samples/SAMPLE.CPP}
+file=$(realpath "${1:-$ZENT_ROOT/samples/SAMPLE.CPP}")
 exe=$ZENT_WIN_BUILD/bin/ZENT-CPP.EXE
 echo "Deliverables are in $ZENT_WIN_BUILD/bin:"
 ls "$ZENT_WIN_BUILD/bin" | grep -E '\.(EXE|DLL)$' || true
-if [ ! -f "$exe" ]; then
-  echo "The editor ZENT-CPP.EXE does not start yet: its frame window and start-up are still to be built."
-  exit 0
-fi
 zent_wine_env
+# The settings file lives in Wine's Windows folder. The file-transfer library is not built
+# yet, so a first start turns transfers off instead of reporting the library as missing.
+ini=$WINEPREFIX/drive_c/windows/ZENT-CPP.INI
+if [ ! -f "$ini" ]; then
+  printf '[Settings]\r\nFtAvailable=no\r\n' >"$ini"
+  echo "Made $ini (file transfer off)."
+fi
+# Wine's drive Z: is the root of the file system.
+windows_name="Z:${file//\//\\}"
 if [ -n "${DISPLAY:-}" ]; then
-  exec wine "$exe" "$file"
+  exec wine "$exe" "$windows_name"
 else
   echo "No DISPLAY: starting under a virtual display (xvfb-run)."
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" wine "$exe" "$file"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" wine "$exe" "$windows_name"
 fi
