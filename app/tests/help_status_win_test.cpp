@@ -521,6 +521,33 @@ TEST_F(HelpStatusWinTest, ToolWindowPromptFollowsActivation) {
   DestroyWindow(tool);
 }
 
+TEST_F(HelpStatusWinTest, OverviewDragShowsItsPromptAndF1ExplainsIt) {
+  HWND overview = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "Overview",
+                                  WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 200, 100, frame_,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+  auto overview_message = [&](UINT message, WPARAM wparam) {
+    hpm_window_message(overview, message, wparam, 0, PROMPT_OVERVIEW);
+  };
+  overview_message(WM_ACTIVATE, WA_ACTIVE);
+  set_mode_prompt(PROMPT_INSERTION_POINT);
+  overview_message(WM_LBUTTONDOWN, MK_LBUTTON);
+  EXPECT_EQ(window_text(bar_), text(PROMPT_SELECT_VISIBLE_AREA));
+  // While the frame is dragged, F1 explains the drag even in insertion mode.
+  EXPECT_EQ(frame_help_context(), PROMPT_SELECT_VISIBLE_AREA);
+  overview_message(WM_LBUTTONUP, 0);
+  EXPECT_EQ(window_text(bar_), text(PROMPT_INSERTION_POINT));  // the mode's prompt is back
+  EXPECT_EQ(help_state.window_prompt, PROMPT_OVERVIEW);
+  set_mode_prompt(0);
+  overview_message(WM_LBUTTONDOWN, MK_LBUTTON);
+  overview_message(WM_LBUTTONUP, 0);
+  EXPECT_EQ(window_text(bar_), text(PROMPT_OVERVIEW));
+  // Disabled (a dialog is open), the Overview's clicks change nothing.
+  EnableWindow(overview, FALSE);
+  overview_message(WM_LBUTTONDOWN, MK_LBUTTON);
+  EXPECT_EQ(help_state.window_prompt, PROMPT_OVERVIEW);
+  DestroyWindow(overview);
+}
+
 TEST_F(HelpStatusWinTest, TimerDetachesAnAddInWhoseWindowHasGone) {
   HWND addin = CreateWindowExA(0, "STATIC", "add-in", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
