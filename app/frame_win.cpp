@@ -27,6 +27,7 @@
 #include "core/formats/text_stream.h"
 #include "core/model/pool.h"
 #include "core/platform/helpers.h"
+#include "core/platform/profile.h"
 #include "core/platform/texts.h"
 #include "core/settings/font_spec.h"
 #include "core/settings/settings.h"
@@ -246,7 +247,15 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
 // Runs the command of a batch message and then Exit; a failed command ends the run with a
 // non-zero exit code instead.
 void run_batch_command(HWND frame, unsigned id) {
-  if (!dispatch_command(frame, id, 0, 0)) note_batch_failure(EXIT_COMMAND_FAILED);
+  if (!dispatch_command(frame, id, 0, 0)) {
+    note_batch_failure(EXIT_COMMAND_FAILED);
+    if (is_batch_run()) {
+      // The log says which command of the run did not do its work.
+      std::string line = "Command " + std::to_string(id) + " did not complete; the run ends.";
+      log_batch_message(batch_log_path(settings_file_name, profile_directory()),
+                        text(IDS_PROGRAM_TITLE).c_str(), line.c_str(), 0);
+    }
+  }
   if (is_batch_run() && batch_exit_code() != EXIT_DONE) {
     end_batch_run(frame);
     return;

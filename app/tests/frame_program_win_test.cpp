@@ -98,6 +98,19 @@ TEST_F(FrameProgram, AFailedBatchRunLogsItsMessageAndEndsNonZero) {
   EXPECT_NE(log.find("NOTHERE.CPP"), std::string::npos) << log;
 }
 
+// A batch print: printing is not part of the program yet, so the run ends non-zero and
+// its log names the command that did not complete.
+TEST_F(FrameProgram, ABatchCommandThatCannotRunEndsTheRunNonZero) {
+  const std::wstring source = dir_.at(L"PRINT.CPP");
+  ASSERT_TRUE(gui::write_file(source, "int f();\r\n"));
+  ASSERT_TRUE(program_.launch(arguments(L"-p \"" + source + L"\"")));
+  DWORD code = 0;
+  ASSERT_TRUE(program_.wait_exit(30000, &code));
+  EXPECT_EQ(code, 3u);
+  const std::string log = gui::read_file(dir_.at(L"FRAME.LOG"));
+  EXPECT_NE(log.find("Command 2225 did not complete"), std::string::npos) << log;
+}
+
 // A batch save that works writes the target under the name of the s option and ends 0.
 TEST_F(FrameProgram, ABatchSaveWritesTheTargetAndEndsWithZero) {
   const std::wstring source = dir_.at(L"IN.CPP");
