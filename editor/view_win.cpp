@@ -500,6 +500,10 @@ HWND create_view_window(ViewWindow* view) {
   mdi.style = 0;
   mdi.lParam = reinterpret_cast<LPARAM>(view);
   bool alone = view->next == view;
+  // As MDI does on Windows: while the active window is maximised a new one comes maximised
+  // (Wine would otherwise shrink the maximised one to an icon).
+  HWND active = reinterpret_cast<HWND>(SendMessageA(mdi_client(), WM_MDIGETACTIVE, 0, 0));
+  if (!alone && active && IsZoomed(active)) mdi.style = WS_MAXIMIZE;
   if (alone) {
     RECT client;
     GetClientRect(mdi_client(), &client);

@@ -289,6 +289,8 @@ TEST_F(ViewWindowsTest, ASecondWindowUnlocksCloseAndClosingItLocksTheFirstAgain)
   EXPECT_EQ(current_view, second);
   EXPECT_EQ(view_ring_size(first), 2);
   EXPECT_EQ(second->shown_segment, sample.top);
+  EXPECT_TRUE(IsZoomed(child(second))) << "a new window follows the maximised one";
+  EXPECT_FALSE(IsIconic(child(first)));
   EXPECT_FALSE(menu_item_gray(menu, kCloseWindowCommand));
   EXPECT_FALSE(menu_item_gray(GetSystemMenu(child(first), FALSE), SC_CLOSE));
   EXPECT_TRUE(save_window_picture(frame, build_folder() + "\\views_two_windows.bmp"));
