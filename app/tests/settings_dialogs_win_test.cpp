@@ -141,6 +141,7 @@ TEST_F(SettingsDialogsWin, SaveSettingsBrowseChoosesADirectoryAndKeepsThePattern
   std::string after;
   bool file_controls_hidden = false;
   WORD default_button = 0;
+  std::string export_after_cancel;
   with_dialog("Save settings", [&](HWND d) {
     set_field(d, IDC_SOURCE_PATH_EDIT, start + "*.JAV");
     // The button opens a dialog of its own: post, so that this thread goes on.
@@ -169,10 +170,23 @@ TEST_F(SettingsDialogsWin, SaveSettingsBrowseChoosesADirectoryAndKeepsThePattern
     after = field(d, IDC_SOURCE_PATH_EDIT);
     // Ok is the default button again.
     default_button = LOWORD(SendMessageA(d, DM_GETDEFID, 0, 0));
+
+    // A double click in a directory field browses too; Cancel there keeps the field.
+    PostMessageA(GetDlgItem(d, IDC_EXPORT_PATH_EDIT), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+    HWND export_chooser = wait_dialog("Standard directory for Export");
+    EXPECT_NE(export_chooser, nullptr);
+    if (export_chooser) {
+      PostMessageA(export_chooser, WM_COMMAND, IDCANCEL, 0);
+      gui::wait_until([&] { return !IsWindow(export_chooser); }, 5000);
+    }
+    export_after_cancel = field(d, IDC_EXPORT_PATH_EDIT);
     press(d, IDCANCEL);
   }, [] { return save_settings_command(nullptr); });
   EXPECT_TRUE(file_controls_hidden);
   EXPECT_EQ(default_button, IDOK);
+  EXPECT_EQ(export_after_cancel, "C:\\EXP\\*.WDX");
+  // Cancel of Save settings keeps the directories as they were.
+  EXPECT_STREQ(state.paths.save_dir, "C:\\WORK");
   std::string expected = start + "target\\*.JAV";
   EXPECT_EQ(_stricmp(after.c_str(), expected.c_str()), 0) << after << " / " << expected;
 }
