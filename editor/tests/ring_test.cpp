@@ -198,5 +198,22 @@ TEST_F(RingTest, TheBodyManagerSeesWhatTheWindowsHold) {
   free_construct_list(nullptr, top);
 }
 
+TEST_F(RingTest, ABodyReducedToItsSkeletonTakesTheSelectionAlong) {
+  Construct* statement = new_statement("x;");
+  Construct* inner = make_segment("inner", new_statement("y;"));
+  Construct* top = make_segment("top", link_list({statement, inner}));
+  set_diagram_root(top);
+  ViewWindow* a = state.add_view(1, top);
+  set_view_selection(a, statement, statement);
+  a->search_hit = statement;
+  // The statement is freed with the body's texts; the window lets go of it first.
+  set_child(reduce_to_skeleton(segment_body(top), top), top, ROLE_BODY);
+  EXPECT_EQ(a->selection_first, nullptr);
+  EXPECT_EQ(a->search_hit, nullptr);
+  EXPECT_EQ(a->shown_segment, top);
+  EXPECT_EQ(find_held_construct(top), top);
+  free_construct_list(nullptr, top);
+}
+
 }  // namespace
 }  // namespace zent
