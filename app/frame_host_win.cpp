@@ -10,6 +10,7 @@
 #include "app/file_prompts.h"
 #include "app/frame_helpers.h"
 #include "app/frame_state.h"
+#include "app/frame_views_win.h"
 #include "app/help_status.h"
 #include "app/help_status_win.h"
 #include "app/settings_dialogs_win.h"
@@ -315,6 +316,7 @@ void install_program_seams() {
   help.disable_tool_windows = disable_modeless_tool_windows;
   help.restore_tool_windows = restore_modeless_tool_windows;
   help.help_file_path = help_file;
+  help.diagram_window_maximized = diagram_window_maximized;
   help.addin_attached = addin_is_attached;
   set_help_status_hooks(help);
 

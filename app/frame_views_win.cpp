@@ -77,6 +77,11 @@ void focus_current_diagram_window() {
   if (HWND view = current_diagram_window()) SetFocus(view);
 }
 
+bool diagram_window_maximized() {
+  HWND view = current_diagram_window();
+  return view && IsZoomed(view);
+}
+
 bool is_tool_window(HWND window) {
   if (!window) return false;
   const ViewHost& host = view_host();
