@@ -60,6 +60,22 @@ TEST_F(FrameProgram, TheMenuShowsWhatThisEditionAndThisRunHave) {
   exit_program();
 }
 
+// The Java mode has no access-specifier, break and continue inserts; a browser command
+// that is asked for stays in the menu, gray while the browser cannot be bound.
+TEST_F(FrameProgram, SettingsDecideWhichEditionAndBrowserItemsStay) {
+  ASSERT_TRUE(gui::write_file(
+      ini(), "[Settings]\r\nFtAvailable=no\r\nJavaMode=yes\r\nBrowserSupportDef=yes\r\n"));
+  ASSERT_TRUE(program_.start(arguments(L"")));
+  for (UINT id : {CMD_INSERT_PRIVATE, CMD_INSERT_PUBLIC, CMD_INSERT_PROTECTED, CMD_INSERT_BREAK,
+                  CMD_INSERT_CONTINUE})
+    EXPECT_EQ(program_.menu_state(id), kAbsent) << id;
+  EXPECT_EQ(program_.menu_text(CMD_INSERT_CLASS), L"Cla&ss/Interface");
+  EXPECT_TRUE(program_.menu_state(CMD_VIEW_DEFINITION) & MF_GRAYED);
+  EXPECT_EQ(program_.menu_state(CMD_VIEW_REFERENCES), kAbsent);
+  EXPECT_TRUE(program_.menu_state(CMD_PROJECT) & MF_GRAYED);
+  exit_program();
+}
+
 TEST_F(FrameProgram, TheStatusBarCommandHidesAndShowsTheBar) {
   ASSERT_TRUE(program_.start(arguments(L"")));
   HWND bar = FindWindowExW(program_.frame(), nullptr, L"HpmStatus", nullptr);
