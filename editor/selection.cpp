@@ -379,8 +379,15 @@ std::vector<Rect> text_selection_rects(Measurer* dc, const ViewWindow* view, std
   return out;
 }
 
-void reset_highlight_rect(ViewWindow* view, int place) {
-  if (!view || place < 0 || place > 2) return;
+void reset_highlight_rect(ViewWindow* view, int mode) {
+  if (!view) return;
+  int place;
+  switch (mode) {
+    case OUTPUT_WINDOW: place = HIGHLIGHT_SCREEN; break;
+    case OUTPUT_PAGE_PREVIEW: place = HIGHLIGHT_PAGE_PREVIEW; break;
+    case OUTPUT_OVERVIEW: place = HIGHLIGHT_OVERVIEW; break;
+    default: return;
+  }
   view->highlight_rects[place] = kNoRect;
   if (place == HIGHLIGHT_SCREEN && view->text_region) {
     if (view_system()) view_system()->delete_region(view->text_region);

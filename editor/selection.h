@@ -101,7 +101,8 @@ std::vector<Rect> highlight_change_rects(const Rect& old_rect, const Rect& new_r
 // without a text selection.
 std::vector<Rect> text_selection_rects(Measurer* dc, const ViewWindow* view, std::int32_t x,
                                        std::int32_t y);
-// Forgets the highlight of a place (the screen one also deletes the text region).
-void reset_highlight_rect(ViewWindow* view, int place);
+// Forgets the highlight kept for an output mode: OUTPUT_WINDOW the screen's (and the text
+// region), OUTPUT_PAGE_PREVIEW the Page preview's, OUTPUT_OVERVIEW the Overview's.
+void reset_highlight_rect(ViewWindow* view, int mode);
 
 }  // namespace zent

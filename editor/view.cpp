@@ -528,9 +528,9 @@ void refresh_view(WindowRef window, ViewWindow* view, std::uint16_t flags) {
   if ((flags & REFRESH_LAYOUT_STALE) && info) info->font_ids[device] = 0;
   if ((flags & (REFRESH_LAYOUT | REFRESH_LAYOUT_STALE)) || !is_layout_current(segment, device)) {
     layout_segment(dc, segment, segment);
-    reset_highlight_rect(view, HIGHLIGHT_SCREEN);
-    reset_highlight_rect(view, HIGHLIGHT_OVERVIEW);
-    reset_highlight_rect(view, HIGHLIGHT_PAGE_PREVIEW);
+    reset_highlight_rect(view, OUTPUT_WINDOW);
+    reset_highlight_rect(view, OUTPUT_OVERVIEW);
+    reset_highlight_rect(view, OUTPUT_PAGE_PREVIEW);
     clamp_view_origin(view, dc);
   }
   if (flags & REFRESH_REVEAL) {
@@ -667,6 +667,34 @@ std::uint16_t renumber_segments(Construct* list, std::uint16_t counter) {
   if (hooks.set_cursor) hooks.set_cursor(previous);
   return counter;
 }
+
+// --- The list cut of a printed area --------------------------------------------------------
+
+namespace {
+Construct* g_cut_construct = nullptr;  // the place remembered for the next cut
+Construct* g_cut_at = nullptr;         // the construct whose link is cut now
+Construct* g_cut_saved_next = nullptr;
+}  // namespace
+
+void cut_list_after(Construct* construct, bool cut) {
+  if (cut) {
+    if (construct) g_cut_construct = construct;
+    if (g_cut_at || !g_cut_construct || !g_cut_construct->next) return;
+    g_cut_at = g_cut_construct;
+    g_cut_saved_next = g_cut_at->next;
+    g_cut_at->next = nullptr;
+    return;
+  }
+  // The link goes back where it was cut, whatever construct is named now.
+  if (g_cut_at) {
+    g_cut_at->next = g_cut_saved_next;
+    g_cut_at = nullptr;
+    g_cut_saved_next = nullptr;
+  }
+  if (construct) g_cut_construct = nullptr;
+}
+
+bool list_cut_active() { return g_cut_at != nullptr; }
 
 // --- Titles --------------------------------------------------------------------------------
 

@@ -273,6 +273,17 @@ std::uint16_t renumber_segments(Construct* list, std::uint16_t counter);
 // Whether `target` lies in the list (bodies in memory included).
 bool diagram_contains(const Construct* list, const Construct* target);
 
+// --- The list cut of a printed area --------------------------------------------------------
+
+// While a selected area is printed or shown alone, its list ends after its last construct.
+// A non-null construct is remembered. With `cut` the remembered construct's successor is
+// saved and its link cleared (nothing when it has none or a cut is in force); without it a
+// saved link is put back, and with a construct given the remembered one is forgotten (with
+// null it stays remembered, so that the same place can be cut again).
+void cut_list_after(Construct* construct, bool cut);
+// Whether a cut is in force (painting of a diagram window puts the list back first).
+bool list_cut_active();
+
 // --- Titles --------------------------------------------------------------------------------
 
 constexpr std::size_t kTitleSize = 135;  // 134 characters and the terminator

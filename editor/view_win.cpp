@@ -235,6 +235,7 @@ void paint_diagram_window(HWND window, HDC dc) {
   Construct* segment = view->shown_segment;
   if (segment && root && root->kind == KIND_SEGMENT && segment->kind == KIND_SEGMENT) {
     OutputScope scope(static_cast<OutputDevice>(view_device(view)), OUTPUT_WINDOW);
+    if (list_cut_active()) cut_list_after(nullptr, false);
     int saved = SaveDC(dc);
     prepare_view_dc(view, dc);
     GdiCanvas canvas(dc);

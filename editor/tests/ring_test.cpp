@@ -215,5 +215,32 @@ TEST_F(RingTest, ABodyReducedToItsSkeletonTakesTheSelectionAlong) {
   free_construct_list(nullptr, top);
 }
 
+TEST(ListCutTest, ThePrintedAreaEndsAfterItsLastConstructUntilPutBack) {
+  Construct* a = new_statement("a;");
+  Construct* b = new_statement("b;");
+  Construct* c = new_statement("c;");
+  Construct* list = link_list({a, b, c});
+  cut_list_after(b, true);
+  EXPECT_TRUE(list_cut_active());
+  EXPECT_EQ(b->next, nullptr);
+  cut_list_after(nullptr, true);  // a cut in force stays as it is
+  cut_list_after(nullptr, false);  // back, and b stays remembered
+  EXPECT_EQ(b->next, c);
+  EXPECT_FALSE(list_cut_active());
+  cut_list_after(nullptr, true);  // the same place again
+  EXPECT_EQ(b->next, nullptr);
+  cut_list_after(b, false);  // back, and forgotten
+  EXPECT_EQ(b->next, c);
+  cut_list_after(nullptr, true);
+  EXPECT_FALSE(list_cut_active());
+  cut_list_after(c, true);  // nothing after the last construct
+  EXPECT_FALSE(list_cut_active());
+  cut_list_after(c, false);
+  cut_list_after(a, true);
+  cut_list_after(b, false);  // naming another construct still mends a's link
+  EXPECT_EQ(a->next, b);
+  free_construct_list(nullptr, list);
+}
+
 }  // namespace
 }  // namespace zent
