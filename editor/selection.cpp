@@ -260,13 +260,17 @@ int column_at_x(Measurer* dc, const Construct* c, int line, std::int32_t x) {
   return last_column;
 }
 
-Point get_construct_position(Canvas* dc, Construct* segment, const Construct* c) {
-  if (!segment || !c) return Point{-1, -1};
+PositionQuery query_construct_position(Canvas* dc, Construct* segment, const Construct* c) {
   PositionQuery q{};
   q.dc = dc;
   q.stop = segment;
   q.target = c;
-  find_construct_position(segment, 0, 0, &q);
+  if (segment && c) find_construct_position(segment, 0, 0, &q);
+  return q;
+}
+
+Point get_construct_position(Canvas* dc, Construct* segment, const Construct* c) {
+  PositionQuery q = query_construct_position(dc, segment, c);
   if (!q.result) return Point{-1, -1};
   return Point{q.result_x, q.result_y};
 }

@@ -9,6 +9,7 @@
 #include "core/model/construct.h"
 #include "editor/view.h"
 #include "render/measurer.h"
+#include "render/position_query.h"
 
 namespace zent {
 
@@ -76,6 +77,8 @@ int column_at_x(Measurer* dc, const Construct* c, int line, std::int32_t x);
 
 // Top-left of a construct in the laid-out segment; (-1, -1) when not found.
 Point get_construct_position(Canvas* dc, Construct* segment, const Construct* c);
+// The whole position record of that search (result null when not found).
+PositionQuery query_construct_position(Canvas* dc, Construct* segment, const Construct* c);
 // Logical point of the text caret: behind a final CR LF it stands at the end of the line
 // before. (-1, -1) without caret or position.
 Point get_caret_point(Canvas* dc, const ViewWindow* view);

@@ -5,6 +5,8 @@
 #include "core/model/copy_free.h"
 #include "core/model/factory.h"
 #include "editor/tests/view_support.h"
+#include "editor/selection.h"
+#include "render/layout.h"
 #include "render/output_device.h"
 
 namespace zent {
@@ -144,6 +146,49 @@ TEST_F(ScrollTest, ScrollBarsFollowEachOtherAndGiveTheWindowExtent) {
     EXPECT_EQ(view->window_ext.x, c.ext.x);
     EXPECT_EQ(view->viewport_ext.y, c.ext.y);
   }
+}
+
+TEST(ScrollToTest, TheRangeOrTheCaretComesIntoTheWindow) {
+  ViewState state;
+  ASSERT_TRUE(state.ok());
+  test::SampleDiagram sample;
+  set_diagram_root(sample.top);
+  ViewWindow* view = state.add_view(1, sample.top);
+  view->window_ext = view->viewport_ext = {200, 120};
+  layout_segment(&state.system.canvas, sample.top, sample.top);
+  Canvas* dc = &state.system.canvas;
+  Construct* target = sample.return_construct;
+  Point at = get_construct_position(dc, sample.top, target);
+  Extent box = target->layout[DEVICE_SCREEN].extent;
+  const std::int32_t row = draw_metrics.row_height[DEVICE_SCREEN];
+  const std::int32_t ave = draw_metrics.text_metrics[DEVICE_SCREEN].tmAveCharWidth;
+  struct Case {
+    std::uint16_t flags;
+    std::int32_t x, y;
+  } cases[] = {
+      {SCROLL_TO_TOP | SCROLL_TO_LEFT, at.x - ave, at.y - row},
+      {SCROLL_TO_BOTTOM | SCROLL_TO_RIGHT, at.x + box.w + ave - 200, at.y + box.h + row - 120},
+      {0, std::min<std::int32_t>(at.x + box.w / 2 - 100, at.x), std::min<std::int32_t>(at.y + box.h / 2 - 60, at.y)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    view->window_org = {0, 0};
+    scroll_to_element(dc, view, target, target, nullptr, c.flags);
+    EXPECT_EQ(view->window_org.x, std::max<std::int32_t>(c.x, 0));
+    EXPECT_EQ(view->window_org.y, std::max<std::int32_t>(c.y, 0));
+  }
+  // A caret is centred in the window.
+  view->window_org = {0, 0};
+  TextPosition caret{4, 1};
+  scroll_to_element(dc, view, sample.two_lines, sample.two_lines, &caret, 0);
+  Point text = get_construct_position(dc, sample.top, sample.two_lines);
+  std::int32_t caret_x = text.x + get_column_x(dc, sample.two_lines, 1, 4);
+  EXPECT_EQ(view->window_org.x, std::max<std::int32_t>(caret_x - 100, 0));
+  // Nothing without extents.
+  view->window_ext = {0, 0};
+  view->window_org = {6, 6};
+  scroll_to_element(dc, view, target, target, nullptr, 0);
+  EXPECT_EQ(view->window_org.x, 6);
 }
 
 }  // namespace

@@ -109,6 +109,18 @@ TEST_F(TextGeometryTest, ColumnSearchGivesTheNearestBoundaryWithinTheLine) {
   }
 }
 
+TEST_F(TextGeometryTest, LinesUnderOffsetsAndOffsetsOfLines) {
+  const std::int32_t height = dc.measurer.metrics.tmHeight;
+  std::int32_t first = get_line_y(&dc, statement, 0, top);
+  EXPECT_EQ(get_line_y(&dc, statement, 1, top), first + height);
+  EXPECT_EQ(get_line_y(&dc, statement, -1, top), first + 2 * height);  // the last line
+  EXPECT_LE(get_line_y(&dc, statement, 50, top), statement->layout[DEVICE_SCREEN].extent.h);
+  EXPECT_EQ(line_at_y(&dc, statement, -5, top), 0);
+  EXPECT_EQ(line_at_y(&dc, statement, first + 1, top), 0);
+  EXPECT_EQ(line_at_y(&dc, statement, first + height + 1, top), 1);
+  EXPECT_EQ(line_at_y(&dc, statement, 10000, top), 2);
+}
+
 TEST_F(TextGeometryTest, CaretBehindTheFinalBreakStandsAtTheEndOfTheLineBefore) {
   set_view_selection(view, statement, statement);
   EXPECT_EQ(view->caret.column, 0);
