@@ -1,8 +1,10 @@
 // libFuzzer target: the source parser over any text, the diagram it loads, and the text written back from it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,73 @@ Parse parse(const std::string& text, std::uint8_t mode, const UserKeywords& keyw
   return p;
 }
 
+// The text as the scanner reads it: line ends made CR LF by the stream, tabs outside
+// literals expanded, up to the first byte 0 or end-of-file character.
+std::string as_read(const std::string& text, bool java) {
+  fuzz::InputStream input(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  if (!input.stream) return std::string();
+  stream_set_flags(input.stream, STREAM_NORMALIZE_LINE_ENDS);
+  std::string all;
+  char chunk[4096];
+  for (int n; (n = stream_read(input.stream, chunk, sizeof chunk)) > 0;) all.append(chunk, static_cast<std::size_t>(n));
+  const std::size_t end = all.find_first_of(std::string("\0\x1A", 2));
+  if (end != std::string::npos) all.resize(end);
+  return expand_tabs_outside_literals(all.data(), all.size(), java);
+}
+
+// The texts of a source that are the user's data, sorted: each closed string or character
+// literal whole, and with `comments` each comment with its runs of blanks and line ends
+// taken as one blank and none at its end (saving indents a comment's lines anew). Marker comments and comments that hold a marker
+// word (which saving escapes) are left out.
+std::vector<std::string> user_texts(const std::string& t, bool java, const MarkerWords& words,
+                                    bool comments) {
+  std::vector<std::uint8_t> flags;
+  scan_literals(t.data(), t.size(), java, &flags);
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < t.size();) {
+    if (flags[i] & LITERAL_BYTE) {
+      std::size_t e = i;
+      while (e < t.size() && (flags[e] & LITERAL_BYTE)) ++e;
+      // Closed when the quote that opened it follows it.
+      if (i > 0 && e < t.size() && t[e] == t[i - 1] && (t[e] == '"' || t[e] == '\''))
+        texts.push_back("L" + t.substr(i - 1, e - i + 2));
+      i = e;
+    } else if (flags[i] & LITERAL_COMMENT) {
+      std::size_t e = i;
+      while (e < t.size() && (flags[e] & LITERAL_COMMENT)) ++e;
+      // A block comment ends at its "*/", where another comment may begin at once; one
+      // that does not end (inline assembler text may hold it) is no comment to compare.
+      bool closed = true;
+      if (t.compare(i, 2, "/*") == 0) {
+        const std::size_t close = t.find("*/", i + 2);
+        closed = close != std::string::npos;
+        if (closed && close + 2 < e) e = close + 2;
+      }
+      const std::string comment = t.substr(i, e - i);
+      if (comments && closed && !match_marker_comment(t.data(), t.size(), i, words).found &&
+          comment.find(kBuiltInMarkerWord) == std::string::npos && comment.find(words.word) == std::string::npos &&
+          comment.find(words.alt_word) == std::string::npos) {
+        std::string squeezed = "C";
+        for (char c : comment) {
+          const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+          if (!space)
+            squeezed += c;
+          else if (squeezed.back() != ' ')
+            squeezed += ' ';
+        }
+        // A line comment's blanks at the end of a text are cut with the text's.
+        while (squeezed.back() == ' ') squeezed.pop_back();
+        texts.push_back(squeezed);
+      }
+      i = e;
+    } else {
+      ++i;
+    }
+  }
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
 std::string write_text(Construct* tree) {
   fuzz::OutputStream out;
   if (!out.stream) return std::string();
@@ -98,6 +167,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // (roundtrip-save1.txt, roundtrip-save2.txt).
   if (first.tree && (mode & 32)) {
     const std::string saved1 = write_text(first.tree);
+    // Saving changes none of the user's literals and comments (a text long enough to be
+    // split has its comments closed and opened again at the split, so it is not compared).
+    if (!saved1.empty() && !out_of_memory()) {
+      const bool java = (mode & 1) != 0;
+      const MarkerWords words = make_marker_words("Zentavir", "Alt");
+      const std::string input = as_read(text, java);
+      if (input.size() <= kStatementSplitLength) {
+        // Comments are compared in sources without marker comments: in a diagram's source
+        // the markers decide where a comment ends (a raw text's line comment stops at the
+        // raw end marker), which a reader of comments alone cannot follow.
+        const bool comments = input.find(kBuiltInMarkerWord) == std::string::npos &&
+                              input.find(words.alt_word) == std::string::npos;
+        const std::vector<std::string> before = user_texts(input, java, words, comments);
+        const std::vector<std::string> after = user_texts(saved1, java, words, comments);
+        const bool same = before == after;
+        if (!same) {
+          // What only one side holds, for the reproducer's report.
+          std::vector<std::string> lost, gained;
+          std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(lost));
+          std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(gained));
+          for (const std::string& t : lost) std::fprintf(stderr, "lost by the save: [%s]\n", t.c_str());
+          for (const std::string& t : gained) std::fprintf(stderr, "new in the save: [%s]\n", t.c_str());
+          if (std::FILE* f = std::fopen("roundtrip-save1.txt", "wb")) {
+            std::fwrite(saved1.data(), 1, saved1.size(), f);
+            std::fclose(f);
+          }
+        }
+        check(same);
+      }
+    }
     if (!saved1.empty()) {
       Parse second = parse(saved1, mode & ~4, keywords);
       if (!second.result.ok() && !out_of_memory() && !second.result.stopped) {

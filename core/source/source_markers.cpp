@@ -437,8 +437,9 @@ DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
 }
 
 std::string expand_tabs_outside_literals(const char* t, std::size_t n, bool java) {
-  std::string out;
+  if (!t || n == 0) return std::string();
   if (!std::memchr(t, '\t', n)) return std::string(t, n);
+  std::string out;
   std::vector<std::uint8_t> flags;
   scan_literals(t, n, java, &flags);
   out.reserve(n + n / 8);

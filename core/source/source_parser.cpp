@@ -788,6 +788,7 @@ void Parser::end_of_list(Context ctx) {
   const bool file_end = ctx == CTX_FILE && t.kind == TOKEN_END;
   if (pending_unfinished() && !old() && !file_end && !pending_is_macro_statement())
     report(417, t.line);
+  drop_construct_marker();
   flush_pending(t.start);
   if (t.kind == TOKEN_END) {
     switch (ctx) {
@@ -829,6 +830,7 @@ bool Parser::list_marker(Context ctx, bool functions, bool members, bool* end_li
       parse_segment_marker(functions, members);
       return true;
     case TOKEN_MARKER_SEGMENT_END:
+      drop_construct_marker();
       flush_pending(t.start);
       text_from_ = t.end;
       next();
@@ -1663,9 +1665,10 @@ void Parser::at_open_brace(bool in_list, bool functions) {
   parse_block(brace);
 }
 
-// A function or class marker whose "{" a titled block has taken marks nothing: left
-// pending it would take the first raw text inside the block for its header, and that
-// text would be lost. A raw header already read for it stays a statement of its own.
+// A function or class marker whose "{" a titled block has taken, or that no "{" follows
+// before its list ends, marks nothing: left pending it would take the first raw text
+// inside the block for its header, and that text would be lost. A raw header already
+// read for it stays a statement of its own.
 void Parser::drop_construct_marker() {
   if (raw_header_)
     statement(sc_.marker_text(raw_header_token_), line_at(raw_header_token_.text_start, raw_header_token_.text_end));

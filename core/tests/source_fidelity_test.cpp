@@ -198,21 +198,28 @@ TEST_F(SourceCodePageTest, TabsExpandOutsideLiteralsOnly) {
   EXPECT_NE(saved.find("x + \"\t\"[0]"), std::string::npos) << saved;
 }
 
-// A function marker followed by a titled block marks nothing; the raw text inside the block
-// stays in the block instead of being taken for the function's header and lost.
-TEST_F(SourceCodePageTest, RawTextInATitledBlockAfterAFunctionMarkerIsKept) {
+// A function or class marker that marks nothing (a titled block takes its "{", or no "{"
+// follows) leaves the raw text after it where it stands instead of taking it for a header
+// and losing it.
+TEST_F(SourceCodePageTest, RawTextAfterAMarkerThatMarksNothingIsKept) {
   settings.source_oem = 0;
-  const std::string path = dir_.path("marks.c");
-  dir_.write(path,
-             "/* Zentavir V6.0 */\r\n/* Zentavir ( 1 */\r\nvoid f()\r\n{\r\n/* Zentavir : */\r\nx;\r\n"
-             "/* Zentavir F */\r\n{\r\n/* Zentavir < */\r\nc(\"a\");\r\n/* Zentavir > */\r\n}\r\n}\r\n/* Zentavir ) */\r\n");
-  tree::TreeGuard tree(open(path));
-  ASSERT_NE(tree.root, nullptr);
-  const std::string saved = save(tree.root, dir_.path("saved.c"));
-  EXPECT_NE(saved.find("c(\"a\");"), std::string::npos) << saved;
-  tree::TreeGuard again(open(dir_.path("saved.c")));
-  ASSERT_NE(again.root, nullptr);
-  EXPECT_EQ(tree::describe(again.root), tree::describe(tree.root));
+  const char* const texts[] = {
+      "/* Zentavir V6.0 */\r\n/* Zentavir ( 1 */\r\nvoid f()\r\n{\r\n/* Zentavir : */\r\nx;\r\n"
+      "/* Zentavir F */\r\n{\r\n/* Zentavir < */\r\nc(\"a\");\r\n/* Zentavir > */\r\n}\r\n}\r\n/* Zentavir ) */\r\n",
+      "/* Zentavir C */\r\n/* Zentavir < */\r\nc(\"a\");\r\n/* Zentavir > */\r\n",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const std::string path = dir_.path("marks.c");
+    dir_.write(path, text);
+    tree::TreeGuard tree(open(path));
+    ASSERT_NE(tree.root, nullptr);
+    const std::string saved = save(tree.root, dir_.path("saved.c"));
+    EXPECT_NE(saved.find("c(\"a\");"), std::string::npos) << saved;
+    tree::TreeGuard again(open(dir_.path("saved.c")));
+    ASSERT_NE(again.root, nullptr);
+    EXPECT_EQ(tree::describe(again.root), tree::describe(tree.root));
+  }
 }
 
 // --- Braces around bodies after a preprocessor line ----------------------------------------------
