@@ -241,14 +241,18 @@ int open_command_line_file(HWND frame, const char* name) {
   int opened = 0;
   bool untitled = true;
   if (name && *name && has_memory_for_command(CMD_OPEN)) {
-    char path[260] = "";
-    copy_bounded(path, name, sizeof path);
-    CharUpperA(path);
     // A name without an extension gets the default one (a dot of a folder counts as none).
-    const char* base = std::strrchr(path, '\\');
-    base = base ? base + 1 : path;
-    if (!std::strchr(base, '.')) append_bounded(path, settings.default_extension, sizeof path);
-    if (is_unattended_run() || is_existing_file(path)) {
+    std::string full = name;
+    std::size_t slash = full.find_last_of('\\');
+    if (full.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
+      full += settings.default_extension;
+    char path[260] = "";
+    copy_bounded(path, full.c_str(), sizeof path);
+    CharUpperA(path);
+    if (full.size() >= sizeof path) {
+      // Too long for a document's name: refused whole, never cut to another file's name.
+      message_box(IDS_UNABLE_TO_OPEN, 0, 0, full.c_str());
+    } else if (is_unattended_run() || is_existing_file(path)) {
       std::uint16_t flags =
           (app_state->batch_print || app_state->read_only_start) ? OPEN_READ_ONLY : 0;
       opened = open_document(frame, path, 0, flags);

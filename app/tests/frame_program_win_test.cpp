@@ -114,6 +114,16 @@ TEST_F(FrameProgram, AFailedBatchRunLogsItsMessageAndEndsNonZero) {
   EXPECT_NE(log.find("NOTHERE.CPP"), std::string::npos) << log;
 }
 
+// A file name too long for a document is refused whole: a cut name would be another file.
+TEST_F(FrameProgram, AnOverlongFileNameIsRefusedNotCut) {
+  const std::wstring long_name = dir_.at(std::wstring(300 - dir_.path().size(), L'A') + L".CPP");
+  ASSERT_TRUE(program_.launch(arguments(L"\"-s=" + dir_.at(L"OUT.CPP") + L"\" \"" + long_name + L"\"")));
+  DWORD code = 0;
+  ASSERT_TRUE(program_.wait_exit(30000, &code));
+  EXPECT_EQ(code, 2u);
+  EXPECT_FALSE(gui::file_exists(dir_.at(L"OUT.CPP")));
+}
+
 // A batch print: printing is not part of the program yet, so the run ends non-zero and
 // its log names the command that did not complete.
 TEST_F(FrameProgram, ABatchCommandThatCannotRunEndsTheRunNonZero) {
