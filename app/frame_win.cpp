@@ -658,7 +658,9 @@ extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wp
     case WM_FONTCHANGE:
       return frame_font_change(window);
     case WM_INITMENUPOPUP:
-      return frame_init_menu_popup(window, reinterpret_cast<HMENU>(wparam));
+      frame_init_menu_popup(window, reinterpret_cast<HMENU>(wparam));
+      // The system menus (the frame's, a maximized diagram window's) keep the system's care.
+      return DefFrameProcA(window, mdi_client_window, message, wparam, lparam);
     case WM_DROPFILES:
       return frame_drop_files(window, reinterpret_cast<HDROP>(wparam));
     case WM_TIMER:
