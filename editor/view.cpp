@@ -755,7 +755,7 @@ char* format_view_title(Construct* segment, char* buffer) {
   append_title_text(buffer, label);
   Construct* title = get_child(segment, ROLE_HEADER);
   const char* title_text = title && title->kind == KIND_STATEMENT ? get_construct_text(title) : nullptr;
-  if (title_text && *title_text && std::strlen(label) < kSegmentNameSize - 1) {
+  if (title_text && *title_text && std::strlen(label) < kSegmentNameSize) {
     append_title_text(buffer, ":");
     append_title_part(buffer, title_text, std::strcspn(title_text, "\r\n"));
   }

@@ -430,6 +430,53 @@ TEST_F(ViewWindowsTest, DisplayObjectsAreMadeForTheFrameAndReleased) {
   create_color_objects(frame, color_scheme.colors, -1);
 }
 
+HWND tool_windows[kToolWindowCount] = {};
+
+TEST_F(ViewWindowsTest, ToolWindowsKeepTheirStateAroundADialogAndShareTheTitle) {
+  for (int i : {TOOL_OVERVIEW, TOOL_STRUCTURE_LIST, TOOL_TOOLBOX})
+    tool_windows[i] = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, frame, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+  EnableWindow(tool_windows[TOOL_TOOLBOX], FALSE);
+  ViewHost host = view_host();
+  host.tool_window = [](int which) -> WindowRef { return tool_windows[which]; };
+  set_view_host(host);
+
+  ToolWindowStates states{};
+  enable_tool_windows(false, &states);
+  EXPECT_TRUE(tool_windows_disabled);
+  EXPECT_TRUE(states.enabled[TOOL_OVERVIEW]);
+  EXPECT_FALSE(states.enabled[TOOL_TOOLBOX]);
+  EXPECT_FALSE(states.enabled[TOOL_PAGE_PREVIEW]);
+  EXPECT_FALSE(IsWindowEnabled(tool_windows[TOOL_OVERVIEW]));
+  enable_tool_windows(true, &states);
+  EXPECT_FALSE(tool_windows_disabled);
+  EXPECT_TRUE(IsWindowEnabled(tool_windows[TOOL_OVERVIEW]));
+  EXPECT_TRUE(IsWindowEnabled(tool_windows[TOOL_STRUCTURE_LIST]));
+  EXPECT_FALSE(IsWindowEnabled(tool_windows[TOOL_TOOLBOX]));
+
+  set_window_titles("Zentavir(JAV) - A.CPP");
+  char text[64] = "";
+  GetWindowTextA(frame, text, sizeof text);
+  EXPECT_STREQ(text, "Zentavir(JAV) - A.CPP");
+  GetWindowTextA(tool_windows[TOOL_STRUCTURE_LIST], text, sizeof text);
+  EXPECT_STREQ(text, "Zentavir(JAV) - A.CPP");
+  GetWindowTextA(tool_windows[TOOL_TOOLBOX], text, sizeof text);
+  EXPECT_STREQ(text, "");
+
+  // While one window holds the mouse the others are disabled.
+  ViewWindow* first = open_on_sample();
+  ViewWindow* second = open_new_view(first);
+  enable_other_views(second, false);
+  EXPECT_FALSE(IsWindowEnabled(child(first)));
+  EXPECT_TRUE(IsWindowEnabled(child(second)));
+  enable_other_views(second, true);
+  EXPECT_TRUE(IsWindowEnabled(child(first)));
+  for (HWND& w : tool_windows) {
+    if (w) DestroyWindow(w);
+    w = nullptr;
+  }
+}
+
 TEST_F(ViewWindowsTest, EditLinesEndAfterTheCharactersTheControlGave) {
   HWND edit = CreateWindowExA(0, "EDIT", "first\r\nsecond line", WS_CHILD | ES_MULTILINE, 0, 0, 200, 100, frame,
                               nullptr, GetModuleHandleA(nullptr), nullptr);
