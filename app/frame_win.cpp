@@ -82,10 +82,6 @@ int save_command(HWND frame, unsigned id) {
   return saved;
 }
 
-void send_to_inplace_edit(UINT, WPARAM, LPARAM) {
-  // No construct text is edited in place in this program yet.
-}
-
 int toggle_status_bar(HWND frame) {
   HWND bar = status_bar_window();
   if (!bar) return 0;
@@ -117,11 +113,11 @@ int toggle_page_numbers(HWND frame) {
 }
 
 int escape_command(HWND frame, LPARAM) {
-  push_context(HELP_CONTEXT_INDEX, HPM_HELP | HPM_REPLACE);
-  show_status_text(10102);
   // The Overview's "select visible area" prompt gives way to its help prompt.
   StatusBarSink* bar = status_bar_sink();
-  if (bar && bar->exists() && bar->text() == text(10118)) show_status_text(10119);
+  const bool area_prompt = bar && bar->exists() && bar->text() == text(10118);
+  push_context(HELP_CONTEXT_INDEX, HPM_HELP | HPM_REPLACE);
+  show_status_text(area_prompt ? 10119 : 10102);
   if (diagram_capture_active()) {
     HWND view = current_diagram_window();
     if (view) SendMessageA(view, registered_messages.cancel_mouse_mode, 0, 0);
@@ -172,9 +168,6 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return save_command(frame, id);
     case G::generate:
       return generate_command(frame, static_cast<std::uint16_t>(id));
-    case G::inplace_message:
-      send_to_inplace_edit(WM_CLEAR + (id - 2370), 0, 0);
-      return 0;
     case G::overwrite:
       if (app_state) app_state->overwrite_mode = app_state->overwrite_mode ? 0 : 1;
       update_key_panes();
