@@ -427,15 +427,12 @@ void on_left_button_down(HWND window, LPARAM lparam) {
     hit_test_construct(segment, 0, 0, &q);
     if (q.result) {
       set_view_selection(view, q.result, q.result);
-      if (is_caret_text_kind(q.result) && get_construct_text(q.result)) {
-        int line = line_at_y(&canvas, q.result, point.y - q.result_y, segment);
+      if (const char* text = is_caret_text_kind(q.result) ? get_construct_text(q.result) : nullptr) {
+        // The caret goes to the character boundary nearest to the click, on a line of the text.
+        int line = std::min<int>(line_at_y(&canvas, q.result, point.y - q.result_y, segment),
+                                 count_line_breaks(text, -1).line);
         int column = column_at_x(&canvas, q.result, line, point.x - q.result_x);
-        int start = 0, length = 0;
-        text_line_span(get_construct_text(q.result), line, &start, &length);
-        TextPosition breaks = count_line_breaks(get_construct_text(q.result), -1);
-        line = std::min<int>(line, breaks.line);
-        view->caret = view->anchor = {static_cast<std::int16_t>(std::min(column, length)),
-                                      static_cast<std::int16_t>(line)};
+        view->caret = view->anchor = {static_cast<std::int16_t>(column), static_cast<std::int16_t>(line)};
       }
       update_selection_highlight(window, dc, view);
       update_command_states();

@@ -276,6 +276,18 @@ TEST_F(ViewWindowsTest, AClickSelectsTheConstructAndPutsTheCaretInItsText) {
   COLORREF after = GetPixel(window_dc, x + 6, y + 1);
   ReleaseDC(child(view), window_dc);
   EXPECT_NE(before, after) << "the selected box is shown inverted";
+
+  // A click on the second line puts the caret at the boundary nearest to it.
+  dc = get_view_dc(child(view));
+  GdiCanvas again(dc);
+  int line_y = at.y + get_line_y(&again, sample.two_lines, 1, sample.top) + 2 - view->window_org.y;
+  int column_x = at.x + get_column_x(&again, sample.two_lines, 1, 4) + 1 - view->window_org.x;
+  release_view_dc(child(view), dc);
+  SendMessageA(child(view), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(column_x, line_y));
+  SendMessageA(child(view), WM_LBUTTONUP, 0, MAKELPARAM(column_x, line_y));
+  EXPECT_EQ(view->selection_first, sample.two_lines);
+  EXPECT_EQ(view->caret.line, 1);
+  EXPECT_EQ(view->caret.column, 4);
   pump();
   EXPECT_TRUE(save_window_picture(frame, build_folder() + "\\views_selected.bmp"));
 }
