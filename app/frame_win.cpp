@@ -226,6 +226,17 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return double_click_command(frame);
     case G::check_changed:
       return check_changed_command(frame);
+    case G::addin_command: {
+      // The add-in's own commands go to the add-in, then as any other id.
+      HWND addin = addin_connection && addin_connection->attached
+                       ? static_cast<HWND>(addin_connection->window)
+                       : nullptr;
+      if (addin && IsWindow(addin))
+        PostMessageA(addin, registered_messages.addin_command,
+                     reinterpret_cast<WPARAM>(app_instance), MAKELPARAM(id, code));
+      DefFrameProcA(frame, mdi_client_window, WM_COMMAND, id, 0);
+      return addin ? 1 : 0;
+    }
     case G::mdi_default:
       DefFrameProcA(frame, mdi_client_window, WM_COMMAND, id, 0);
       return 1;
