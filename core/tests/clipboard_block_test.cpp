@@ -85,6 +85,9 @@ TEST(ClipboardTextTest, TextCopyIsBoundedByTheData) {
        true,
        "\xFC"
        "ber    x"},  // OEM u-umlaut becomes ANSI
+      // Box drawing takes the codes of the pair that users' files use, so that it goes back
+      // to OEM unchanged.
+      {"\xDA\xC4\xBF", true, "\xC0\x97\x92"},
   };
   for (const Case& c : cases) {
     // The data lies in a block of exactly its size, so reading past it would be caught.
