@@ -38,9 +38,8 @@ class DialogsInTheProgram : public ::testing::Test {
     std::string other;
     const bool ended = gui::wait_until(
         [&] {
-          for (HWND box : gui::process_windows(program_.process_id(), L"#32770")) {
-            if (!IsWindowVisible(box)) continue;
-            const std::string text = box_text(box);
+          for (HWND box : program_.open_boxes()) {
+            const std::string text = gui::narrow(gui::box_text(box));
             if (text.find("Save changes in") != std::string::npos) {
               PostMessageW(box, WM_COMMAND, IDNO, 0);
             } else if (other.find(text) == std::string::npos) {
@@ -56,13 +55,6 @@ class DialogsInTheProgram : public ::testing::Test {
     DWORD code = 99;
     EXPECT_TRUE(program_.wait_exit(5000, &code));
     EXPECT_EQ(code, 0u);
-  }
-
-  static std::string box_text(HWND box) {
-    std::string text;
-    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-      if (gui::class_name(c) == L"Static") text += gui::narrow(gui::window_text(c));
-    return text;
   }
 
   std::wstring ini() const { return dir_.at(L"ZENT.INI"); }

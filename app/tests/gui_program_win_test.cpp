@@ -33,24 +33,6 @@ std::wstring sample_file() {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/../../../samples/SAMPLE.CPP");
 }
 
-// The message boxes (and dialogs) the program shows now.
-std::vector<HWND> open_boxes(const Program& program) {
-  std::vector<HWND> boxes;
-  for (HWND w : gui::process_windows(program.process_id(), L"#32770")) {
-    if (IsWindowVisible(w)) boxes.push_back(w);
-  }
-  return boxes;
-}
-
-// The text of a message box: its static controls.
-std::wstring box_text(HWND box) {
-  std::wstring text;
-  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    if (gui::class_name(c) == L"Static") text += gui::window_text(c);
-  }
-  return text;
-}
-
 class ProgramTest : public ::testing::Test {
  protected:
   // The settings file of the run; without the file-transfer library's product the start
@@ -92,8 +74,8 @@ TEST_F(ProgramTest, ShowsTheFileInOneMaximisedWindowAndKeepsTheLastWindowOpen) {
   write_settings();
   const std::wstring file = copy_in(sample_file(), L"SAMPLE.CPP");
   ASSERT_TRUE(program_.start(arguments(L"\"" + file + L"\"")));
-  const std::vector<HWND> boxes = open_boxes(program_);
-  EXPECT_TRUE(boxes.empty()) << gui::narrow(box_text(boxes[0]));
+  const std::vector<HWND> boxes = program_.open_boxes();
+  EXPECT_TRUE(boxes.empty()) << gui::narrow(gui::box_text(boxes[0]));
 
   const std::wstring title = gui::window_text(program_.frame());
   EXPECT_EQ(title.rfind(L"Zentavir(JAV) - ", 0), 0u) << gui::narrow(title);
@@ -131,7 +113,7 @@ TEST_F(ProgramTest, ShowsTheFileInOneMaximisedWindowAndKeepsTheLastWindowOpen) {
 TEST_F(ProgramTest, WithoutTransfersTheirCommandsAreGoneAndNothingIsSaid) {
   write_settings();
   ASSERT_TRUE(program_.start(arguments(L"")));
-  EXPECT_TRUE(open_boxes(program_).empty());
+  EXPECT_TRUE(program_.open_boxes().empty());
   EXPECT_EQ(program_.menu_state(CMD_TRANSFER), 0xFFFFFFFFu);
   EXPECT_EQ(program_.menu_state(CMD_FILE_TRANSFER_OPTIONS), 0xFFFFFFFFu);
   // An untitled diagram is shown.
@@ -163,12 +145,12 @@ TEST_F(ProgramTest, MissingOrDamagedSettingsStartWithTheDefaults) {
     std::vector<std::wstring> said;
     const bool up = gui::wait_until(
         [&] {
-          for (HWND box : open_boxes(program_)) {
-            said.push_back(box_text(box));
+          for (HWND box : program_.open_boxes()) {
+            said.push_back(gui::box_text(box));
             PostMessageW(box, WM_COMMAND, IDOK, 0);
           }
           HWND f = program_.frame();
-          return f && IsWindowVisible(f) && IsWindowEnabled(f) && open_boxes(program_).empty();
+          return f && IsWindowVisible(f) && IsWindowEnabled(f) && program_.open_boxes().empty();
         },
         30000);
     ASSERT_TRUE(up);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/tests/gui_probe.h"
+#include "helpers/tests/program_launch_win.h"
 
 namespace zent {
 namespace gui {
@@ -29,24 +30,7 @@ std::wstring screenshot_folder() {
 
 namespace {
 
-void remove_tree(const std::wstring& folder) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        remove_tree(folder + name + L"\\");
-      } else {
-        SetFileAttributesW((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW((folder + name).c_str());
-      }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
+void remove_tree(const std::wstring& folder) { remove_folder(folder); }
 
 }  // namespace
 
@@ -278,6 +262,14 @@ std::wstring class_name(HWND window) {
   return std::wstring(name, n > 0 ? n : 0);
 }
 
+std::wstring box_text(HWND box) {
+  std::wstring text;
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (class_name(c) == L"Static") text += window_text(c);
+  }
+  return text;
+}
+
 // --- The program ------------------------------------------------------------------------------
 
 const MenuItem* find_item(const std::vector<MenuItem>& items, int id) {
@@ -390,6 +382,15 @@ HWND Program::wait_window(const wchar_t* class_name_wanted, const std::wstring& 
       },
       timeout_ms);
   return found;
+}
+
+std::vector<HWND> Program::open_boxes() const {
+  std::vector<HWND> boxes;
+  if (!launched_) return boxes;
+  for (HWND w : process_windows(info_.dwProcessId, L"#32770")) {
+    if (IsWindowVisible(w)) boxes.push_back(w);
+  }
+  return boxes;
 }
 
 void Program::post_command(unsigned id) const {

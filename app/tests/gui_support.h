@@ -61,6 +61,8 @@ bool write_png(const std::wstring& path, int width, int height, const std::uint8
 std::vector<HWND> process_windows(DWORD process_id, const wchar_t* class_name = nullptr);
 std::wstring window_text(HWND window);
 std::wstring class_name(HWND window);
+// What a message box says: the texts of its static controls, in order.
+std::wstring box_text(HWND box);
 
 // One item of a menu: `depth` 0 for the menu bar's own items, `id` -1 for a popup,
 // `state` as GetMenuState gives it.
@@ -105,6 +107,8 @@ class Program {
   // (empty: any), waiting up to `timeout_ms`. Dialogs have the class "#32770".
   HWND wait_window(const wchar_t* class_name, const std::wstring& title_part,
                    DWORD timeout_ms) const;
+  // The message boxes and dialogs (class "#32770") that the program shows now.
+  std::vector<HWND> open_boxes() const;
 
   // WM_COMMAND with the menu's packing (notification code 0).
   void post_command(unsigned id) const;
