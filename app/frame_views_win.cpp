@@ -108,6 +108,10 @@ bool open_new_diagram_window() {
   return made && made != before;
 }
 
+bool may_close_current_diagram_window() {
+  return current_view && current_view->window && view_ring_size(current_view) > 1;
+}
+
 bool diagram_capture_active() {
   HWND captured = GetCapture();
   return captured && view_of_window(captured) != nullptr;

@@ -31,6 +31,8 @@ HWND structure_list_window();
 HWND result_file_window();
 // Command 6400: a new window on the current view. False when none could be made.
 bool open_new_diagram_window();
+// Whether the current diagram window may close: never the last one of the document.
+bool may_close_current_diagram_window();
 // Whether a diagram window has the mouse captured.
 bool diagram_capture_active();
 // Esc in mouse mode 0: the current view's selection is cleared.

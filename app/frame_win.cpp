@@ -186,7 +186,8 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
     }
     case G::mdi_close: {
       HWND view = current_diagram_window();
-      if (!view) return 0;
+      // The document keeps at least one window, however the command arrives.
+      if (!view || !may_close_current_diagram_window()) return 0;
       SendMessageA(mdi_client_window, WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
       return 1;
     }

@@ -98,6 +98,16 @@ TEST_F(FrameProgram, TheStatusBarCommandHidesAndShowsTheBar) {
   exit_program();
 }
 
+// Close window sent while the document has one window (by another program, say) leaves it.
+TEST_F(FrameProgram, TheLastDiagramWindowStaysWhateverAsksItToClose) {
+  ASSERT_TRUE(program_.start(arguments(L"")));
+  ASSERT_EQ(program_.diagram_windows().size(), 1u);
+  ASSERT_TRUE(program_.send_command(CMD_CLOSE_WINDOW));
+  ASSERT_TRUE(program_.idle());
+  EXPECT_EQ(program_.diagram_windows().size(), 1u);
+  exit_program();
+}
+
 // A batch save of a file that does not open: the run ends by itself with a non-zero code,
 // its message is in the log beside the settings file, and the target is not written.
 TEST_F(FrameProgram, AFailedBatchRunLogsItsMessageAndEndsNonZero) {
