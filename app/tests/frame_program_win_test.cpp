@@ -98,6 +98,43 @@ TEST_F(FrameProgram, TheStatusBarCommandHidesAndShowsTheBar) {
   exit_program();
 }
 
+// With Scroll Lock on, Down scrolls the diagram window a line (the navigation filter turns
+// the key into the window's scroll command); with it off, the same key does not scroll.
+// Scroll positions live in the program's process, so the window's picture tells.
+TEST_F(FrameProgram, ScrollLockTurnsTheArrowKeysIntoScrolling) {
+  std::string source;
+  for (int i = 0; i < 300; ++i)
+    source += "int value" + std::to_string(i) + " = " + std::to_string(i) + ";\r\n";
+  const std::wstring file = dir_.at(L"TALL.CPP");
+  ASSERT_TRUE(gui::write_file(file, source));
+  ASSERT_TRUE(program_.start(arguments(L"\"" + file + L"\"")));
+  HWND view = program_.active_diagram_window();
+  ASSERT_NE(view, nullptr);
+  SetForegroundWindow(program_.frame());
+  ASSERT_TRUE(program_.idle());
+  auto picture = [&](const wchar_t* name) {
+    const std::wstring path = gui::screenshot_folder() + name;
+    EXPECT_TRUE(gui::save_screenshot(view, path));
+    return gui::read_file(path);
+  };
+  const bool scroll_lock_was_on = (GetKeyState(VK_SCROLL) & 1) != 0;
+  auto set_scroll_lock = [&](bool on) {
+    if (((GetKeyState(VK_SCROLL) & 1) != 0) != on) program_.press_key(VK_SCROLL);
+    program_.idle();
+  };
+  set_scroll_lock(false);
+  const std::string top = picture(L"scroll_lock_top.png");
+  program_.press_key(VK_DOWN);
+  ASSERT_TRUE(program_.idle());
+  EXPECT_EQ(picture(L"scroll_lock_off_down.png"), top) << "Down navigates, it does not scroll";
+  set_scroll_lock(true);
+  program_.press_key(VK_DOWN);
+  ASSERT_TRUE(program_.idle());
+  EXPECT_NE(picture(L"scroll_lock_on_down.png"), top) << "Down scrolls a line";
+  set_scroll_lock(scroll_lock_was_on);
+  exit_program();
+}
+
 // Close window sent while the document has one window (by another program, say) leaves it.
 TEST_F(FrameProgram, TheLastDiagramWindowStaysWhateverAsksItToClose) {
   ASSERT_TRUE(program_.start(arguments(L"")));
