@@ -18,6 +18,16 @@ namespace {
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool is_option_start(char c) { return c == '-' || c == '/'; }
 
+// A word that names a file although it starts with '/': an absolute path as a Unix shell
+// passes it under Wine ("/home/me/A.CPP"). An option's name never holds a '/' (a value
+// after '=' may).
+bool is_slash_path(const char* word) {
+  if (word[0] != '/') return false;
+  const char* equals = std::strchr(word, '=');
+  const char* slash = std::strchr(word + 1, '/');
+  return slash && (!equals || slash < equals);
+}
+
 bool equal_nocase(const char* a, const char* b, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     if (std::toupper(static_cast<unsigned char>(a[i])) !=
@@ -247,7 +257,7 @@ const char* first_file_argument(const CommandWords& words) {
     const char* w = words.words[i];
     // "initialize A.CPP" is a normal start on A.CPP: the registration word names no file.
     if (is_initialize_command(w)) continue;
-    if (!is_option_start(w[0])) return w;
+    if (!is_option_start(w[0]) || is_slash_path(w)) return w;
   }
   return nullptr;
 }

@@ -62,7 +62,9 @@ void read_open_options(const CommandWords& words);
 int find_embedding_word(const CommandWords& words);
 
 // The first word that does not begin with '-' or '/', or null; the registration word
-// ("initialize A.CPP", "-i=X.INI initialize A.CPP") is no file.
+// ("initialize A.CPP", "-i=X.INI initialize A.CPP") is no file. A word of the form of an
+// absolute Unix path ("/home/me/A.CPP", a further '/' before any '=') is a file: Wine
+// opens such a name on the current drive.
 const char* first_file_argument(const CommandWords& words);
 
 // Whether a batch action was asked for (print, generate, save, export): the program then

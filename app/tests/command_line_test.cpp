@@ -181,6 +181,8 @@ TEST_F(CommandLineTest, TheFileIsTheFirstWordThatIsNoOption) {
   EXPECT_STREQ(first_file_argument(split("A.CPP initialize")), "A.CPP");
   EXPECT_STREQ(first_file_argument(split("-i=X.INI initialize A.CPP")), "A.CPP");
   EXPECT_EQ(first_file_argument(split("initialize")), nullptr);
+  EXPECT_STREQ(first_file_argument(split("/ro /work/samples/A.CPP")), "/work/samples/A.CPP");
+  EXPECT_EQ(first_file_argument(split("/i=C:/dir/X.INI /prj=a/b")), nullptr);
 }
 
 TEST_F(CommandLineTest, BatchTargetNamesAreMadeFromTheStartDirectory) {
