@@ -19,6 +19,14 @@ using gui::TempFolder;
 
 constexpr UINT kAbsent = 0xFFFFFFFFu;
 
+// The text of a message box: its static controls.
+std::wstring box_text(HWND box) {
+  std::wstring text;
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (gui::class_name(c) == L"Static") text += gui::window_text(c);
+  return text;
+}
+
 class FrameProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -208,9 +216,7 @@ TEST_F(FrameProgram, AMissingFileIsCreatedOnlyWhenTheUserSaysYes) {
     ASSERT_TRUE(program_.launch(arguments(L"\"" + file + L"\"")));
     HWND box = program_.wait_window(L"#32770", L"", 20000);
     ASSERT_NE(box, nullptr);
-    std::wstring said;
-    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-      if (gui::class_name(c) == L"Static") said += gui::window_text(c);
+    const std::wstring said = box_text(box);
     EXPECT_NE(said.find(L"does not exist"), std::wstring::npos) << gui::narrow(said);
     PostMessageW(box, WM_COMMAND, answer, 0);
     ASSERT_TRUE(gui::wait_until([&] {
@@ -250,8 +256,7 @@ TEST_F(FrameProgram, ATransferLibraryOfTheWrongVersionIsReportedAndLeftAlone) {
   const bool asked = gui::wait_until([&] {
     for (HWND box : gui::process_windows(process.dwProcessId, L"#32770")) {
       if (!IsWindowVisible(box)) continue;
-      for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (gui::class_name(c) == L"Static") said += gui::window_text(c);
+      said += box_text(box);
       PostMessageW(box, WM_COMMAND, IDOK, 0);
       return true;
     }
