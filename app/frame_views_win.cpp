@@ -98,7 +98,7 @@ HWND structure_list_window() {
 
 HWND result_file_window() {
   const ViewHost& host = view_host();
-  return host.tool_window ? static_cast<HWND>(host.tool_window(TOOL_RESULT_WINDOW)) : nullptr;
+  return host.tool_window ? static_cast<HWND>(host.tool_window(TOOL_RESULT)) : nullptr;
 }
 
 bool open_new_diagram_window() {

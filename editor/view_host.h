@@ -13,18 +13,13 @@
 
 #include "core/model/construct.h"
 #include "core/platform/message_box.h"  // WindowRef
+#include "core/settings/settings.h"     // ToolWindow
 
 namespace zent {
 
-// The tool windows whose enabled state is kept around modal dialogs and message boxes.
-enum ToolWindow : int {
-  TOOL_OVERVIEW = 0,
-  TOOL_STRUCTURE_LIST = 1,
-  TOOL_PAGE_PREVIEW = 2,
-  TOOL_RESULT_WINDOW = 3,
-  TOOL_TOOLBOX = 4,
-};
-constexpr int kToolWindowCount = 5;
+// The tool windows whose enabled state is kept around modal dialogs and message boxes are
+// those of `ToolWindow`, the same that the settings remember.
+constexpr int kToolWindowCount = TOOL_WINDOW_COUNT;
 
 struct ViewHost {
   // The frame window (owner of the diagram windows' commands and messages) and its MDI
