@@ -82,11 +82,10 @@ std::string as_read(const std::string& text, bool java) {
 }
 
 // The texts of a source that are the user's data, sorted: each closed string or character
-// literal whole, and with `comments` each comment with its runs of blanks and line ends
-// taken as one blank and none at its end (saving indents a comment's lines anew). Marker comments and comments that hold a marker
+// literal whole, and each comment with its runs of blanks and line ends taken as one blank
+// and none at its end (saving indents a comment's lines anew). Marker comments and comments that hold a marker
 // word (which saving escapes) are left out.
-std::vector<std::string> user_texts(const std::string& t, bool java, const MarkerWords& words,
-                                    bool comments) {
+std::vector<std::string> user_texts(const std::string& t, bool java, const MarkerWords& words) {
   std::vector<std::uint8_t> flags;
   scan_literals(t.data(), t.size(), java, &flags);
   std::vector<std::string> texts;
@@ -110,7 +109,7 @@ std::vector<std::string> user_texts(const std::string& t, bool java, const Marke
         if (closed && close + 2 < e) e = close + 2;
       }
       const std::string comment = t.substr(i, e - i);
-      if (comments && closed && !match_marker_comment(t.data(), t.size(), i, words).found &&
+      if (closed && !match_marker_comment(t.data(), t.size(), i, words).found &&
           comment.find(kBuiltInMarkerWord) == std::string::npos && comment.find(words.word) == std::string::npos &&
           comment.find(words.alt_word) == std::string::npos) {
         std::string squeezed = "C";
@@ -174,13 +173,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const MarkerWords words = make_marker_words("Zentavir", "Alt");
       const std::string input = as_read(text, java);
       if (input.size() <= kStatementSplitLength) {
-        // Comments are compared in sources without marker comments: in a diagram's source
-        // the markers decide where a comment ends (a raw text's line comment stops at the
-        // raw end marker), which a reader of comments alone cannot follow.
-        const bool comments = input.find(kBuiltInMarkerWord) == std::string::npos &&
-                              input.find(words.alt_word) == std::string::npos;
-        const std::vector<std::string> before = user_texts(input, java, words, comments);
-        const std::vector<std::string> after = user_texts(saved1, java, words, comments);
+        // Compared for sources without marker comments, as users bring them: in a diagram's
+        // source the markers decide where a comment or a raw text ends (a raw text's line
+        // comment stops at the raw end marker), which a reader of literals and comments
+        // alone cannot follow.
+        const bool plain = input.find(kBuiltInMarkerWord) == std::string::npos &&
+                           input.find(words.alt_word) == std::string::npos;
+        const std::vector<std::string> before = plain ? user_texts(input, java, words) : std::vector<std::string>();
+        const std::vector<std::string> after = plain ? user_texts(saved1, java, words) : std::vector<std::string>();
         const bool same = before == after;
         if (!same) {
           // What only one side holds, for the reproducer's report.

@@ -331,10 +331,12 @@ void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uin
         }
         break;
       case TEXT_BLOCK:
-        if (c == '\\')
-          ++i;
-        else if (c == '"' && d == '"' && i + 2 < n && t[i + 2] == '"')
+        if (c == '"' && d == '"' && i + 2 < n && t[i + 2] == '"') {
           state = CODE, i += 2;
+          break;
+        }
+        (*flags)[i] |= LITERAL_TEXT_BLOCK;
+        if (c == '\\' && i + 1 < n) (*flags)[++i] |= LITERAL_TEXT_BLOCK;
         break;
     }
   }
@@ -369,6 +371,7 @@ DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
     std::size_t begin, end;  // without its line end
     bool directive;          // a directive line or one of its continuations, or blank
     Conditional kind;
+    bool continuation;       // goes on with the directive of the line before
   };
   std::vector<Line> lines;
   bool continued = false;
@@ -377,7 +380,7 @@ DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
     while (e < n && t[e] != '\n') ++e;
     std::size_t content_end = e;
     if (content_end > p && t[content_end - 1] == '\r') --content_end;
-    Line l{p, content_end, continued, Conditional::none};
+    Line l{p, content_end, continued, Conditional::none, continued};
     if (!continued) {
       std::size_t q = p;
       while (q < content_end && (t[q] == ' ' || t[q] == '\t')) ++q;
@@ -388,7 +391,9 @@ DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
         l.kind = conditional_kind(t + q, t + content_end);
       }
     }
-    continued = l.directive && content_end > p && t[content_end - 1] == '\\';
+    // A directive goes on over a backslash line end and over a comment begun in it.
+    continued = l.directive && ((content_end > p && t[content_end - 1] == '\\') ||
+                                (content_end < n && (flags[content_end] & LITERAL_COMMENT)));
     lines.push_back(l);
     if (e >= n) break;
     p = e + 1;
@@ -427,6 +432,8 @@ DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
   std::size_t last = 0;  // one behind the last straddling line
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (marks[i]) last = i + 1;
+  // With the lines that the last of them goes on over.
+  while (last < lines.size() && lines[last].continuation) ++last;
   if (last > lead) return result;
   // The lines that stay inside the braces must not straddle on their own.
   std::vector<bool> rest(lines.size(), false);
@@ -451,7 +458,7 @@ std::string expand_tabs_outside_literals(const char* t, std::size_t n, bool java
       out += c;
     } else if (c == '\t') {
       const std::size_t width = 8 - column % 8;
-      if (flags[i] & LITERAL_BYTE)
+      if (flags[i] & (LITERAL_BYTE | LITERAL_TEXT_BLOCK))
         out += c;
       else
         out.append(width, ' ');
@@ -538,14 +545,16 @@ std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bo
 namespace {
 
 // Offset behind a literal that opens with the quote at `i` (to the closing quote, or to
-// the line end when it has none on its line; in Java a text block to its closing quotes).
+// the line end when it has none on its line, a backslash before a line end going on to the
+// next; in Java a text block to its closing quotes).
 std::size_t skip_literal(const char* t, std::size_t i, bool java) {
   constexpr std::size_t kToNul = static_cast<std::size_t>(-1);
   if (java && opens_text_block(t, i, kToNul)) return text_block_end(t, i, kToNul);
   const char quote = t[i++];
   while (t[i] && t[i] != '\r' && t[i] != '\n') {
     if (t[i] == '\\' && t[i + 1]) {
-      i += 2;
+      // A backslash before a line end continues the literal on the next line.
+      i += (t[i + 1] == '\r' && t[i + 2] == '\n') ? 3 : 2;
       continue;
     }
     if (t[i++] == quote) break;

@@ -148,20 +148,23 @@ enum : std::uint8_t {
   LITERAL_LINE_START = 2,  // the first byte of a line that a literal continues: the line
                            // before ends in a backslash inside the literal
   LITERAL_COMMENT = 4,     // part of a block or line comment, its delimiters included
+  LITERAL_TEXT_BLOCK = 8,  // inside a Java text block (between its quotes)
 };
 
 // Classifies the bytes of the first n bytes of `t` (which begins outside comments and
 // literals) as the C, C++ and Java readers see them: block and line comments, string and
 // character literals with their backslash escapes and continuations, "'" between digits
-// as a digit separator, and with `java` text blocks (whose bytes are not marked: their
-// lines are indented like code). A literal that meets a line end without a backslash
-// ends there. `flags` gets n entries of the LITERAL_ values. Tabs in marked bytes are the
-// user's data, and a marked line start must be written exactly as it stood.
+// as a digit separator, and with `java` text blocks (marked apart: their lines may be
+// indented like code, as the compiler strips the indentation they share). A literal that
+// meets a line end without a backslash ends there. `flags` gets n entries of the LITERAL_
+// values. Tabs in literals and text blocks are the user's data, and a line start marked
+// LITERAL_LINE_START must be written exactly as it stood.
 void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uint8_t>* flags);
 
-// The text as the scanner reads it: every TAB outside string and character literals
-// becomes blanks up to the next multiple of 8 columns (columns counted from each line's
-// start); a TAB inside a literal is kept and moves the column as it would be shown.
+// The text as the scanner reads it: every TAB outside string and character literals (and
+// with `java` text blocks) becomes blanks up to the next multiple of 8 columns (columns
+// counted from each line's start); a TAB inside a literal is kept and moves the column as
+// it would be shown.
 std::string expand_tabs_outside_literals(const char* t, std::size_t n, bool java);
 
 // --- Conditional directives around the braces of a body -------------------------------------

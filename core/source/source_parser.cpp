@@ -221,6 +221,7 @@ class Parser {
   void parse_segment_marker(bool functions, bool members);
   void at_open_brace(bool in_list, bool functions);
   void drop_construct_marker();
+  void add_text_range(std::uint32_t from, std::uint32_t to, std::string* text, std::uint32_t* first) const;
   void parse_block(const Token& brace);
   // The header text of a function or class whose body opens at `brace` (from the raw
   // marker when one came before it) and its line; the raw marker is used up.
@@ -269,6 +270,9 @@ class Parser {
   Token title_token_;
   bool raw_header_ = false;
   Token raw_header_token_;
+  // Where the "{" of a body ends whose directive lines before it were carried into the
+  // body (0: none): a raw text right behind it goes on from those lines.
+  std::uint32_t hoisted_brace_end_ = 0;
 };
 
 // --- Lists and elements ------------------------------------------------------------------------
@@ -506,19 +510,22 @@ void Parser::emit_statement_text(std::string text, std::uint32_t line) {
   statement(stands_alone ? normalize_part(last, java_) : last, line);
 }
 
+// Appends the text of the source range as a line of its own; *first becomes the offset of
+// the first character of the first range that holds any.
+void Parser::add_text_range(std::uint32_t from, std::uint32_t to, std::string* text, std::uint32_t* first) const {
+  std::string part = sc_.construct_text(from, to);
+  if (part.empty()) return;
+  if (*first == npos) *first = first_nonspace(from, to);
+  if (!text->empty()) *text += "\r\n";
+  *text += part;
+}
+
 void Parser::flush_pending(std::uint32_t upto) {
   std::string text;
   std::uint32_t first = npos;
-  auto add = [&](std::uint32_t from, std::uint32_t to) {
-    std::string part = sc_.construct_text(from, to);
-    if (part.empty()) return;
-    if (first == npos) first = first_nonspace(from, to);
-    if (!text.empty()) text += "\r\n";
-    text += part;
-  };
-  for (const auto& range : carry_) add(range.first, range.second);
+  for (const auto& range : carry_) add_text_range(range.first, range.second, &text, &first);
   carry_.clear();
-  if (upto > text_from_) add(text_from_, upto);
+  if (upto > text_from_) add_text_range(text_from_, upto, &text, &first);
   text_from_ = std::max(text_from_, upto);
   reset_statement();
   if (!text.empty()) emit_statement_text(std::move(text), sc_.line_of(first));
@@ -840,6 +847,21 @@ bool Parser::list_marker(Context ctx, bool functions, bool members, bool* end_li
         report(407, t.line);
       return true;
     case TOKEN_MARKER_RAW:
+      if (hoisted_brace_end_ && t.gap_start == hoisted_brace_end_ && !pending_tokens_ && !carry_.empty() &&
+          !function_marker_ && !class_marker_) {
+        // The writer put the leading directive lines of this raw text before the "{".
+        std::string text;
+        std::uint32_t first = npos;
+        for (const auto& range : carry_) add_text_range(range.first, range.second, &text, &first);
+        carry_.clear();
+        hoisted_brace_end_ = 0;
+        const std::string raw = sc_.marker_text(t);
+        if (!raw.empty()) text += (text.empty() ? "" : "\r\n") + raw;
+        statement(text, first != npos ? sc_.line_of(first) : line_at(t.text_start, t.text_end));
+        text_from_ = t.end;
+        next();
+        return true;
+      }
       flush_pending(t.start);
       if ((function_marker_ || class_marker_) && !raw_header_) {
         raw_header_ = true;
@@ -905,6 +927,7 @@ void Parser::parse_body(std::uint16_t owner_kind, std::uint16_t role, BodyCheck 
         report(412, pp_line(tok_), check != BODY_AFTER_DO);
       else if (check != BODY_THEN_ELSE)
         report(412, pp_line(tok_), false);
+      if (gap.fixable) hoisted_brace_end_ = tok_.end;
     }
     absorb_gap(text_from_, tok_.start);
     text_from_ = tok_.end;

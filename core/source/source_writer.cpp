@@ -688,12 +688,27 @@ bool write_body_list(Construct* list, int depth) {
       text ? conditional_balance(text, std::strlen(text), g.java) : DirectiveBalance();
   if (!balance.fixable) return write_braced_list(list, depth);
   const int b = depth + g.layout.brace_depth;
-  const std::string lines(text, balance.hoist);
+  // The reader takes the lines before a "{" and the text after it apart, each without the
+  // blanks and empty lines around it: the text is made so, in place, so that it reads back
+  // as it is.
+  std::size_t hoist = balance.hoist;
+  while (hoist > 0 && (text[hoist - 1] == ' ' || text[hoist - 1] == '\t')) --hoist;
+  std::size_t rest = hoist;
+  while (text[rest] == ' ' || text[rest] == '\t' || text[rest] == '\r' || text[rest] == '\n') ++rest;
+  const std::size_t gap = text[rest] ? 2 : 0;  // one CR LF between them
+  std::size_t skip = rest;
+  if (rest - hoist >= gap) {
+    std::memmove(text + hoist + gap, text + rest, std::strlen(text + rest) + 1);
+    if (gap) std::memcpy(text + hoist, "\r\n", 2);
+    skip = hoist + gap;
+  }
+  const std::string lines(text, hoist);
   g.hoisted = list;
   g.hoisted_line = g.line;
-  g.hoisted_length = balance.hoist;
-  if (text[g.hoisted_length] == '\r' && text[g.hoisted_length + 1] == '\n') g.hoisted_length += 2;
+  g.hoisted_length = skip;
   write_text_lines(lines.c_str(), indent_columns(b), false, true, false);
+  // A directive continued onto the next line would take the "{" in: it gets an empty one.
+  if (ends_with_backslash(lines.c_str())) newline();
   newline();
   const bool ok = write_braced_list(list, depth);
   g.hoisted = nullptr;

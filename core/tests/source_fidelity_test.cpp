@@ -160,6 +160,33 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name) + "_" + info.param.setting.name;
     });
 
+class SourceTextBlockTest : public ::testing::Test, protected SourceFiles {
+ protected:
+  void SetUp() override { set_up(true); }
+  void TearDown() override { tear_down(); }
+};
+
+// Tabs in a Java text block are its text: kept in its lines, indentation and content alike,
+// so the saved class says the same; the compiler strips the indentation the lines share,
+// which the writer changes for all of them at once.
+TEST_F(SourceTextBlockTest, TabsInTextBlocksAreKept) {
+  const std::string original =
+      "class T {\r\n\tString f() {\r\n\t\tString s = \"\"\"\r\n\t\t\tname\tvalue\r\n\t\t\t  two\r\n\t\t\t\"\"\";\r\n"
+      "\t\treturn s;\r\n\t}\r\n}\r\n";
+  const std::string path = dir_.path("T.java");
+  dir_.write(path, original);
+  tree::TreeGuard tree(open(path));
+  ASSERT_NE(tree.root, nullptr) << read_file(dir_.path("T.ERR"));
+  const std::string saved = save(tree.root, dir_.path("saved.java"));
+  EXPECT_NE(saved.find("\t\t\tname\tvalue\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\t\t\t  two\r\n"), std::string::npos) << saved;
+  const std::string copy = save_copy(tree.root, dir_.path("copy.java"));
+  tree::TreeGuard again(open(dir_.path("saved.java")));
+  ASSERT_NE(again.root, nullptr);
+  EXPECT_EQ(save(again.root, dir_.path("saved2.java")), saved);
+  testing_support::expect_same_classes(original, {{"saved", saved}, {"copy", copy}}, "T.java", "", "");
+}
+
 class SourceCodePageTest : public ::testing::Test, protected SourceFiles {
  protected:
   void SetUp() override {

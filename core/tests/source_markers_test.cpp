@@ -255,11 +255,12 @@ TEST(SourceMarkersTest, TextColumnsOfTheLayout) {
   }
 }
 
-// Which bytes the readers take as literal, which lines continue a literal.
+// Which bytes the readers take as literal, comment or text block, which lines continue a literal.
 TEST(SourceMarkersTest, LiteralsAndTheirContinuations) {
   struct Case {
     const char* text;
-    const char* marks;  // per byte: 'L' literal, 'S' a line a literal continues, 'C' comment, '.' other
+    const char* marks;  // per byte: 'L' literal, 'S' a line a literal continues, 'C' comment,
+                        // 'T' text block, '.' other
     bool java;
   } const cases[] = {
       {"x = \"a\tb\";", ".....LLL..", false},
@@ -268,7 +269,7 @@ TEST(SourceMarkersTest, LiteralsAndTheirContinuations) {
       {"1'000 + 'x'", ".........L.", false},
       {"/* \"a\" */ '", "CCCCCCCCC..", false},
       {"// 'a\r\n\tx", "CCCCC....", false},
-      {"s = \"\"\"\n\t'x\n\"\"\";", "................", true},
+      {"s = \"\"\"\n\t'x\n\"\"\";", ".......TTTTT....", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -277,7 +278,11 @@ TEST(SourceMarkersTest, LiteralsAndTheirContinuations) {
     scan_literals(text.data(), text.size(), c.java, &flags);
     std::string got;
     for (std::uint8_t f : flags)
-      got += (f & LITERAL_LINE_START) ? 'S' : (f & LITERAL_BYTE) ? 'L' : (f & LITERAL_COMMENT) ? 'C' : '.';
+      got += (f & LITERAL_LINE_START)   ? 'S'
+             : (f & LITERAL_BYTE)       ? 'L'
+             : (f & LITERAL_COMMENT)    ? 'C'
+             : (f & LITERAL_TEXT_BLOCK) ? 'T'
+                                        : '.';
     EXPECT_EQ(got, c.marks);
   }
   // Tabs are expanded to the next multiple of 8 outside literals only.
@@ -305,6 +310,7 @@ TEST(SourceMarkersTest, ConditionalDirectivesAroundABody) {
       {"  #  else\r\nx;", true, true, "  #  else"},
       {"/*\r\n#endif */ x;", false, false, ""},
       {"#error don't \\\r\n#endif\r\nx;", false, false, ""},
+      {"#if A /* a\r\nb */\r\nx;", true, true, "#if A /* a\r\nb */"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

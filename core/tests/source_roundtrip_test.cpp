@@ -128,7 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"label at the end of a list", false, "/* Zentavir V2.0 old */\nint f(void)\n{\n  x;\n done:\n}\n"},
         // Once markers were seen, Java's "break" is plain text, also in a for header.
         TextCase{"Java break in a for header", true,
-                 "/* Zentavir V6.0 */\nclass A {\n  void f() {\n    for (x = 0; break; ) { }\n  }\n}\n"}),
+                 "/* Zentavir V6.0 */\nclass A {\n  void f() {\n    for (x = 0; break; ) { }\n  }\n}\n"},
+        // A body after a directive of a group outside it: the directive goes before the
+        // "{" and reads back as the start of the body's text, also when it ends in blanks,
+        // goes on over a backslash or a comment, is followed by an empty line, or the rest
+        // of the body is raw.
+        TextCase{"directive with blanks before a body", false, "while (x)\n#if A\t \n  y();\n#endif\n"},
+        TextCase{"continued directive before a body", false, "while (x)\n#if A \\\n  && B\n  y();\n#endif\n"},
+        TextCase{"directive with a comment before a body", false, "while (x)\n#if A /* a\nb */\n  y();\n#endif\n"},
+        TextCase{"empty line after a directive before a body", false, "while (x)\n#if A\n\n  y();\n#endif\n"},
+        TextCase{"raw body after a directive", false, "while (x)\n#if A\n  (;\n#endif\n"}),
     [](const ::testing::TestParamInfo<TextCase>& info) {
       std::string name;
       for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
