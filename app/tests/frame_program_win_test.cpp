@@ -125,21 +125,20 @@ TEST_F(FrameProgram, ScrollLockTurnsTheArrowKeysIntoScrolling) {
     EXPECT_TRUE(gui::save_screenshot(view, path));
     return gui::read_file(path);
   };
-  const bool scroll_lock_was_on = (GetKeyState(VK_SCROLL) & 1) != 0;
-  auto set_scroll_lock = [&](bool on) {
-    if (((GetKeyState(VK_SCROLL) & 1) != 0) != on) program_.press_key(VK_SCROLL);
-    program_.idle();
-  };
-  set_scroll_lock(false);
+  // The toggle state of Scroll Lock belongs to the display, and this process does not see
+  // it change: one Down is pressed in each state, and exactly one of the two must scroll.
   const std::string top = picture(L"scroll_lock_top.png");
   program_.press_key(VK_DOWN);
   ASSERT_TRUE(program_.idle());
-  EXPECT_EQ(picture(L"scroll_lock_off_down.png"), top) << "Down navigates, it does not scroll";
-  set_scroll_lock(true);
+  const std::string first = picture(L"scroll_lock_first_down.png");
+  const bool first_scrolled = first != top;
+  program_.press_key(VK_SCROLL);
   program_.press_key(VK_DOWN);
   ASSERT_TRUE(program_.idle());
-  EXPECT_NE(picture(L"scroll_lock_on_down.png"), top) << "Down scrolls a line";
-  set_scroll_lock(scroll_lock_was_on);
+  const bool second_scrolled = picture(L"scroll_lock_second_down.png") != first;
+  program_.press_key(VK_SCROLL);  // Scroll Lock as it was
+  EXPECT_NE(first_scrolled, second_scrolled)
+      << "Down scrolls a line with Scroll Lock on and does not scroll with it off";
   exit_program();
 }
 
