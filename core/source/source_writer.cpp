@@ -684,6 +684,8 @@ bool write_braced_list(Construct* list, int depth) {
 // are written before the "{", where they stood.
 bool write_body_list(Construct* list, int depth) {
   char* text = list && list->kind == KIND_STATEMENT ? get_construct_text(list) : nullptr;
+  // Marker-like comments are escaped first, those in the lines written before the "{" too.
+  if (text) g.replaced += escape_marker_comments(text, g.words, g.java);
   const DirectiveBalance balance =
       text ? conditional_balance(text, std::strlen(text), g.java) : DirectiveBalance();
   if (!balance.fixable) return write_braced_list(list, depth);

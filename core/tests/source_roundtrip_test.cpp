@@ -137,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"continued directive before a body", false, "while (x)\n#if A \\\n  && B\n  y();\n#endif\n"},
         TextCase{"directive with a comment before a body", false, "while (x)\n#if A /* a\nb */\n  y();\n#endif\n"},
         TextCase{"empty line after a directive before a body", false, "while (x)\n#if A\n\n  y();\n#endif\n"},
-        TextCase{"raw body after a directive", false, "while (x)\n#if A\n  (;\n#endif\n"}),
+        TextCase{"raw body after a directive", false, "while (x)\n#if A\n  (;\n#endif\n"},
+        TextCase{"marker-like comment in a directive before a body", false,
+                 "while (x)\n#if A /* Zentavir F */\n  y();\n#endif\n"}),
     [](const ::testing::TestParamInfo<TextCase>& info) {
       std::string name;
       for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
