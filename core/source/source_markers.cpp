@@ -266,6 +266,28 @@ std::size_t closed_literal_end(const char* t, std::size_t i, std::size_t n, bool
   return std::string::npos;
 }
 
+namespace {
+
+// Whether the quote at `i` opens a literal: one that closes on its line or goes on over a
+// backslash line end. A lone quote is a plain character to the scanner (in a directive's
+// text: "#error don't", "#if"), and what follows it is read as code.
+bool opens_literal(const char* t, std::size_t i, std::size_t n) {
+  const char quote = t[i];
+  for (std::size_t p = i + 1; p < n; ++p) {
+    const char c = t[p];
+    if (c == '\r' || c == '\n') return false;
+    if (c == '\\') {
+      if (p + 1 < n && (t[p + 1] == '\r' || t[p + 1] == '\n')) return true;
+      ++p;
+      continue;
+    }
+    if (c == quote) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uint8_t>* flags) {
   flags->assign(n, 0);
   enum { CODE, BLOCK, LINE, STRING, CHAR, TEXT_BLOCK } state = CODE;
@@ -281,9 +303,9 @@ void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uin
         } else if (c == '"' && java && opens_text_block(t, i, n)) {
           state = TEXT_BLOCK;
           i += 2;
-        } else if (c == '"') {
+        } else if (c == '"' && opens_literal(t, i, n)) {
           state = STRING;
-        } else if (c == '\'') {
+        } else if (c == '\'' && opens_literal(t, i, n)) {
           state = CHAR;
         } else if (c >= '0' && c <= '9') {
           while (i + 1 < n && (is_identifier_char(t[i + 1]) ||

@@ -155,9 +155,9 @@ enum : std::uint8_t {
 // literals) as the C, C++ and Java readers see them: block and line comments, string and
 // character literals with their backslash escapes and continuations, "'" between digits
 // as a digit separator, and with `java` text blocks (marked apart: their lines may be
-// indented like code, as the compiler strips the indentation they share). A literal that
-// meets a line end without a backslash ends there. `flags` gets n entries of the LITERAL_
-// values. Tabs in literals and text blocks are the user's data, and a line start marked
+// indented like code, as the compiler strips the indentation they share). A quote whose
+// literal neither closes on its line nor goes on over a backslash is a plain character, as
+// the scanner takes it in a directive. `flags` gets n entries of the LITERAL_ values. Tabs in literals and text blocks are the user's data, and a line start marked
 // LITERAL_LINE_START must be written exactly as it stood.
 void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uint8_t>* flags);
 

@@ -268,6 +268,7 @@ TEST(SourceMarkersTest, LiteralsAndTheirContinuations) {
       {"\"a\\\r\nb\";", ".LLLLS..", false},
       {"1'000 + 'x'", ".........L.", false},
       {"/* \"a\" */ '", "CCCCCCCCC..", false},
+      {"#if\"/*\r\n*/", "....CCCCCC", false},
       {"// 'a\r\n\tx", "CCCCC....", false},
       {"s = \"\"\"\n\t'x\n\"\"\";", ".......TTTTT....", true},
   };
@@ -310,6 +311,7 @@ TEST(SourceMarkersTest, ConditionalDirectivesAroundABody) {
       {"  #  else\r\nx;", true, true, "  #  else"},
       {"/*\r\n#endif */ x;", false, false, ""},
       {"#error don't \\\r\n#endif\r\nx;", false, false, ""},
+      {"#if\"/*\r\n*/\r\nx;", true, true, "#if\"/*\r\n*/"},
       {"#if A /* a\r\nb */\r\nx;", true, true, "#if A /* a\r\nb */"},
   };
   for (const Case& c : cases) {
