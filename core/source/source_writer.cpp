@@ -79,12 +79,23 @@ void put_marker(char letter) { put(marker_comment(g.words, letter)); }
 // The words of the raw markers around a text whose lines are written at column `base`: the
 // configured word, unless a line of the text would be its whole raw end marker
 // ("/* " word " > */", which would end the block there: a line of a Java text block, say);
-// then the alternative word or the built-in word, which the reader accepts as well. False
-// (with the configured word) when every word clashes.
+// then the alternative word, the built-in word or the built-in word with a text in
+// parentheses, which the reader accepts as well. False (with the configured word) when
+// every word clashes.
 bool raw_marker_words(const char* text, int base, MarkerWords* out) {
   *out = g.words;
-  if (base > 0) return true;
-  const std::string candidates[3] = {g.words.word, g.words.alt_word, kBuiltInMarkerWord};
+  // Indented lines cannot begin with the end marker; the lines that go on with a literal
+  // are written in their own place, which may be column 1.
+  if (base > 0) {
+    std::vector<std::uint8_t> literal;
+    scan_literals(text, std::strlen(text), g.java, &literal);
+    bool verbatim = false;
+    for (std::uint8_t f : literal) verbatim = verbatim || (f & LITERAL_LINE_START) != 0;
+    if (!verbatim) return true;
+  }
+  // Last, the built-in word with a text in parentheses, which the reader accepts too.
+  const std::string candidates[4] = {g.words.word, g.words.alt_word, kBuiltInMarkerWord,
+                                     std::string(kBuiltInMarkerWord) + "(raw)"};
   for (const std::string& word : candidates) {
     if (word.empty()) continue;
     const std::string end = marker_comment(MarkerWords{word, std::string()}, MARKER_RAW_END);

@@ -139,7 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"empty line after a directive before a body", false, "while (x)\n#if A\n\n  y();\n#endif\n"},
         TextCase{"raw body after a directive", false, "while (x)\n#if A\n  (;\n#endif\n"},
         TextCase{"marker-like comment in a directive before a body", false,
-                 "while (x)\n#if A /* Zentavir F */\n  y();\n#endif\n"}),
+                 "while (x)\n#if A /* Zentavir F */\n  y();\n#endif\n"},
+        // A string going on in column 1 with a line that is a raw end marker: the raw
+        // markers take a word that does not clash.
+        TextCase{"continued string holding a raw end marker", false,
+                 "int f(void)\n{\n  s = \"\\\n/* Zentavir > */\";\n  (;\n}\n"}),
     [](const ::testing::TestParamInfo<TextCase>& info) {
       std::string name;
       for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
