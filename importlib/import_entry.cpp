@@ -58,6 +58,7 @@ void reset_session(Session& s, ParserInterface* record, const ImportHost& host) 
   s.cpp_code[0] = s.cpp_display[0] = '\0';
   s.file_version[0] = '\0';
   s.table = nullptr;
+  s.pattern_count = 0;
   s.pool = nullptr;
   s.pool_used = 0;
   s.pool_failed = false;
@@ -107,8 +108,23 @@ GrammarLoad load_grammar_table(Session& s) {
     std::memcpy(copy, text, static_cast<std::size_t>(n) + 1);
     table[i].text = copy;
   }
+  // The first keyword of a text wins, as the texts are searched in index order.
+  for (std::uint16_t& slot : s.keyword_slots) slot = kNoLookahead;
+  for (std::uint16_t i = 0; i < kKeywordCount; ++i) {
+    if (!table[i].text) continue;
+    std::size_t at = keyword_slot(table[i].text);
+    while (s.keyword_slots[at] != kNoLookahead && std::strcmp(table[s.keyword_slots[at]].text, table[i].text) != 0)
+      at = (at + 1) % Session::kKeywordSlots;
+    if (s.keyword_slots[at] == kNoLookahead) s.keyword_slots[at] = i;
+  }
   s.table = table;
   return GrammarLoad::OK;
+}
+
+std::size_t keyword_slot(const char* word) {
+  std::uint32_t h = 2166136261u;
+  for (const char* p = word; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+  return h % Session::kKeywordSlots;
 }
 
 void free_grammar_table(Session& s) {

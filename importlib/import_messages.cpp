@@ -48,6 +48,18 @@ void format_pattern(const char* pattern, unsigned number, const char* arg1, cons
   out[len] = '\0';
 }
 
+// The message pattern in the host's language; each is loaded once in a call.
+const char* pattern_of(Session& s, unsigned id) {
+  for (int i = 0; i < s.pattern_count; ++i)
+    if (s.patterns[i].id == id) return s.patterns[i].text;
+  Session::CachedPattern slot;
+  slot.id = id;
+  s.host->load_message(s.instance, id, slot.text, sizeof slot.text);
+  const int n = s.pattern_count < 16 ? s.pattern_count++ : 15;
+  s.patterns[n] = slot;
+  return s.patterns[n].text;
+}
+
 void bump(std::uint16_t& counter) {
   if (counter < 0xFFFF) ++counter;
 }
@@ -55,16 +67,13 @@ void bump(std::uint16_t& counter) {
 void send_line(Session& s, bool error, std::uint16_t line, unsigned id, bool continues,
                const char* arg1, const char* arg2) {
   if (s.state) return;
-  char pattern[512];
   char text[256];
   const std::size_t size = error ? 256 : 128;
   std::size_t len = 0;
   text[0] = '\0';
-  s.host->load_message(s.instance, error ? IDS_IMP_ERROR_PREFIX : IDS_IMP_WARNING_PREFIX, pattern,
-                       sizeof pattern);
-  format_pattern(pattern, line, nullptr, nullptr, text, size, len);
-  s.host->load_message(s.instance, id, pattern, sizeof pattern);
-  format_pattern(pattern, 0, arg1, arg2, text, size, len);
+  format_pattern(pattern_of(s, error ? IDS_IMP_ERROR_PREFIX : IDS_IMP_WARNING_PREFIX), line, nullptr, nullptr,
+                 text, size, len);
+  format_pattern(pattern_of(s, id), 0, arg1, arg2, text, size, len);
   if (error) {
     bump(s.errors);
     if (s.record->error_count) *s.record->error_count = s.errors;

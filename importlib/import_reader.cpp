@@ -1,5 +1,6 @@
 // Reader and lexer of interchange files: two 15,000-byte halves, OEM conversion, keyword lines with one keyword of lookahead, joined continuation lines, decimal entries.
 #include <cstring>
+#include <initializer_list>
 
 #include "importlib/import_session.h"
 #include "importlib/import_texts.h"
@@ -16,21 +17,46 @@ void fill_input_buffer(Session& s, int half) {
   s.pos = start;
   s.end = start + n;
   s.half = half;
-  if (n < kInputHalf) {
-    s.eof = true;
-    s.input[s.end] = '\0';
-  }
+  if (n < kInputHalf) s.eof = true;
+  // A NUL after the valid data ends the quick scans below; the other half is not read until
+  // this one is used up, so the byte may be spent.
+  s.input[s.end] = '\0';
 }
 
-bool is_white(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-bool is_alnum(int c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+// Bytes from the read position up to the first of `stops` or a NUL, within the valid data.
+std::size_t run_length(const Session& s, const char* stops) {
+  return s.pos < s.end ? std::strcspn(s.input + s.pos, stops) : 0;
 }
-bool is_separator(int c) { return c == ':' || c == ';' || c == '='; }
+
+// Character classes by table: the lexer asks for every byte of the file.
+enum CharClass : unsigned char { CHAR_WHITE = 1, CHAR_ALNUM = 2, CHAR_SEPARATOR = 4 };
+struct CharClasses {
+  unsigned char of[256] = {};
+  CharClasses() {
+    for (int c : {' ', '\t', '\r', '\n', '\v', '\f'}) of[c] = CHAR_WHITE;
+    for (int c = '0'; c <= '9'; ++c) of[c] = CHAR_ALNUM;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] = of[c + 'a' - 'A'] = CHAR_ALNUM;
+    for (int c : {':', ';', '='}) of[c] = CHAR_SEPARATOR;
+  }
+};
+const CharClasses kClasses;
+bool is_white(int c) { return kClasses.of[c & 0xFF] & CHAR_WHITE; }
+bool is_alnum(int c) { return kClasses.of[c & 0xFF] & CHAR_ALNUM; }
+bool is_separator(int c) { return kClasses.of[c & 0xFF] & CHAR_SEPARATOR; }
 
 // Step 4 of a read: the entry up to the end of its line.
 void collect_entry(Session& s, bool& overflow) {
   for (;;) {
+    if (s.pending < 0) {
+      // The run of plain characters at once; what ends it is read one by one below.
+      std::size_t n = run_length(s, "\r\n\x1A");
+      const std::size_t room = kEntryMax - s.entry_len;
+      if (n > room) n = room;
+      std::memcpy(s.entry + s.entry_len, s.input + s.pos, n);
+      s.entry_len += n;
+      s.entry[s.entry_len] = '\0';
+      s.pos += n;
+    }
     int c = s.pending >= 0 ? s.pending : next_input_char(s);
     s.pending = -1;
     if (c == '\r' || c == '\n' || c == '\0') return;
@@ -104,9 +130,10 @@ int scan_keyword(Session& s, std::uint16_t* index) {
     s.pending = c;
     return 1;
   }
-  for (std::uint16_t i = 0; i < kKeywordCount; ++i) {
-    const char* text = s.table[i].text;
-    if (text && std::strcmp(text, word) == 0) {
+  for (std::size_t at = keyword_slot(word); s.keyword_slots[at] != kNoLookahead;
+       at = (at + 1) % Session::kKeywordSlots) {
+    const std::uint16_t i = s.keyword_slots[at];
+    if (std::strcmp(s.table[i].text, word) == 0) {
       *index = i;
       return 0;
     }
@@ -117,7 +144,10 @@ int scan_keyword(Session& s, std::uint16_t* index) {
 void skip_rest_of_line(Session& s) {
   int c = s.pending >= 0 ? s.pending : next_input_char(s);
   s.pending = -1;
-  while (c != '\n' && c != '\0' && c != kCtrlZ) c = next_input_char(s);
+  while (c != '\n' && c != '\0' && c != kCtrlZ) {
+    s.pos += run_length(s, "\n\x1A");
+    c = next_input_char(s);
+  }
   if (c == kCtrlZ) s.pending = c;
 }
 

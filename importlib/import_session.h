@@ -37,6 +37,17 @@ struct Session {
   char cpp_display[8] = {};  // the host's text 10010 ("C++")
   char file_version[5] = {};
   KeywordEntry* table = nullptr;
+  // Keyword indices by the hash of their text, so that a word is compared with few texts.
+  static constexpr std::size_t kKeywordSlots = 512;
+  std::uint16_t keyword_slots[kKeywordSlots];
+
+  // Message patterns of this call, loaded once each.
+  struct CachedPattern {
+    unsigned id;
+    char text[192];
+  };
+  CachedPattern patterns[16];
+  int pattern_count = 0;
 
   // Keyword pool.
   char* pool = nullptr;
@@ -87,6 +98,7 @@ const char* keyword_text(const Session& s, std::uint16_t index);
 // --- Grammar and parser --------------------------------------------------------------------
 enum class GrammarLoad { OK, MISSING, NO_MEMORY };
 GrammarLoad load_grammar_table(Session& s);
+std::size_t keyword_slot(const char* word);
 void free_grammar_table(Session& s);
 void parse_interchange_file(Session& s);
 

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/platform/codepage.h"
 #include "core/platform/texts.h"
@@ -15,12 +17,33 @@ namespace {
 
 void* instance_of(void* window) { return window; }
 
-int host_string(void* instance, unsigned id, char* buf, int size) {
-  if (!instance) {
-    if (buf && size > 0) buf[0] = '\0';
-    return 0;
+// The program's texts that the library asks for, looked up once by number: a parse asks for
+// some 270 of them.
+struct HostTexts {
+  static constexpr unsigned kCached = 12000;
+  std::vector<std::string> texts = std::vector<std::string>(kCached);
+  std::vector<bool> loaded = std::vector<bool>(kCached);
+  std::string other;
+  const std::string& get(unsigned id) {
+    if (id >= kCached) return other = text(id);
+    if (!loaded[id]) {
+      texts[id] = text(id);
+      loaded[id] = true;
+    }
+    return texts[id];
   }
-  return load_text(id, buf, size);
+};
+
+int host_string(void* instance, unsigned id, char* buf, int size) {
+  if (!buf || size <= 0) return 0;
+  buf[0] = '\0';
+  if (!instance) return 0;
+  static HostTexts texts;
+  const std::string& t = texts.get(id);
+  std::size_t n = t.size() < static_cast<std::size_t>(size) ? t.size() : static_cast<std::size_t>(size) - 1;
+  std::memcpy(buf, t.data(), n);
+  buf[n] = '\0';
+  return static_cast<int>(n);
 }
 
 int library_string(void*, unsigned id, char* buf, int size) {
