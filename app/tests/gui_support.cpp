@@ -9,6 +9,7 @@
 
 #include "app/tests/gui_probe.h"
 #include "helpers/tests/program_launch_win.h"
+#include "render/tests/screen_capture_win.h"
 
 namespace zent {
 namespace gui {
@@ -188,38 +189,9 @@ bool write_png(const std::wstring& path, int width, int height, const std::uint8
 }
 
 bool save_screenshot(HWND window, const std::wstring& png_path) {
-  if (!IsWindow(window)) return false;
-  SetForegroundWindow(window);
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Sleep(300);
-  RECT r;
-  GetWindowRect(window, &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (width <= 0 || height <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool ok = false;
-  if (bitmap && bits) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != 0;
-    GdiFlush();
-    SelectObject(memory, old);
-    const int stride = ((width * 3) + 3) & ~3;
-    ok = ok && write_png(png_path, width, height, static_cast<const std::uint8_t*>(bits), stride);
-  }
-  if (bitmap) DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return ok;
+  ScreenPicture picture;
+  return capture_window(window, &picture) &&
+         write_png(png_path, picture.width, picture.height, picture.bgr.data(), picture.stride);
 }
 
 // --- Windows of a process -------------------------------------------------------------------

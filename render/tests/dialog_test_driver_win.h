@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "render/tests/screen_capture_win.h"
+
 namespace zent {
 namespace dialog_test {
 
@@ -172,49 +174,30 @@ inline std::string executable_folder() {
 // Saves what the screen shows of `window` as a 24-bit BMP file in the build folder's
 // "screenshots" folder (made when missing). True when written.
 inline bool save_dialog_screenshot(HWND window, const char* name) {
-  if (!IsWindow(window)) return false;
-  SetForegroundWindow(window);
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Sleep(300);
+  ScreenPicture picture;
+  if (!capture_window(window, &picture)) return false;
   std::string folder = executable_folder() + "screenshots\\";
   CreateDirectoryA(folder.c_str(), nullptr);
-  RECT r;
-  GetWindowRect(window, &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (width <= 0 || height <= 0) return false;
   BITMAPINFOHEADER header{};
   header.biSize = sizeof header;
-  header.biWidth = width;
-  header.biHeight = height;  // bottom-up rows, as a BMP file holds them
+  header.biWidth = picture.width;
+  header.biHeight = picture.height;  // bottom-up rows, as a BMP file holds them
   header.biPlanes = 1;
   header.biBitCount = 24;
   header.biCompression = BI_RGB;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                    &bits, nullptr, 0);
-  bool ok = false;
-  if (bitmap && bits) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != 0;
-    GdiFlush();
-    SelectObject(memory, old);
-    const DWORD stride = ((static_cast<DWORD>(width) * 3) + 3) & ~3u;
-    const DWORD size = stride * static_cast<DWORD>(height);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = file.bfOffBits + size;
-    header.biSizeImage = size;
-    FILE* out = ok ? std::fopen((folder + name).c_str(), "wb") : nullptr;
-    ok = out && std::fwrite(&file, sizeof file, 1, out) == 1 &&
-         std::fwrite(&header, sizeof header, 1, out) == 1 && std::fwrite(bits, 1, size, out) == size;
-    if (out) ok = std::fclose(out) == 0 && ok;
-  }
-  if (bitmap) DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  const DWORD size = static_cast<DWORD>(picture.stride) * static_cast<DWORD>(picture.height);
+  header.biSizeImage = size;
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = sizeof file + sizeof header;
+  file.bfSize = file.bfOffBits + size;
+  FILE* out = std::fopen((folder + name).c_str(), "wb");
+  bool ok = out && std::fwrite(&file, sizeof file, 1, out) == 1 &&
+            std::fwrite(&header, sizeof header, 1, out) == 1;
+  for (int y = picture.height - 1; ok && y >= 0; --y)
+    ok = std::fwrite(&picture.bgr[static_cast<std::size_t>(y) * picture.stride], 1,
+                     static_cast<std::size_t>(picture.stride), out) == static_cast<std::size_t>(picture.stride);
+  if (out) ok = std::fclose(out) == 0 && ok;
   return ok;
 }
 
