@@ -162,8 +162,10 @@ class Scanner {
   explicit Scanner(ScannerOptions options, ErrorFile* errors = nullptr,
                    SourceHeaderValues* header = nullptr);
 
-  // Reads the rest of the stream into memory (its flags as the caller set them). False
-  // when reading fails or memory runs out (then the out-of-memory flag is set).
+  // Reads the rest of the stream into memory (its flags as the caller set them, but for
+  // tab expansion: tabs are expanded here, outside string and character literals and Java
+  // text blocks only). False when reading fails or memory runs out (then the out-of-memory
+  // flag is set).
   bool load(TextStream* stream);
   // Takes a copy of the text. False when memory runs out.
   bool set_text(const char* text, std::size_t length);
