@@ -48,6 +48,24 @@ struct ImportRun {
 
 ImportRun run_import(const std::string& file, const ImportOptions& options = {});
 
+// Points the record's callbacks and counters at `run` for as long as it lives (nested
+// recordings restore the outer one).
+class Recording {
+ public:
+  Recording(ImportRun& run, ParserInterface& record, const ImportOptions* options = nullptr);
+  ~Recording();
+  Recording(const Recording&) = delete;
+  Recording& operator=(const Recording&) = delete;
+
+ private:
+  void* outer_run_;
+  const void* outer_options_;
+  std::size_t outer_callbacks_;
+};
+
+// The callbacks that the file tests/data/all_kinds.wdx gives, one line each (describe()).
+const std::vector<std::string>& all_kinds_order();
+
 // The header, short info and options of a file of the given edition, then `body`.
 std::string wdx_file(const std::string& body, const char* edition = "JAV");
 
