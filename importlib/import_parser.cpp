@@ -172,6 +172,20 @@ const std::uint16_t kSilentStrays[] = {KW_EndVrkCommand, KW_Program,   KW_EndVrk
                                        KW_EndResource,   KW_EndProgramCall, KW_EntryName, KW_Offset,
                                        KW_VariableVariants, KW_Privileges, KW_EndRixCond};
 
+// The option keywords and the header element each one delivers.
+enum class OptionValue : std::uint8_t { VERTICAL, YES, TEXT };
+struct OptionRule {
+  std::uint16_t keyword;
+  std::uint16_t type;
+  OptionValue value;
+};
+const OptionRule kOptionRules[] = {
+    {KW_IfLayout, 1001, OptionValue::VERTICAL}, {KW_LevelNumbers, 1002, OptionValue::YES},
+    {KW_LineNumbers, 1003, OptionValue::YES},   {KW_ConstructNumbers, 1003, OptionValue::YES},
+    {KW_ScreenFont, 1004, OptionValue::TEXT},   {KW_PrinterFont, 1005, OptionValue::TEXT},
+    {KW_LastLevelId, 1006, OptionValue::TEXT},  {KW_Privileges, 1007, OptionValue::TEXT},
+};
+
 template <typename T, std::size_t N>
 bool contains(const T (&list)[N], std::uint16_t v) {
   for (const T& x : list)
@@ -311,7 +325,8 @@ struct Parser {
     if (s.state) return;
     s.lookahead = kNoLookahead;
     const int kw = read();
-    if (kw < 0) return;
+    // A first line that is no keyword line is no header either: without one the file's
+    // edition is unknown, so nothing of it may be taken.
     if (kw != KW_Zentavir) {
       expected(KW_Zentavir, false);
       return;
@@ -381,34 +396,24 @@ struct Parser {
     while (!s.state) {
       const int kw = read();
       if (kw < 0) continue;
-      switch (kw) {
-        case KW_IfLayout:
-          emit_element(1001, nullptr, entry_is_one_of(659, 659, 659) ? 1 : 0, 0, 0, 0);
+      if (kw == KW_EndOptions) return;
+      const OptionRule* rule = nullptr;
+      for (const OptionRule& r : kOptionRules)
+        if (r.keyword == kw) rule = &r;
+      if (!rule) {
+        expected(KW_EndOptions, false);
+        return;
+      }
+      switch (rule->value) {
+        case OptionValue::VERTICAL:
+          emit_element(rule->type, nullptr, entry_is_one_of(659, 659, 659) ? 1 : 0, 0, 0, 0);
           break;
-        case KW_LevelNumbers:
-          emit_element(1002, nullptr, entry_is_one_of(652, 699, 697) ? 1 : 0, 0, 0, 0);
+        case OptionValue::YES:
+          emit_element(rule->type, nullptr, entry_is_one_of(652, 699, 697) ? 1 : 0, 0, 0, 0);
           break;
-        case KW_LineNumbers:
-        case KW_ConstructNumbers:
-          emit_element(1003, nullptr, entry_is_one_of(652, 699, 697) ? 1 : 0, 0, 0, 0);
+        case OptionValue::TEXT:
+          emit_element(rule->type, s.entry, 0, 0, 0, 0);
           break;
-        case KW_ScreenFont:
-          emit_element(1004, s.entry, 0, 0, 0, 0);
-          break;
-        case KW_PrinterFont:
-          emit_element(1005, s.entry, 0, 0, 0, 0);
-          break;
-        case KW_LastLevelId:
-          emit_element(1006, s.entry, 0, 0, 0, 0);
-          break;
-        case KW_Privileges:
-          emit_element(1007, s.entry, 0, 0, 0, 0);
-          break;
-        case KW_EndOptions:
-          return;
-        default:
-          expected(KW_EndOptions, false);
-          return;
       }
     }
   }

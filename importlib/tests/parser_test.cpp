@@ -54,6 +54,8 @@ TEST(ImportParser, EdgeCasesOfTheGrammar) {
         "T-"}},
       {"class in a C host", "C", "Class;\r\nEndLevel;\r\n",
        {"T+ 14 4", "M Line 6: Error: Keyword Class cannot be imported by Zentavir(C).", "T-"}},
+      {"the display form of CPP", "CPP", "Thru;\r\nEndLevel;\r\n",
+       {"T+ 14 4", "M Line 6: Error: Keyword Thru cannot be imported by Zentavir(C++).", "T-"}},
       {"a stray end of a level ends the top list", "JAV", "EndLevel;\r\nText;\r\nEndText;\r\n", {"T+ 14 4", "T-"}},
       {"lines after the top level are not read", "JAV",
        "Level=5\r\nDummy;\r\nLevelBody;\r\nEndLevel;\r\nBogus;\r\nIf;\r\n",
@@ -106,6 +108,8 @@ TEST(ImportParser, TheFixedPartsStopTheParseWhenWrong) {
   const std::vector<HeaderCase> cases = {
       {"first line not the header", "ShortInfo;\r\n", "JAV",
        {"M Line 1: Error: Keyword Zentavir expected. [stop]"}, PARSE_ERRORS},
+      {"first line no keyword line", "#include <stdio.h>\r\nShortInfo;\r\nEndShortInfo;\r\nOptions;\r\nEndOptions;\r\n",
+       "JAV", {"M Line 1: Error: Invalid keyword.", "M Line 1: Error: Keyword Zentavir expected. [stop]"}, PARSE_ERRORS},
       {"file of another edition", "Zentavir=CPP V6.0\r\n", "JAV",
        {"M Line 1: Error: Zentavir(C++) WDX files cannot be imported by Zentavir(JAV). [stop]"}, PARSE_ERRORS},
       {"a C++ host", "Zentavir=JAV V6.0\r\n", "CPP",
