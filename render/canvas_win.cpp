@@ -111,7 +111,8 @@ HGDIOBJ resolve_draw_object(const DrawObject& o) {
 const char* GdiCanvas::device_text(const char* text, int length) {
   if (!oem_) return text;
   oem_buffer_.assign(text, static_cast<size_t>(length));
-  ansi_to_oem_buff(oem_buffer_.data(), oem_buffer_.data(), oem_buffer_.size());
+  // The pair that read the file, so that every character of an OEM source shows as itself.
+  file_ansi_to_oem_buff(oem_buffer_.data(), oem_buffer_.data(), oem_buffer_.size());
   return oem_buffer_.data();
 }
 

@@ -13,6 +13,7 @@ ZENT_FUZZ_SECONDS=${ZENT_FUZZ_SECONDS:-60}
 
 # Debian packages of both builds and of the tests.
 ZENT_PACKAGES=(cmake make g++ python3 googletest libbenchmark-dev clang libclang-rt-14-dev
+  openjdk-17-jdk-headless openjdk-17-source unzip
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb xauth
   )
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/platform/codepage.h"
 #include "render/colors.h"
 #include "render/drawing.h"
 #include "render/gdi_canvas.h"
@@ -170,6 +171,15 @@ TEST(GdiCanvasPixels, OemConversionTurnsAnsiTextIntoOem) {
   EXPECT_EQ(a->pixels(), b->pixels());
   EXPECT_NE(a->pixels(), c->pixels());
   EXPECT_EQ(converted.w, oem_bytes.w);
+
+  // Box drawing has no ANSI letter: a source in OEM keeps it at the code the file pair
+  // gave it, and the OEM font shows it as the line it was.
+  char box_ansi[3] = "";
+  file_oem_to_ansi_buff("\xC4\xB3", box_ansi, 2);  // horizontal and vertical line
+  Extent box{}, box_oem{};
+  auto d = draw(box_ansi, true, &box);
+  auto e = draw("\xC4\xB3", false, &box_oem);
+  EXPECT_EQ(d->pixels(), e->pixels());
   DeleteObject(font);
 }
 
