@@ -110,6 +110,28 @@ struct MessageBoxHost {
   virtual bool load_request_served() = 0;
 };
 
+// A host that knows no frame, help manager, tool windows, cursors or add-in: every member
+// but show_box does nothing or answers "no". Hosts that need less than the whole program
+// (the native build's, tests) derive from it and say only what they add.
+struct FramelessMessageBoxHost : MessageBoxHost {
+  bool frame_exists() override { return false; }
+  bool frame_visible() override { return false; }
+  bool frame_enabled() override { return false; }
+  void enable_frame(bool) override {}
+  WindowRef focus_window() override { return nullptr; }
+  void set_focus_window(WindowRef) override {}
+  void push_context(std::uint32_t, std::uint16_t) override {}
+  void pop_context(std::uint16_t) override {}
+  std::uint32_t disable_tool_windows() override { return 0; }
+  void restore_tool_windows(std::uint32_t) override {}
+  void set_arrow_cursor() override {}
+  void set_current_cursor() override {}
+  bool print_progress_open() override { return false; }
+  CursorRef shown_cursor() override { return nullptr; }
+  CursorRef hourglass_cursor() override { return nullptr; }
+  bool load_request_served() override { return false; }
+};
+
 // The platform's host: Windows shows a real box with the system cursors, natively the
 // message goes to stderr and the default button is the answer. It knows no frame window,
 // help manager, tool windows or add-in.

@@ -289,28 +289,13 @@ TEST_F(RepresentationDialog, AnAttachedAddInGetsItsSpecialLinesColour) {
 HDC display_as_printer(void*) { return CreateICA("DISPLAY", nullptr, nullptr, nullptr); }
 
 // Records the message boxes and answers OK.
-struct RecordedBoxes : MessageBoxHost {
+struct RecordedBoxes : FramelessMessageBoxHost {
   std::vector<std::string> texts;
-  bool frame_exists() override { return false; }
-  bool frame_visible() override { return false; }
   bool frame_enabled() override { return true; }
-  void enable_frame(bool) override {}
-  WindowRef focus_window() override { return nullptr; }
-  void set_focus_window(WindowRef) override {}
-  void push_context(std::uint32_t, std::uint16_t) override {}
-  void pop_context(std::uint16_t) override {}
-  std::uint32_t disable_tool_windows() override { return 0; }
-  void restore_tool_windows(std::uint32_t) override {}
   int show_box(const char* text, const char*, std::uint16_t) override {
     texts.push_back(text ? text : "");
     return BUTTON_OK;
   }
-  void set_arrow_cursor() override {}
-  void set_current_cursor() override {}
-  bool print_progress_open() override { return false; }
-  CursorRef shown_cursor() override { return nullptr; }
-  CursorRef hourglass_cursor() override { return nullptr; }
-  bool load_request_served() override { return false; }
 };
 
 class FontDialogTemplate : public ::testing::Test {
