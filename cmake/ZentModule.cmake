@@ -11,11 +11,14 @@
 #
 # New files are picked up without editing CMake (the globs are checked again on every build).
 #
-# zent_module(NAME [SUBDIRS folders...] [DEPENDS libs...] [WIN_LIBS system libs...] [EXCLUDE files...]
-#             [TEST_RESOURCES rc files...])
+# zent_module(NAME [USES_DESKTOP] [SUBDIRS folders...] [DEPENDS libs...] [WIN_LIBS system libs...]
+#             [EXCLUDE files...] [TEST_RESOURCES rc files...])
+#
+# USES_DESKTOP: the Windows tests make windows whose focus and activation they check, so
+# they run while no other such test executable has the one desktop.
 
 function(zent_module name)
-  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPENDS;WIN_LIBS;EXCLUDE;TEST_RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "USES_DESKTOP" "" "SUBDIRS;DEPENDS;WIN_LIBS;EXCLUDE;TEST_RESOURCES" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
 
   set(source_dirs ${dir})
@@ -84,5 +87,8 @@ function(zent_module name)
     # One CTest entry per executable, so that Wine starts few processes.
     add_test(NAME ${exe} COMMAND ${exe} --gtest_brief=1)
     set_tests_properties(${exe} PROPERTIES LABELS ${name} TIMEOUT 900)
+    if(ZENT_WINDOWS AND ARG_USES_DESKTOP)
+      set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK desktop)
+    endif()
   endif()
 endfunction()
