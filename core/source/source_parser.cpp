@@ -153,6 +153,11 @@ class Parser {
     while (from < to && is_space(d[from])) ++from;
     return from;
   }
+  // Whether a raw text is all there is between `from` and `to`: only the raw text is
+  // kept, so code or comments beside its markers would be dropped on the next save.
+  bool raw_stands_alone(const Token& raw, std::uint32_t from, std::uint32_t to) const {
+    return first_nonspace(from, raw.start) == raw.start && first_nonspace(raw.end, to) == to;
+  }
   std::uint32_t line_at(std::uint32_t from, std::uint32_t to) const {
     return sc_.line_of(first_nonspace(from, to));
   }
@@ -1156,6 +1161,10 @@ bool Parser::read_paren_list(std::uint16_t owner_kind, std::uint16_t role, bool 
     break;
   }
   const Token close = tok_;
+  if (raw && !broken && !raw_stands_alone(raw_token, open_end, close.start)) {
+    report(403, raw_token.line);
+    broken = true;
+  }
   std::string text = raw ? sc_.marker_text(raw_token) : sc_.construct_text(open_end, close.start);
   std::uint32_t line = raw ? line_at(raw_token.text_start, raw_token.text_end)
                            : line_at(open_end, close.start);
@@ -1415,6 +1424,10 @@ void Parser::parse_case(bool is_default) {
       break;
     }
     const Token colon = tok_;
+    if (raw && found && !raw_stands_alone(raw_token, t.end, colon.start)) {
+      report(413, raw_token.line);
+      found = false;
+    }
     std::string label = raw ? sc_.marker_text(raw_token) : sc_.construct_text(t.end, colon.start);
     std::uint32_t line =
         raw ? line_at(raw_token.text_start, raw_token.text_end) : line_at(t.end, colon.start);
@@ -1534,6 +1547,7 @@ void Parser::parse_return() {
     break;
   }
   const Token end = tok_;
+  if (raw && found && !raw_stands_alone(raw_token, t.end, end.start)) found = false;
   std::string text = raw ? sc_.marker_text(raw_token) : sc_.construct_text(t.end, end.start);
   std::uint32_t line =
       raw ? line_at(raw_token.text_start, raw_token.text_end) : line_at(t.end, end.start);

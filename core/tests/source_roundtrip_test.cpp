@@ -76,11 +76,13 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SourceRoundTripTest,
                                            "CallBodies.java", "call_lambda.cpp", "Modern.java",
                                            "modern.cpp"));
 
-// Texts whose first save did not read back, or read back to a second save that differed.
+// Texts whose first save did not read back, or read back to a second save that differed;
+// and texts a save could not keep, which are refused with the file left as it was.
 struct TextCase {
   const char* name;
   bool java;
   const char* text;
+  bool refused = false;
 };
 
 class SourceTextRoundTripTest : public ::testing::TestWithParam<TextCase>, protected SourceFiles {
@@ -93,6 +95,12 @@ TEST_P(SourceTextRoundTripTest, SavesReadBackAndSaveAgainUnchanged) {
   const std::string path = dir_.path("text.c");
   dir_.write(path, GetParam().text);
   tree::TreeGuard first(open(path));
+  if (GetParam().refused) {
+    EXPECT_EQ(first.root, nullptr);
+    EXPECT_EQ(read_file(path), GetParam().text);
+    EXPECT_NE(read_file(dir_.path("text.ERR")).find(": error"), std::string::npos);
+    return;
+  }
   ASSERT_NE(first.root, nullptr) << read_file(dir_.path("text.ERR"));
   const std::string saved1 = save(first.root, dir_.path("save1.c"));
   tree::TreeGuard second(open(dir_.path("save1.c")));
@@ -143,7 +151,22 @@ INSTANTIATE_TEST_SUITE_P(
         // A string going on in column 1 with a line that is a raw end marker: the raw
         // markers take a word that does not clash.
         TextCase{"continued string holding a raw end marker", false,
-                 "int f(void)\n{\n  s = \"\\\n/* Zentavir > */\";\n  (;\n}\n"}),
+                 "int f(void)\n{\n  s = \"\\\n/* Zentavir > */\";\n  (;\n}\n"},
+        // Raw markers keep only the text between them: a header, label or expression that
+        // has code or comments beside them is refused rather than saved without it. Raw
+        // markers with only blanks beside them, as a save writes them, still read back.
+        TextCase{"raw markers after a string in a for header", false,
+                 "for(\"{\"/* Zentavir <*//* Zentavir >*/);\n", true},
+        TextCase{"raw markers after a string in a while header", false,
+                 "while(\"}\"/* Zentavir <*//* Zentavir >*/);\n", true},
+        TextCase{"code after raw markers in a for header", false,
+                 "for(/* Zentavir <*/i = 0;;/* Zentavir >*/ /* note */);\n", true},
+        TextCase{"raw markers after a string in a case label", false,
+                 "int f(int k)\n{\n  switch (k) { case \"{\"/* Zentavir <*//* Zentavir >*/: x(); }\n}\n", true},
+        TextCase{"raw markers after a string in a return", false,
+                 "int f(void)\n{\n  return \"{\"/* Zentavir <*//* Zentavir >*/;\n}\n", true},
+        TextCase{"raw markers alone in a for header", false,
+                 "for (\n/* Zentavir < */\n  i = 0; i < \"}\"; ++i\n/* Zentavir > */) x();\n"}),
     [](const ::testing::TestParamInfo<TextCase>& info) {
       std::string name;
       for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
