@@ -146,6 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"directive with a comment before a body", false, "while (x)\n#if A /* a\nb */\n  y();\n#endif\n"},
         TextCase{"empty line after a directive before a body", false, "while (x)\n#if A\n\n  y();\n#endif\n"},
         TextCase{"raw body after a directive", false, "while (x)\n#if A\n  (;\n#endif\n"},
+        // A directive going on over an empty line: the body must not become its rest.
+        TextCase{"directive continued over an empty line before a body", false,
+                 "while (x)\n#if A\\\n\n  y();\n#endif\n"},
+        TextCase{"directive continued over an empty line before a raw body", false,
+                 "while (x)\n#if A\\\n\n  (;\n#endif\n"},
         TextCase{"marker-like comment in a directive before a body", false,
                  "while (x)\n#if A /* Zentavir F */\n  y();\n#endif\n"},
         // A string going on in column 1 with a line that is a raw end marker: the raw
