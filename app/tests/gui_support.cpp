@@ -29,23 +29,17 @@ std::wstring screenshot_folder() {
   return folder;
 }
 
-namespace {
-
-void remove_tree(const std::wstring& folder) { remove_folder(folder); }
-
-}  // namespace
-
 TempFolder::TempFolder(const wchar_t* prefix) {
   static int counter = 0;
   wchar_t base[MAX_PATH];
   GetTempPathW(MAX_PATH, base);
   path_ = std::wstring(base) + prefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
           std::to_wstring(++counter) + L"\\";
-  remove_tree(path_);
+  remove_folder(path_);
   CreateDirectoryW(path_.c_str(), nullptr);
 }
 
-TempFolder::~TempFolder() { remove_tree(path_); }
+TempFolder::~TempFolder() { remove_folder(path_); }
 
 bool write_file(const std::wstring& path, const std::string& bytes) {
   HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -373,10 +367,6 @@ bool Program::send_command(unsigned id, DWORD timeout_ms) const {
   DWORD_PTR result = 0;
   return SendMessageTimeoutW(frame(), WM_COMMAND, MAKEWPARAM(id, 0), 0, SMTO_NORMAL, timeout_ms,
                              &result) != 0;
-}
-
-void Program::post_registered(const wchar_t* name, WPARAM wparam, LPARAM lparam) const {
-  PostMessageW(frame(), RegisterWindowMessageW(name), wparam, lparam);
 }
 
 void Program::press_key(WORD key, std::initializer_list<WORD> modifiers) const {

@@ -114,8 +114,6 @@ class Program {
   void post_command(unsigned id) const;
   // The same, sent: returns when the program has handled it (false on a time-out).
   bool send_command(unsigned id, DWORD timeout_ms = 20000) const;
-  // Posts a registered message by its name with the given parameters.
-  void post_registered(const wchar_t* name, WPARAM wparam = 0, LPARAM lparam = 0) const;
 
   // Types keys into the foreground window of the program with the system's input queue:
   // `modifiers` of VK_SHIFT, VK_CONTROL and VK_MENU are held around `key`.

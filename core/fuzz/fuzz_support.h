@@ -20,24 +20,9 @@ namespace zent {
 namespace fuzz {
 
 // Answers every box at once without showing it.
-struct SilentHost : MessageBoxHost {
-  bool frame_exists() override { return false; }
-  bool frame_visible() override { return false; }
+struct SilentHost : FramelessMessageBoxHost {
   bool frame_enabled() override { return true; }
-  void enable_frame(bool) override {}
-  WindowRef focus_window() override { return nullptr; }
-  void set_focus_window(WindowRef) override {}
-  void push_context(std::uint32_t, std::uint16_t) override {}
-  void pop_context(std::uint16_t) override {}
-  std::uint32_t disable_tool_windows() override { return 0; }
-  void restore_tool_windows(std::uint32_t) override {}
   int show_box(const char*, const char*, std::uint16_t) override { return BUTTON_OK; }
-  void set_arrow_cursor() override {}
-  void set_current_cursor() override {}
-  bool print_progress_open() override { return false; }
-  CursorRef shown_cursor() override { return nullptr; }
-  CursorRef hourglass_cursor() override { return nullptr; }
-  bool load_request_served() override { return false; }
 };
 
 inline void install_silent_host() {
