@@ -64,6 +64,10 @@ struct ViewHost {
   // Clears the undo history when a new tree becomes the document's diagram. Fallback:
   // nothing (no undo history exists yet).
   void (*clear_undo_history)() = nullptr;
+
+  // The id of the command being run (the dispatcher's current command), read when a command
+  // group opens and for the Undo item's text. Fallback: 0.
+  std::uint16_t (*current_command)() = nullptr;
 };
 
 // Takes a copy of the host; a later call replaces it. Tests call it with a default
