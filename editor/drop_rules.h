@@ -4,7 +4,7 @@
 // A place is an (anchor, role) pair as in `ConstructRange`: with ROLE_NEXT the constructs
 // follow the anchor in its list, with another role they become the head of the anchor's
 // child list at that role. Every function takes null arguments and then refuses (false,
-// null). Nothing here changes the tree.
+// null). A null `last` means the range of `first` alone. Nothing here changes the tree.
 #pragma once
 
 #include <cstdint>

@@ -75,6 +75,20 @@ Point diagram_to_client(const ViewWindow* view, Point diagram);
 Rect visible_diagram_rect(const ViewWindow* view);
 bool rect_holds_point(const Rect& r, Point p);
 
+// --- The selection a press makes (the records only; the window side draws) ----------------
+
+// The selection becomes anchor..end in list order (the end before the anchor gives first =
+// end, last = anchor; constructs of different lists: nothing changes); a null anchor clears
+// it. The text caret becomes (-1, -1) and the search-hit offset 0. False when nothing
+// could be selected.
+bool select_press_range(ViewWindow* view, Construct* anchor, Construct* end);
+// The end of a press: a single construct with a text gets the caret under the clicked point
+// (line and column at the click relative to the construct's top-left, on `dc`), one without
+// text (0, 0), direction SELECT_SINGLE; a range gets (0, 0) and SELECT_EXTENDED_FORWARD when
+// the end follows the anchor, else SELECT_EXTENDED_BACK. The text anchor equals the caret.
+void finish_press_selection(ViewWindow* view, Measurer* dc, const HitRecord& anchor,
+                            const HitRecord& end);
+
 // --- Drag-selecting ------------------------------------------------------------------------
 
 // The construct of the same sibling list as `from` whose row holds the point: `from` itself
