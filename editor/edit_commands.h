@@ -51,8 +51,6 @@ enum EditCommandId : std::uint16_t {
   CMD_VIEW_CALLED_FUNCTION = 6350,
   CMD_REPEAT_OPTION = 7100,
   CMD_QUIT_INSERT_MODE = 8600,
-  CMD_PICK_BEFORE_SELECTION = 297,  // Shift+Enter in insertion mode
-  CMD_PICK_AFTER_SELECTION = 298,   // Enter in insertion mode
 };
 
 // Status prompt shown while a place is picked ("Set valid insertion point ...").
@@ -95,6 +93,17 @@ struct EditCommandPlatform {
   // then on, also when this fails: it is freed then). True when the block is on the
   // clipboard.
   bool (*put_clipboard_block)(WindowRef frame, GlobalHandle block) = nullptr;
+  // A new diagram window showing what `source` shows (Refine in a separate window); its
+  // record, or null when none could be made.
+  ViewWindow* (*open_new_view)(ViewWindow* source) = nullptr;
+  // The text caret of the view put in line with its selection.
+  void (*update_caret)(ViewWindow* view) = nullptr;
+  // Starts the text editor of the selected construct for 2320, 2323, 2325 or 2660 (in place,
+  // editor window, external editor, header text); the editor commits or aborts the running
+  // group. False when no editor could start (the command aborts then).
+  bool (*edit_text)(WindowRef frame, ViewWindow* view, std::uint16_t command) = nullptr;
+  // Ends a running in-place edit; false when it cannot be ended.
+  bool (*end_inplace_edit)() = nullptr;
 };
 void set_edit_command_platform(const EditCommandPlatform& platform);
 const EditCommandPlatform& edit_command_platform();
@@ -118,8 +127,6 @@ int enclose_command(WindowRef frame, std::uint16_t command);
 // segment's body) as a private block on the clipboard; Cut then posts Delete (2365) when the
 // block reached the clipboard and no memory or disk ran out.
 int clipboard_command(WindowRef frame, std::uint16_t command);
-// Enter/Shift+Enter in insertion mode (298 after, 297 before the selection).
-int pick_at_selection_command(WindowRef frame, std::uint16_t command);
 
 // --- The enclose table ---------------------------------------------------------------------------
 struct EncloseEntry {
@@ -132,8 +139,8 @@ const EncloseEntry* find_enclose_entry(std::uint16_t command);
 // The (insert command, role) an Enclose command uses for first..last: the table's, except
 // that 2527 takes role 22 when the range holds an internal procedure (76, looked for
 // through segment skeletons too). False for a command without entry.
-bool enclose_target(std::uint16_t command, const Construct* first, const Construct* last,
-                    std::uint16_t* insert, std::uint16_t* role);
+bool enclose_command_target(std::uint16_t command, const Construct* first, const Construct* last,
+                            std::uint16_t* insert, std::uint16_t* role);
 
 // --- Insertion mode ----------------------------------------------------------------------------------
 
