@@ -96,9 +96,9 @@ void compute_enclose_states(const MenuStateInput& input, MenuStates* out);
 
 // --- Insertable kinds ---------------------------------------------------------------------
 
-// 78 flags by ConstructKind: 1 = the Insert item of that kind may be enabled (filled by
-// compute_menu_states for the shown segment).
-extern std::int16_t insertable_kinds[kLastConstructKind + 1];
+// The table `insertable_kinds` (core/model/work_buffers.h, 78 flags by ConstructKind) is
+// filled by compute_menu_states for the shown segment when it is allocated; the rules
+// themselves work on a table of their own, so that they need no buffers.
 
 // --- Selection predicates (shared with the edit commands) ----------------------------------
 
