@@ -26,31 +26,31 @@ namespace zent {
 
 // --- Command ids ---------------------------------------------------------------------------
 enum EditCommandId : std::uint16_t {
-  CMD_EDIT_UNDO = 2310,
-  CMD_EDIT_TEXT = 2320,
-  CMD_EDIT_WINDOW = 2323,
-  CMD_EDIT_EXTERNAL = 2325,
-  CMD_EDIT_SPLIT = 2328,
-  CMD_EDIT_JOIN = 2329,
-  CMD_EDIT_COPY = 2340,
-  CMD_EDIT_DUPLICATE = 2350,
-  CMD_EDIT_MOVE = 2360,
-  CMD_EDIT_DELETE = 2365,
-  CMD_EDIT_EXTRACT = 2600,
-  CMD_EDIT_CUT = 2610,
-  CMD_EDIT_COPY_CLIPBOARD = 2620,
-  CMD_EDIT_PASTE = 2630,
-  CMD_EDIT_PASTE_FREE_FORMAT = 2640,
-  CMD_EDIT_HEADER_TEXT = 2660,
-  CMD_EDIT_REFINE = 2670,
-  CMD_EDIT_PUSH_DOWN = 2680,
-  CMD_EDIT_PULL_UP = 2690,
-  CMD_VIEW_DOWN = 6000,
-  CMD_VIEW_UP = 6100,
-  CMD_VIEW_TOP = 6200,
-  CMD_VIEW_CALLED_FUNCTION = 6350,
-  CMD_REPEAT_OPTION = 7100,
-  CMD_QUIT_INSERT_MODE = 8600,
+  EDIT_CMD_UNDO = 2310,
+  EDIT_CMD_TEXT = 2320,
+  EDIT_CMD_WINDOW = 2323,
+  EDIT_CMD_EXTERNAL = 2325,
+  EDIT_CMD_SPLIT = 2328,
+  EDIT_CMD_JOIN = 2329,
+  EDIT_CMD_COPY = 2340,
+  EDIT_CMD_DUPLICATE = 2350,
+  EDIT_CMD_MOVE = 2360,
+  EDIT_CMD_DELETE = 2365,
+  EDIT_CMD_EXTRACT = 2600,
+  EDIT_CMD_CUT = 2610,
+  EDIT_CMD_COPY_CLIPBOARD = 2620,
+  EDIT_CMD_PASTE = 2630,
+  EDIT_CMD_PASTE_FREE_FORMAT = 2640,
+  EDIT_CMD_HEADER_TEXT = 2660,
+  EDIT_CMD_REFINE = 2670,
+  EDIT_CMD_PUSH_DOWN = 2680,
+  EDIT_CMD_PULL_UP = 2690,
+  EDIT_CMD_VIEW_DOWN = 6000,
+  EDIT_CMD_VIEW_UP = 6100,
+  EDIT_CMD_VIEW_TOP = 6200,
+  EDIT_CMD_VIEW_CALLED_FUNCTION = 6350,
+  EDIT_CMD_REPEAT_OPTION = 7100,
+  EDIT_CMD_QUIT_INSERT_MODE = 8600,
 };
 
 // Status prompt shown while a place is picked ("Set valid insertion point ...").
@@ -107,8 +107,11 @@ struct EditCommandPlatform {
 };
 void set_edit_command_platform(const EditCommandPlatform& platform);
 const EditCommandPlatform& edit_command_platform();
-// The system's platform (Windows build, editor/edit_commands_win.cpp).
-void install_edit_command_platform();
+// The system's members (Windows build, editor/edit_commands_win.cpp): commands by
+// WM_COMMAND, the frame menu's states, the keys by GetKeyState, cursors, the beep, window
+// updates, the clipboard, new windows and the caret. The frame adds the mode prompt, the
+// toolbox and the text editors, then installs it.
+EditCommandPlatform system_edit_command_platform();
 
 // --- Entry points of the dispatcher ------------------------------------------------------------
 // Each returns 1 when the command did its work (a change committed, or insertion mode entered),
