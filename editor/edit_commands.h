@@ -169,7 +169,7 @@ void cancel_insertion_mode(WindowRef frame);
 // are updated and the command is posted again when its menu item is enabled (returns 1);
 // otherwise the mode prompt goes, the arrow cursor, the toolbox's 8600 button (returns 0).
 int finish_command(WindowRef window, std::uint16_t command);
-// WM_INITMENU of the frame: the pending click forgotten; nothing more while a diagram
+// WM_INITMENU of the frame (Windows build): the pending click forgotten; nothing more while a diagram
 // window has the mouse or an in-place edit cannot end; else insertion mode cancelled.
 // True when a diagram window exists.
 bool end_modes_for_menu(WindowRef frame);
