@@ -201,6 +201,9 @@ ViewWindow* execute_undo_group(UndoGroup* group, ViewWindow* view);
 void replay_window_states(UndoGroup* group, ViewWindow* view);
 // Execute, replay, free the lists: the picking window lost its role, or an abort.
 ViewWindow* undo_group_now(WindowRef window, ViewWindow* view, UndoGroup* group);
+// Undoes and frees the steps of the group's main list that are newer than `mark` (a former
+// head, null: all): a composite edit that cannot finish takes back what it did.
+void rollback_undo_steps(UndoGroup* group, UndoStep* mark);
 
 // The current group as the menu-state calculator sees it (its `undo_state` source).
 UndoGroupState undo_group_state();
@@ -248,6 +251,12 @@ bool undo_holds_construct(const Construct* c);
 void undo_replace_construct(const Construct* old, Construct* replacement);
 
 // --- The Undo menu item -------------------------------------------------------------------------
+
+// Message shown once for a committed group that lacks a step (the command stays done).
+constexpr std::uint16_t kUndoIncompleteMessage = 20700;
+// The command whose name the Undo item carries: the one committed last (2310 after an Undo,
+// 0 after clear_undo_history).
+std::uint16_t undo_text_command();
 
 // Size of the composed text's buffer: 81 characters and the terminator.
 constexpr std::size_t kUndoTextBufferSize = 82;

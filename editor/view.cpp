@@ -14,6 +14,7 @@
 #include "core/platform/helpers.h"
 #include "core/platform/texts.h"
 #include "editor/selection.h"
+#include "editor/undo.h"
 #include "editor/view_host.h"
 #include "render/layout.h"
 #include "render/output_device.h"
@@ -143,6 +144,7 @@ ViewWindow* free_view(ViewWindow* view) {
     view->next->prev = view->prev;
   }
   if (g_ring == view) g_ring = next;
+  forget_view_ref(view);
   delete_region(view);
   std::memset(view, 0, sizeof *view);
   free_block(view);
@@ -260,7 +262,7 @@ bool ring_holds(const Construct* c) {
     if (v->shown_segment == c || v->painted_segment == c || v->selection_first == c ||
         v->selection_last == c || v->search_hit == c)
       return true;
-  return false;
+  return undo_holds_construct(c);
 }
 
 void ring_replace(const Construct* old, Construct* replacement) {
@@ -285,6 +287,7 @@ void ring_replace(const Construct* old, Construct* replacement) {
       if (!replacement) v->search_hit_offset = 0;
     }
   }
+  undo_replace_construct(old, replacement);
 }
 
 bool ring_has_window(WindowRef) { return g_ring != nullptr; }
@@ -546,6 +549,7 @@ void refresh_view(WindowRef window, ViewWindow* view, std::uint16_t flags) {
         !(flags & REFRESH_FRAME))
       g_system->invalidate(window);
   }
+  if (flags & REFRESH_UNDOABLE) record_view_refresh(view, flags);
   if (flags & REFRESH_FRAME) {
     const ViewHost& host = view_host();
     if (view == current_view && host.invalidate_tool_windows) host.invalidate_tool_windows(g_root);
