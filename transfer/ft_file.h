@@ -59,11 +59,6 @@ FtReadResult read_transfer_list(FtByteSource& source, char* pre_processing,
 FtReadResult load_transfer_list_file(const char* path, char* pre_processing,
                                      char* post_processing, std::size_t buffer_size);
 
-// The bytes of a list file for the chain, or false when a scrambled field holds a control
-// character (such a list is never written).
-bool format_transfer_list(GlobalHandle first, const char* pre_processing,
-                          const char* post_processing, std::string* out);
-
 // How a save ended.
 enum FtWriteStatus {
   kFtWriteOk,
@@ -73,6 +68,11 @@ enum FtWriteStatus {
   kFtWriteControlCharacter,   // a password or profile holds a control character
   kFtWriteOutOfMemory,        // an entry could not be locked
 };
+
+// The bytes of a list file for the chain: kFtWriteOk, or why there are none (a scrambled
+// field holding a control character; an entry that cannot be locked).
+FtWriteStatus format_transfer_list(GlobalHandle first, const char* pre_processing,
+                                   const char* post_processing, std::string* out);
 
 // STORE_TRANSFERLIST without the cursor: 1 (kFtWriteOk) only when every byte was written and
 // the file is in place.

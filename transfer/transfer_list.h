@@ -19,6 +19,11 @@ namespace zent {
 
 // A new zeroed entry; null when out of memory.
 GlobalHandle new_transfer_entry();
+// Frees one entry (not the ones behind it).
+void free_transfer_entry(GlobalHandle entry);
+// Entries made by new_transfer_entry and not freed through this library yet: the leak check
+// of the tests and the fuzz target.
+std::size_t transfer_entries_alive();
 
 // CREATE_LIST_OF_TRANSFERS: one entry per included node, in order. Local file = directory
 // followed by the node's name with its extension replaced by JOB; the texts, passwords,
