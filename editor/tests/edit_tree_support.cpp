@@ -173,10 +173,31 @@ std::string check_segment_bodies(Construct* root) {
   return {};
 }
 
+std::string check_lists_filled(Construct* root) {
+  for (Construct* c : all_constructs(root)) {
+    std::string missing;
+    for_each_child_slot(0, c, [&](Construct*, ChildRole role) {
+      ConstructRange needed{};
+      make_placeholder_range(c, role, &needed);
+      if (needed.first) {
+        missing = std::string("a list lacks what it needs: ") + construct_kind_name(c->kind) +
+                  " " + child_role_name(role);
+        free_construct_list(nullptr, needed.first);
+        return 0;
+      }
+      return 1;
+    });
+    if (!missing.empty()) return missing;
+  }
+  return {};
+}
+
 std::string check_tree(Construct* root) {
   if (root && root->back) return "the root has a back link";
   if (!back_links_consistent(root, nullptr)) return "back links are inconsistent";
-  return check_segment_bodies(root);
+  std::string bodies = check_segment_bodies(root);
+  if (!bodies.empty()) return bodies;
+  return check_lists_filled(root);
 }
 
 }  // namespace test

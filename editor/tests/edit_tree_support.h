@@ -38,7 +38,11 @@ std::string describe_tree(Construct* root);
 // Empty when every segment in the tree has its body in memory and every body hangs from its
 // segment (reachable through the segment), else what is wrong.
 std::string check_segment_bodies(Construct* root);
-// Empty when the back links are consistent and the segment bodies reachable.
+// Empty when every child list holds what it needs (nothing that `make_placeholder_range`
+// would add), else which list lacks it.
+std::string check_lists_filled(Construct* root);
+// Empty when the back links are consistent, the segment bodies reachable and every list
+// filled.
 std::string check_tree(Construct* root);
 
 // One diagram window (a fake one) showing a tree, with the undo history and pending ranges
