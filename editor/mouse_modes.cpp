@@ -17,6 +17,8 @@ void* current_cursor = nullptr;
 namespace {
 
 InplaceEditMouseHook inplace_hook = nullptr;
+char insertion_cursor_name[32] = "";
+std::uint16_t insertion_prompt = 0;
 
 std::int32_t scale(std::int32_t v, std::int32_t from_org, std::int32_t num, std::int32_t den,
                    std::int32_t to_org) {
@@ -94,7 +96,7 @@ void finish_press_selection(ViewWindow* view, Measurer* dc, const HitRecord& anc
   std::int16_t direction = SELECT_SINGLE;
   if (a && e != a) {
     direction = list_contains(e, a) ? SELECT_EXTENDED_FORWARD : SELECT_EXTENDED_BACK;
-  } else if (a && is_caret_text_kind(a)) {
+  } else if (a && dc && is_caret_text_kind(a)) {
     if (const char* text = get_construct_text(a)) {
       int line = line_at_y(dc, a, anchor.hit.y - anchor.position.y, view->shown_segment);
       line = std::min<int>(line, std::max<int>(0, count_line_breaks(text, -1).line));
@@ -206,6 +208,13 @@ std::uint16_t insertion_cursor_choice(const char* base, bool has_target, bool re
   return prompt;
 }
 
+void remember_insertion_cursor(const char* name, std::uint16_t prompt) {
+  std::snprintf(insertion_cursor_name, sizeof insertion_cursor_name, "%s", name ? name : "");
+  insertion_prompt = prompt;
+}
+const char* last_insertion_cursor_name() { return insertion_cursor_name; }
+std::uint16_t last_insertion_prompt() { return insertion_prompt; }
+
 // --- Automatic scrolling -------------------------------------------------------------------
 
 Point auto_scroll_origin(const AutoScrollInput& in) {
@@ -219,12 +228,18 @@ Point auto_scroll_origin(const AutoScrollInput& in) {
   Point o = in.origin;
   bool between_sides = p.x >= left && p.x <= right;
   if (between_sides && p.y > bottom && (!in.picking || p.y <= in.origin.y + in.window.y + in.band_y)) {
-    if (in.origin.y + in.window.y < static_cast<std::int32_t>(in.segment.h) - 1)
-      o.y = in.to_construct ? in.construct_bottom + in.row_height - in.window.y
-                            : in.origin.y + in.window.y / 4;
+    if (in.origin.y + in.window.y < static_cast<std::int32_t>(in.segment.h) - 1) {
+      o.y = in.origin.y + in.window.y / 4;
+      // To the construct's edge, when that lies further on.
+      std::int32_t edge = in.construct_bottom + in.row_height - in.window.y;
+      if (in.to_construct && edge > in.origin.y) o.y = edge;
+    }
   } else if (between_sides && p.y < top && (!in.picking || p.y >= in.origin.y - in.band_y)) {
-    if (in.origin.y >= 2)
-      o.y = in.to_construct ? in.construct_top - in.row_height : in.origin.y - in.window.y / 4;
+    if (in.origin.y >= 2) {
+      o.y = in.origin.y - in.window.y / 4;
+      std::int32_t edge = in.construct_top - in.row_height;
+      if (in.to_construct && edge < in.origin.y) o.y = edge;
+    }
   }
   if (p.x > right && (!in.picking || p.x <= in.origin.x + in.window.x + in.band_x)) {
     if (in.origin.x + in.window.x < static_cast<std::int32_t>(in.segment.w) - 1)

@@ -145,6 +145,12 @@ bool pick_button_up(PickButtons* b, PickButton button);
 std::uint16_t insertion_cursor_choice(const char* base, bool has_target, bool replaces,
                                       bool insert_after, char* name, std::size_t size);
 
+// The last cursor name and prompt that set_insertion_cursor chose (the cursor is loaded by
+// that name; a missing resource leaves the one in use). For the windows' tests.
+void remember_insertion_cursor(const char* name, std::uint16_t prompt);
+const char* last_insertion_cursor_name();
+std::uint16_t last_insertion_prompt();
+
 // --- Automatic scrolling -------------------------------------------------------------------
 
 // What the auto-scroll arithmetic needs of the window and the pointer, logical units.
@@ -187,6 +193,12 @@ bool dispatch_view_mouse(WindowRef window, unsigned message, std::uintptr_t wpar
 // the capture flag is cleared, a held drag-selection finished and picking cancelled, so
 // nothing waits for a button-up that never comes.
 void view_capture_lost(WindowRef window);
+
+// Picking moves to another diagram window (the MDI activation while mode 1 runs): the window
+// that loses it gives up the mouse and its feedback, and the steps recorded so far are
+// undone at once (`taken` false); the window that takes it records and clears its selection
+// and takes the mouse while a button is held (`taken` true).
+void picking_window_switch(WindowRef window, bool taken);
 
 // Sets the prompt and the cursor for the pending range at the target (anchor null: none)
 // by the running command's cursor base name (`get_insertion_cursor_name`).

@@ -11,6 +11,7 @@
 
 #include "core/model/work_buffers.h"
 #include "core/settings/font_spec.h"
+#include "editor/mouse_modes.h"
 #include "editor/selection.h"
 #include "editor/view_host.h"
 #include "render/colors.h"
@@ -33,7 +34,6 @@ constexpr UINT kFirstScrollCommand = 200;
 constexpr UINT kLastScrollCommand = 211;
 constexpr UINT kEditInPlaceCommand = 2320;
 constexpr UINT kUndoCommand = 2310;
-constexpr UINT_PTR kClickTimer = 4;
 
 HWND as_hwnd(WindowRef w) { return static_cast<HWND>(w); }
 WindowRef as_ref(HWND w) { return static_cast<WindowRef>(w); }
@@ -134,7 +134,7 @@ class Win32ViewSystem : public ViewSystem {
     if (region) DeleteObject(static_cast<HRGN>(region));
   }
   void stop_click_timer(WindowRef window) override {
-    if (window) KillTimer(as_hwnd(window), kClickTimer);
+    if (window) zent::stop_click_timer(window);
   }
   void renew_caret(ViewWindow* view) override {
     if (!view || !view->window || GetFocus() != as_hwnd(view->window)) return;
@@ -406,48 +406,31 @@ void on_char(HWND window, WPARAM wparam, LPARAM lparam) {
     SendMessageA(frame(), WM_COMMAND, MAKEWPARAM(kEditInPlaceCommand, 0), 0);
 }
 
-// The plain selection click: the construct under the pointer becomes the selection, with
-// the text caret at the clicked character of a text.
-void on_left_button_down(HWND window, LPARAM lparam) {
-  ViewWindow* view = view_of_window(window);
-  if (GetFocus() != window) SetFocus(window);
-  if (!view || !view->shown_segment) return;
-  OutputScope scope(static_cast<OutputDevice>(view_device(view)), OUTPUT_WINDOW);
-  HDC dc = get_view_dc(window);
-  if (!dc) return;
-  GdiCanvas canvas(dc);
-  Construct* segment = view->shown_segment;
-  if (is_layout_usable(segment, view_device(view))) {
-    Point point{GET_X_LPARAM(lparam) + view->window_org.x,
-                GET_Y_LPARAM(lparam) + view->window_org.y};
-    PositionQuery q{};
-    q.dc = &canvas;
-    q.stop = segment;
-    q.point = point;
-    hit_test_construct(segment, 0, 0, &q);
-    if (q.result) {
-      set_view_selection(view, q.result, q.result);
-      if (const char* text = is_caret_text_kind(q.result) ? get_construct_text(q.result) : nullptr) {
-        // The caret goes to the character boundary nearest to the click, on a line of the text.
-        int line = std::min<int>(line_at_y(&canvas, q.result, point.y - q.result_y, segment),
-                                 count_line_breaks(text, -1).line);
-        int column = column_at_x(&canvas, q.result, line, point.x - q.result_x);
-        view->caret = view->anchor = {static_cast<std::int16_t>(column), static_cast<std::int16_t>(line)};
-      }
-      update_selection_highlight(window, dc, view);
-      update_command_states();
-    }
-  }
-  release_view_dc(window, dc);
+// Mouse messages go to the handler of the mouse mode; what it leaves goes on as usual.
+bool on_mouse(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return dispatch_view_mouse(as_ref(window), message, wparam, lparam);
+}
+
+// The insertion cursor while a place is picked, else the arrow.
+void on_set_cursor() {
+  HCURSOR cursor = nullptr;
+  if (current_mouse_mode == MOUSE_MODE_INSERTION_POINT) cursor = static_cast<HCURSOR>(current_cursor);
+  SetCursor(cursor ? cursor : LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
 }
 
 void on_mdi_activate(HWND window, WPARAM wparam, LPARAM lparam) {
   // wparam: the window being deactivated, lparam: the one being activated.
-  if (reinterpret_cast<HWND>(lparam) != window) return;
+  if (reinterpret_cast<HWND>(lparam) != window) {
+    if (reinterpret_cast<HWND>(wparam) == window) picking_window_switch(as_ref(window), false);
+    return;
+  }
   SetFocus(window);
   ViewWindow* activated = view_of_window(window);
   ViewWindow* deactivated = view_of_window(reinterpret_cast<HWND>(wparam));
-  if (activated && activated != current_view) current_view = activate_view(deactivated, activated);
+  if (activated && activated != current_view) {
+    current_view = activate_view(deactivated, activated);
+    picking_window_switch(as_ref(window), true);
+  }
   update_command_states();
 }
 
@@ -776,7 +759,10 @@ extern "C" LRESULT CALLBACK LUMMDICHILDWNDPROC(HWND window, UINT message, WPARAM
   }
   switch (message) {
     case WM_CREATE: return on_create(window, lparam);
-    case WM_DESTROY: on_destroy(window); return 0;
+    case WM_DESTROY:
+      on_mouse(window, message, wparam, lparam);
+      on_destroy(window);
+      return 0;
     case WM_CLOSE: return on_close(window, message, wparam, lparam);
     case WM_SYSCOMMAND:
       if ((wparam & 0xFFF0) == SC_MOVE) remember_top(window);
@@ -784,14 +770,19 @@ extern "C" LRESULT CALLBACK LUMMDICHILDWNDPROC(HWND window, UINT message, WPARAM
     case WM_MOVE: on_move(window); break;
     case WM_SIZE: on_size(window); break;
     case WM_SETFOCUS: on_set_focus(window); return 0;
-    case WM_KILLFOCUS: on_kill_focus(window); return 0;
+    case WM_KILLFOCUS:
+      on_mouse(window, message, wparam, lparam);
+      on_kill_focus(window);
+      return 0;
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE: on_mouse(window, message, wparam, lparam); break;
     case WM_PAINT: on_paint(window); return 0;
     case WM_ERASEBKGND:
       if (fill_window_background(window, reinterpret_cast<HDC>(wparam))) return 1;
       break;
     case WM_SETCURSOR:
       if (LOWORD(lparam) == HTCLIENT) {
-        SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+        on_set_cursor();
         return 1;
       }
       break;
@@ -801,14 +792,23 @@ extern "C" LRESULT CALLBACK LUMMDICHILDWNDPROC(HWND window, UINT message, WPARAM
         on_scroll_command(window, LOWORD(wparam));
       return 0;
     case WM_TIMER:
-      if (wparam == kClickTimer) KillTimer(window, kClickTimer);
+      if (wparam == kClickTimerId) stop_click_timer(as_ref(window));
       return 0;
     case WM_HSCROLL: on_scroll(window, false, wparam); return 0;
     case WM_VSCROLL: on_scroll(window, true, wparam); return 0;
-    case WM_LBUTTONDOWN: on_left_button_down(window, lparam); return 0;
-    case WM_RBUTTONDBLCLK: return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MOUSEMOVE:
+      if (on_mouse(window, message, wparam, lparam)) return 0;
+      break;
+    case WM_RBUTTONDBLCLK: on_mouse(window, message, wparam, lparam); return 0;
     case WM_MDIACTIVATE: on_mdi_activate(window, wparam, lparam); break;
-    default: break;
+    default:
+      if (message >= 0xC000 && on_mouse(window, message, wparam, lparam)) return 0;
+      break;
   }
   return DefMDIChildProcA(window, message, wparam, lparam);
 }

@@ -266,6 +266,8 @@ TEST_F(ViewWindowsTest, AClickSelectsTheConstructAndPutsTheCaretInItsText) {
   COLORREF before = GetPixel(GetDC(child(view)), x + 6, y + 1);
   SendMessageA(child(view), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
   SendMessageA(child(view), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  // A statement has a double-click command: its highlight waits for the click timer.
+  SendMessageA(child(view), WM_TIMER, 4, 0);
   EXPECT_EQ(view->selection_first, sample.two_lines);
   EXPECT_EQ(view->selection_last, sample.two_lines);
   EXPECT_TRUE(is_rect_set(view->highlight_rects[HIGHLIGHT_SCREEN]));

@@ -1,0 +1,436 @@
+// The mouse in a diagram window under Wine, on an MDI frame of the test's own showing the
+// sample diagram: clicks with and without Shift and Ctrl, drag-selecting, dragging the
+// selection into Move or Copy, the capture never left behind, and picking a place for a
+// pending statement with its feedback, prompt and drop.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/model/factory.h"
+#include "core/settings/font_spec.h"
+#include "editor/edit_commands.h"
+#include "editor/mouse_modes.h"
+#include "editor/range_edit.h"
+#include "editor/selection.h"
+#include "editor/undo.h"
+#include "editor/view_host.h"
+#include "editor/view_win.h"
+#include "render/colors.h"
+#include "render/gdi_canvas.h"
+#include "render/output_device.h"
+#include "render/tests/canvas_support.h"
+#include "render/tests/dialog_test_driver_win.h"
+#include "render/tests/sample_diagram_support.h"
+
+namespace zent {
+namespace {
+
+constexpr char kFrameClass[] = "MouseModesTestFrame";
+constexpr char kChildClass[] = "lumchild";
+
+HWND test_mdi_client = nullptr;
+bool test_closing = false;
+std::vector<UINT> frame_commands;
+std::vector<unsigned> prompts;
+// What the frame does with Move or Copy: enter insertion mode with the selection pending.
+bool frame_enters_insertion_mode = false;
+
+void enter_picking_for(std::uint16_t command) {
+  ViewWindow* view = current_view;
+  if (!view || !view->selection_first) return;
+  begin_command_group(view->window, view, nullptr, command);
+  set_pending_insert(view->selection_first, view->selection_last, false);
+  if (command == kMoveCommand)
+    move_source_range = range_place(view->selection_first, view->selection_last);
+  current_mouse_mode = MOUSE_MODE_INSERTION_POINT;
+}
+
+LRESULT CALLBACK test_frame_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COMMAND) {
+    frame_commands.push_back(LOWORD(wparam));
+    if (frame_enters_insertion_mode && (LOWORD(wparam) == kMoveCommand || LOWORD(wparam) == kCopyCommand))
+      enter_picking_for(LOWORD(wparam));
+  }
+  if (message == WM_CREATE) {
+    CLIENTCREATESTRUCT ccs{};
+    ccs.idFirstChild = 1000;
+    test_mdi_client = CreateWindowExA(0, "MDICLIENT", nullptr,
+                                      WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0,
+                                      0, 0, window, nullptr, GetModuleHandleA(nullptr), &ccs);
+    return 0;
+  }
+  return DefFrameProcA(window, test_mdi_client, message, wparam, lparam);
+}
+
+void pump() {
+  MSG msg;
+  for (int round = 0; round < 3; ++round) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(10);
+  }
+}
+
+// A frame with an Edit menu (Copy and Move enabled), the diagram-window class, the hooks,
+// fonts and colours, the edit commands' platform and the sample diagram in one window.
+class MouseModesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(buffers.ok());
+    ASSERT_NE(sample.top, nullptr);
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = test_frame_proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+    wc.lpszClassName = kFrameClass;
+    RegisterClassA(&wc);
+    register_view_class(instance, kChildClass);
+    HMENU edit_menu = CreatePopupMenu();
+    AppendMenuA(edit_menu, MF_STRING, kCopyCommand, "Cop&y");
+    AppendMenuA(edit_menu, MF_STRING, kMoveCommand, "&Move");
+    AppendMenuA(edit_menu, MF_STRING, 6000, "View &down");
+    menu = CreateMenu();
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(edit_menu), "&Edit");
+    frame_commands.clear();
+    prompts.clear();
+    frame_enters_insertion_mode = false;
+    frame = CreateWindowExA(0, kFrameClass, "Mouse modes test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20,
+                            20, 640, 480, nullptr, menu, instance, nullptr);
+    ASSERT_NE(frame, nullptr);
+    ShowWindow(frame, SW_SHOW);
+
+    ViewHost host;
+    host.frame_window = frame;
+    host.mdi_client = test_mdi_client;
+    host.instance = instance;
+    host.child_class_name = kChildClass;
+    host.program_closing = [] { return test_closing; };
+    set_view_host(host);
+    install_view_hooks();
+    install_view_system();
+    EditCommandPlatform platform;
+    platform.set_mode_prompt = [](unsigned id) { prompts.push_back(id); };
+    platform.send_command = [](WindowRef f, std::uint16_t id) {
+      SendMessageA(static_cast<HWND>(f), WM_COMMAND, id, 0);
+    };
+    platform.command_enabled = [](WindowRef f, std::uint16_t id) {
+      return is_menu_item_enabled(GetMenu(static_cast<HWND>(f)), id);
+    };
+    set_edit_command_platform(platform);
+
+    font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       NONANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+    saved_font = screen_font.font;
+    screen_font.font = font;
+    create_color_objects(frame, color_scheme.colors, -1);
+
+    view = open_first_view();
+    ASSERT_NE(view, nullptr);
+    set_diagram_tree(frame, sample.top);
+    pump();
+    ASSERT_EQ(view->painted_segment, sample.top);
+    window = static_cast<HWND>(view->window);
+    SetFocus(window);
+  }
+
+  void TearDown() override {
+    if (current_mouse_mode == MOUSE_MODE_INSERTION_POINT) cancel_insertion_mode(frame);
+    current_mouse_mode = MOUSE_MODE_NORMAL;
+    view_capture_active = 0;
+    if (GetCapture()) ReleaseCapture();
+    clear_undo_history(frame);
+    test_closing = true;
+    if (frame) DestroyWindow(frame);
+    pump();
+    test_closing = false;
+    while (view_ring()) free_view(view_ring());
+    current_view = nullptr;
+    set_diagram_root(nullptr);
+    delete_color_objects();
+    screen_font.font = saved_font;
+    DeleteObject(font);
+    set_edit_command_platform(EditCommandPlatform{});
+    remove_view_hooks();
+    set_view_system(nullptr);
+    set_measure_context_source(nullptr);
+    set_view_host(ViewHost{});
+    UnregisterClassA(kChildClass, GetModuleHandleA(nullptr));
+    UnregisterClassA(kFrameClass, GetModuleHandleA(nullptr));
+    test_mdi_client = nullptr;
+  }
+
+  // The client point `dy` below the top-left corner of a construct (3 pixels in).
+  POINT client_point(const Construct* c, int dy = 3) {
+    HDC dc = get_view_dc(window);
+    GdiCanvas canvas(dc);
+    Point at = get_construct_position(&canvas, sample.top, c);
+    release_view_dc(window, dc);
+    EXPECT_GE(at.x, 0);
+    return POINT{at.x - view->window_org.x + 3, at.y - view->window_org.y + dy};
+  }
+  void send(UINT message, WPARAM keys, POINT p) {
+    SendMessageA(window, message, keys, MAKELPARAM(p.x, p.y));
+  }
+  void click(const Construct* c, WPARAM keys = 0) {
+    POINT p = client_point(c);
+    send(WM_LBUTTONDOWN, MK_LBUTTON | keys, p);
+    send(WM_LBUTTONUP, keys, p);
+  }
+  bool selected(const Construct* first, const Construct* last) const {
+    return view->selection_first == first && view->selection_last == last;
+  }
+
+  test::RenderStateGuard guard;
+  test::EditorBuffers buffers;
+  test::SampleDiagram sample;
+  HWND frame = nullptr;
+  HMENU menu = nullptr;
+  HFONT font = nullptr;
+  void* saved_font = nullptr;
+  ViewWindow* view = nullptr;
+  HWND window = nullptr;
+};
+
+TEST_F(MouseModesTest, ClicksSelectExtendAndTakeTheWholeList) {
+  click(sample.while_construct);
+  EXPECT_TRUE(selected(sample.while_construct, sample.while_construct));
+  EXPECT_EQ(view_capture_active, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  // Shift extends from the selection to the clicked construct of the same list.
+  click(sample.do_while, MK_SHIFT);
+  EXPECT_TRUE(selected(sample.while_construct, sample.do_while));
+  EXPECT_EQ(view->selection_direction, SELECT_EXTENDED_FORWARD);
+  // Shift on a construct of another list changes nothing.
+  click(sample.while_body, MK_SHIFT);
+  EXPECT_TRUE(selected(sample.while_construct, sample.do_while));
+  // Ctrl takes the whole list of the clicked construct.
+  click(sample.while_body, MK_CONTROL);
+  EXPECT_TRUE(selected(sample.while_body, last_in_list(sample.while_body)));
+  // Empty space clears the selection.
+  send(WM_LBUTTONDOWN, MK_LBUTTON, POINT{2, 2});
+  send(WM_LBUTTONUP, 0, POINT{2, 2});
+  EXPECT_EQ(view->selection_first, nullptr);
+}
+
+TEST_F(MouseModesTest, DraggingSelectsTheSiblingsUnderThePointer) {
+  POINT from = client_point(sample.if_construct);
+  POINT to = client_point(sample.for_construct);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, from);
+  EXPECT_EQ(view_capture_active, 1);
+  EXPECT_EQ(GetCapture(), window);
+  send(WM_MOUSEMOVE, MK_LBUTTON, to);
+  EXPECT_TRUE(selected(sample.if_construct, sample.for_construct));
+  // Back up past the anchor: the range turns round.
+  send(WM_MOUSEMOVE, MK_LBUTTON, client_point(sample.two_lines));
+  EXPECT_TRUE(selected(sample.two_lines, sample.if_construct));
+  send(WM_LBUTTONUP, 0, client_point(sample.two_lines));
+  EXPECT_EQ(view->selection_direction, SELECT_EXTENDED_BACK);
+  EXPECT_EQ(view_capture_active, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(window));
+  EXPECT_TRUE(dialog_test::save_dialog_screenshot(frame, "mouse_drag_selection.bmp"));
+}
+
+TEST_F(MouseModesTest, TheCaptureNeverOutlivesItsCause) {
+  struct Case {
+    const char* name;
+    bool inside_selection;
+    void (*lose)(HWND window, HWND frame);
+  } cases[] = {
+      {"cancel mode", false, [](HWND w, HWND) { SendMessageA(w, WM_CANCELMODE, 0, 0); }},
+      {"cancel mode inside the selection", true, [](HWND w, HWND) { SendMessageA(w, WM_CANCELMODE, 0, 0); }},
+      {"another window takes the mouse", false, [](HWND, HWND f) { SetCapture(f); }},
+      {"another window takes the mouse from a press inside the selection", true,
+       [](HWND, HWND f) { SetCapture(f); }},
+      {"the focus goes elsewhere", true, [](HWND, HWND f) { SetFocus(f); }},
+      {"the cancel message", true,
+       [](HWND w, HWND) { SendMessageA(w, RegisterWindowMessageA(kCancelMouseModeMessage), 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFocus(window);
+    click(sample.while_construct);
+    SendMessageA(window, WM_TIMER, kClickTimerId, 0);
+    POINT p = client_point(c.inside_selection ? sample.while_construct : sample.for_construct);
+    send(WM_LBUTTONDOWN, MK_LBUTTON, p);
+    EXPECT_EQ(view_capture_active, 1);
+    EXPECT_EQ(GetCapture(), window) << "every press takes the mouse";
+    c.lose(window, frame);
+    EXPECT_EQ(view_capture_active, 0);
+    EXPECT_NE(GetCapture(), window);
+    if (GetCapture()) ReleaseCapture();
+    EXPECT_TRUE(IsWindowEnabled(window));
+    // The window answers the next press as usual.
+    SetFocus(window);
+    click(sample.do_while);
+    EXPECT_TRUE(selected(sample.do_while, sample.do_while));
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+TEST_F(MouseModesTest, DraggingTheSelectionStartsMoveOrCopyBeyondTheThreshold) {
+  click(sample.while_construct);
+  SendMessageA(window, WM_TIMER, kClickTimerId, 0);
+  POINT p = client_point(sample.while_construct);
+  struct Case {
+    const char* name;
+    WPARAM keys;
+    int dx;
+    std::vector<UINT> commands;
+  } cases[] = {
+      {"two pixels start nothing", 0, 2, {}},
+      {"beyond the threshold: Move", 0, 60, {kMoveCommand}},
+      {"with Ctrl: Copy", MK_CONTROL, 60, {kCopyCommand}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame_commands.clear();
+    send(WM_LBUTTONDOWN, MK_LBUTTON | c.keys, p);
+    send(WM_MOUSEMOVE, MK_LBUTTON | c.keys, POINT{p.x + c.dx, p.y});
+    send(WM_LBUTTONUP, c.keys, POINT{p.x + c.dx, p.y});
+    EXPECT_EQ(frame_commands, c.commands);
+    EXPECT_EQ(view_capture_active, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    // Released without a drag, a click into the selection selects what is under it.
+    EXPECT_TRUE(selected(sample.while_construct, sample.while_construct));
+  }
+  // With Move grayed the drag selects nothing else and sends nothing.
+  EnableMenuItem(menu, kMoveCommand, MF_BYCOMMAND | MF_GRAYED);
+  EnableMenuItem(menu, kCopyCommand, MF_BYCOMMAND | MF_GRAYED);
+  frame_commands.clear();
+  send(WM_LBUTTONDOWN, MK_LBUTTON, p);
+  send(WM_MOUSEMOVE, MK_LBUTTON, POINT{p.x + 60, p.y});
+  send(WM_LBUTTONUP, 0, POINT{p.x + 60, p.y});
+  EXPECT_TRUE(frame_commands.empty());
+}
+
+TEST_F(MouseModesTest, ADoubleClickOnARefinementAsksToViewItsBody) {
+  POINT p = client_point(sample.refinement);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, p);
+  send(WM_LBUTTONUP, 0, p);
+  send(WM_LBUTTONDBLCLK, MK_LBUTTON, p);
+  send(WM_LBUTTONUP, 0, p);
+  EXPECT_TRUE(selected(sample.refinement, sample.refinement));
+  EXPECT_EQ(frame_commands, std::vector<UINT>{6000});
+}
+
+// Insertion mode for a new statement, as the Insert command leaves it.
+void enter_statement_insertion(WindowRef frame, ViewWindow* view, Construct* statement) {
+  begin_command_group(frame, view, nullptr, 3000);
+  set_pending_insert(statement, statement, true);
+  current_mouse_mode = MOUSE_MODE_INSERTION_POINT;
+}
+
+TEST_F(MouseModesTest, PickingShowsWhereTheStatementGoesAndDropsItThere) {
+  Construct* statement = new_statement("picked();");
+  ASSERT_NE(statement, nullptr);
+  click(sample.two_lines);
+  enter_statement_insertion(frame, view, statement);
+  POINT over_while = client_point(sample.while_construct);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, over_while);
+  EXPECT_EQ(view_capture_active, 1);
+  EXPECT_EQ(GetCapture(), window);
+  EXPECT_EQ(view->selection_first, nullptr) << "picking clears the selection";
+  EXPECT_STREQ(last_insertion_cursor_name(), "recta_cur");
+  EXPECT_EQ(last_insertion_prompt(), kPromptInsertAfter);
+  EXPECT_TRUE(is_rect_set(view->highlight_rects[HIGHLIGHT_SCREEN])) << "the while shows the feedback";
+  EXPECT_TRUE(dialog_test::save_dialog_screenshot(frame, "mouse_picking_feedback.bmp"));
+
+  // Over the if's filled condition a statement cannot go; the if itself takes it after it.
+  send(WM_MOUSEMOVE, MK_LBUTTON, client_point(sample.if_condition));
+  EXPECT_EQ(last_insertion_prompt(), kPromptInsertAfter);
+  send(WM_LBUTTONUP, 0, client_point(sample.if_condition));
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
+  EXPECT_EQ(view_capture_active, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(sample.if_construct->next, statement);
+  EXPECT_EQ(statement->next, sample.while_construct);
+  EXPECT_TRUE(selected(statement, statement));
+  pump();
+  EXPECT_TRUE(dialog_test::save_dialog_screenshot(frame, "mouse_picked_statement.bmp"));
+}
+
+TEST_F(MouseModesTest, RightButtonPicksBeforeAndTheLeftReleasedMeanwhileSwitches) {
+  Construct* statement = new_statement("before();");
+  ASSERT_NE(statement, nullptr);
+  enter_statement_insertion(frame, view, statement);
+  POINT over_for = client_point(sample.for_construct);
+  send(WM_RBUTTONDOWN, MK_RBUTTON, over_for);
+  EXPECT_STREQ(last_insertion_cursor_name(), "rectb_cur");
+  EXPECT_EQ(last_insertion_prompt(), kPromptInsertBefore);
+  send(WM_RBUTTONUP, 0, over_for);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
+  EXPECT_EQ(sample.while_construct->next, statement);
+  EXPECT_EQ(statement->next, sample.for_construct);
+
+  // Left down, right down, left up: picking goes on, now before.
+  Construct* second = new_statement("second();");
+  enter_statement_insertion(frame, view, second);
+  POINT over_do = client_point(sample.do_while);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, over_do);
+  send(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, over_do);
+  send(WM_LBUTTONUP, MK_RBUTTON, over_do);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_INSERTION_POINT);
+  EXPECT_EQ(last_insertion_prompt(), kPromptInsertBefore);
+  send(WM_RBUTTONUP, 0, over_do);
+  EXPECT_EQ(sample.for_construct->next, second);
+  EXPECT_EQ(second->next, sample.do_while);
+}
+
+TEST_F(MouseModesTest, APickOntoNothingOrACancelLeavesTheTreeAsItWas) {
+  Construct* statement = new_statement("never();");
+  ASSERT_NE(statement, nullptr);
+  Construct* old_next = sample.if_construct->next;
+  enter_statement_insertion(frame, view, statement);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, client_point(sample.if_construct));
+  EXPECT_EQ(view_capture_active, 1);
+  SendMessageA(window, RegisterWindowMessageA(kCancelMouseModeMessage), 0, 0);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
+  EXPECT_EQ(view_capture_active, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(sample.if_construct->next, old_next);
+  EXPECT_EQ(insert_target_range.first, nullptr) << "the pending statement was given up";
+
+  // Picking that loses the mouse stays in insertion mode, without capture.
+  Construct* again = new_statement("again();");
+  enter_statement_insertion(frame, view, again);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, client_point(sample.if_construct));
+  SendMessageA(window, WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_INSERTION_POINT);
+  EXPECT_EQ(view_capture_active, 0);
+  EXPECT_NE(GetCapture(), window);
+  EXPECT_EQ(last_insertion_prompt(), kPromptKeepButtonPressed);
+  EXPECT_EQ(sample.if_construct->next, old_next);
+}
+
+TEST_F(MouseModesTest, DraggingTheSelectionMovesItWhereTheButtonIsReleased) {
+  frame_enters_insertion_mode = true;
+  click(sample.for_construct);
+  SendMessageA(window, WM_TIMER, kClickTimerId, 0);
+  POINT from = client_point(sample.for_construct);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, from);
+  send(WM_MOUSEMOVE, MK_LBUTTON, POINT{from.x + 60, from.y});
+  EXPECT_EQ(frame_commands, std::vector<UINT>{kMoveCommand});
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_INSERTION_POINT);
+  EXPECT_EQ(view_capture_active, 1) << "picking goes on under the held button";
+  EXPECT_EQ(GetCapture(), window);
+  POINT over = client_point(sample.two_lines);
+  send(WM_MOUSEMOVE, MK_LBUTTON, over);
+  EXPECT_STREQ(last_insertion_cursor_name(), "movea_cur");
+  send(WM_LBUTTONUP, 0, over);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(sample.two_lines->next, sample.for_construct);
+  EXPECT_EQ(sample.for_construct->next, sample.if_construct);
+  EXPECT_EQ(sample.while_construct->next, sample.do_while);
+}
+
+}  // namespace
+}  // namespace zent
