@@ -855,7 +855,24 @@ char* compose_undo_text(char* result, const char* item_text, const char* plain_t
 
 namespace {
 char g_item_text[kUndoTextBufferSize] = "";
+UndoMenuTextLookup g_lookup = nullptr;
 }  // namespace
+
+void set_undo_menu_text_lookup(UndoMenuTextLookup lookup) { g_lookup = lookup; }
+
+bool undo_lookup_text(const UndoTextSource& source, char* buffer, std::size_t size,
+                      bool* found) {
+  if (found) *found = false;
+  if (!g_lookup) return false;
+  if (buffer && size) buffer[0] = '\0';
+  const char* text = g_lookup(source);
+  if (text && buffer && size) {
+    std::strncpy(buffer, text, size - 1);
+    buffer[size - 1] = '\0';
+    if (found) *found = true;
+  }
+  return true;
+}
 
 void update_undo_menu_text(WindowRef frame) {
   UndoTextSource source = undo_text_source(g_text_command);

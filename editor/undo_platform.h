@@ -22,12 +22,13 @@ bool undo_menu_source_text(WindowRef frame, const UndoTextSource& source, char* 
                            std::size_t size);
 void set_undo_menu_item(WindowRef frame, const char* text, bool enabled);
 
-// Native build only (undo_native.cpp): the menu texts the tests give, by source; null
-// answers "none".
+// Tests: menu texts by source, asked before (and instead of) the frame's menu; null puts
+// the menu back in force.
 using UndoMenuTextLookup = const char* (*)(const UndoTextSource& source);
-void set_native_undo_menu_texts(UndoMenuTextLookup lookup);
-// Counts of the native stand-ins (tests).
-int native_highlight_redraws();
-WindowRef native_last_activated_window();
+void set_undo_menu_text_lookup(UndoMenuTextLookup lookup);
+// The lookup's text into the buffer: false without a lookup (the menu is asked then), else
+// true with the text, or an empty buffer when the lookup knows none.
+bool undo_lookup_text(const UndoTextSource& source, char* buffer, std::size_t size,
+                      bool* found);
 
 }  // namespace zent

@@ -47,6 +47,8 @@ void redraw_selection_highlight(ViewWindow* view) {
 
 bool undo_menu_source_text(WindowRef frame, const UndoTextSource& source, char* buffer,
                            std::size_t size) {
+  bool found = false;
+  if (undo_lookup_text(source, buffer, size, &found)) return found;
   if (!buffer || size == 0) return false;
   buffer[0] = '\0';
   HMENU menu = frame ? GetMenu(static_cast<HWND>(frame)) : nullptr;

@@ -138,7 +138,7 @@ class UndoGroupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(world.state.ok());
-    set_native_undo_menu_texts(menu_texts);
+    set_undo_menu_text_lookup(menu_texts);
     if (undo_menu_text) {
       saved_ = undo_menu_text;
       std::strcpy(undo_menu_text, "U&ndo\tAlt+Bksp");
@@ -146,7 +146,7 @@ class UndoGroupTest : public ::testing::Test {
     world.show(two_statement_top(&a, &b));
   }
   void TearDown() override {
-    set_native_undo_menu_texts(nullptr);
+    set_undo_menu_text_lookup(nullptr);
     if (undo_menu_text) std::strcpy(undo_menu_text, saved_.c_str());
   }
   std::string bytes() { return test::serialise_tree(world.top()); }
