@@ -82,8 +82,11 @@ template <std::size_t N>
 bool read_secret(Reader& in, char (&field)[N]) {
   if (!in.string(field, N)) return false;
   scramble_text(field);
-  // A stored byte equal to the key reads as NUL and ends the text there.
-  const std::size_t n = std::strlen(field);
+  // A stored byte equal to the key reads as NUL and ends the text there; so does any other
+  // control character (only a file this library did not write has one), so that every list
+  // that is read can be saved again.
+  std::size_t n = 0;
+  while (n < N && static_cast<unsigned char>(field[n]) >= 0x20) ++n;
   std::memset(field + n, 0, N - n);
   return true;
 }

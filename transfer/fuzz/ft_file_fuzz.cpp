@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes;
     const zent::FtWriteStatus formatted =
         zent::format_transfer_list(first.first, header ? pre : "", header ? post : "", &bytes);
-    if (formatted == zent::kFtWriteOk) {
+    // Every list that is read can be written again.
+    check(formatted == zent::kFtWriteOk);
+    {
       char pre2[129], post2[129];
       MemorySource again(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       zent::FtReadResult second = zent::read_transfer_list(again, pre2, post2, sizeof pre2);
@@ -70,9 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(same_entries(first.first, second.first));
       if (header) check(std::strcmp(pre, pre2) == 0 && std::strcmp(post, post2) == 0);
       zent::free_list_of_transfers(second.first);
-    } else {
-      // Only a control character in a secret field keeps a list from being written.
-      check(formatted == zent::kFtWriteControlCharacter);
     }
     zent::free_list_of_transfers(first.first);
   }

@@ -334,6 +334,21 @@ TEST_F(FtFileTest, AVersionWithoutItsNulEndsInsideItsField) {
   EXPECT_STREQ(post, "post");
 }
 
+TEST_F(FtFileTest, ASecretOfAForeignFileEndsAtAControlCharacterAndCanBeSavedAgain) {
+  // Logon password stored as "oh", 0x01, "o": "pw", a control character, "p".
+  const std::string bytes = std::string("FT \0" "5.0\0\0" "\0\0" "\xff" "H\0\0\0" "oh\x01o\0" "\0\0L\0", 25) +
+                            std::string(9, '\0') + std::string("\1\0\1\0\1\0\1\0\0\0\0", 11);
+  MemorySource source(bytes);
+  const FtReadResult r = read_transfer_list(source, nullptr, nullptr, 0);
+  ASSERT_EQ(r.status, kFtReadOk);
+  ASSERT_EQ(count_transfers(r.first), 1u);
+  EXPECT_STREQ(LockedBlock<TransferEntry>(r.first)->logon_password, "pw");
+  EXPECT_STREQ(LockedBlock<TransferEntry>(r.first)->local_file, "L");
+  const std::string path = dir_.path("AGAIN.FT");
+  EXPECT_EQ(store_transfer_list_file(path.c_str(), r.first, "", ""), kFtWriteOk);
+  free_list_of_transfers(r.first);
+}
+
 TEST_F(FtFileTest, AnEntryCutOffByTheEndOfTheFileIsDropped) {
   std::string bytes;
   GlobalHandle list = sample_list(3);

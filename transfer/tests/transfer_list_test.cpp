@@ -16,6 +16,7 @@ class TransferListTest : public ::testing::Test {
     alive_ = transfer_entries_alive();
     options_ = init_transfer_options();
     LockedBlock<TransferOptions> o(options_);
+    ASSERT_TRUE(o);
     std::strcpy(o->partner, "HOSTA");
     std::strcpy(o->vnx_command, "vnx -net 4");
     std::strcpy(o->user_id, "MEIER");
