@@ -14,6 +14,7 @@
 #include "editor/edit_commands.h"
 #include "editor/mouse_modes.h"
 #include "editor/range_edit.h"
+#include "editor/resources/cursors_ids.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
 #include "editor/view_host.h"
@@ -321,6 +322,33 @@ TEST_F(MouseModesTest, ADoubleClickOnARefinementAsksToViewItsBody) {
   EXPECT_EQ(frame_commands, std::vector<UINT>{6000});
 }
 
+TEST(InsertionCursorResourceTest, EveryCommandsCursorIsThereInItsThreeForms) {
+  const char* bases[] = {ZENT_INSERTION_CURSOR_BASES};
+  for (const char* base : bases) {
+    for (const char* suffix : {"_cur", "a_cur", "b_cur"}) {
+      std::string name = std::string(base) + suffix;
+      SCOPED_TRACE(name);
+      HCURSOR cursor = LoadCursorA(GetModuleHandleA(nullptr), name.c_str());
+      ASSERT_NE(cursor, nullptr);
+      ICONINFO info{};
+      ASSERT_TRUE(GetIconInfo(cursor, &info));
+      EXPECT_FALSE(info.fIcon);
+      EXPECT_EQ(info.xHotspot, 0u);
+      EXPECT_EQ(info.yHotspot, 0u);
+      if (info.hbmMask) DeleteObject(info.hbmMask);
+      if (info.hbmColor) DeleteObject(info.hbmColor);
+    }
+  }
+  // Every base name the insert, copy, move and paste commands ask for has its cursors.
+  for (std::uint16_t command : {2340, 2360, 2630, 3000, 3100, 3200, 3300, 3400, 3500, 3600, 3650,
+                                3720, 3730, 3780, 3870, 3880, 4310, 4320, 4330, 4340, 4350, 4890,
+                                4900, 5000, 5500}) {
+    SCOPED_TRACE(command);
+    std::string name = std::string(get_insertion_cursor_name(command)) + "a_cur";
+    EXPECT_NE(LoadCursorA(GetModuleHandleA(nullptr), name.c_str()), nullptr) << name;
+  }
+}
+
 // Insertion mode for a new statement, as the Insert command leaves it.
 void enter_statement_insertion(WindowRef frame, ViewWindow* view, Construct* statement) {
   begin_command_group(frame, view, nullptr, 3000);
@@ -340,6 +368,11 @@ TEST_F(MouseModesTest, PickingShowsWhereTheStatementGoesAndDropsItThere) {
   EXPECT_EQ(view->selection_first, nullptr) << "picking clears the selection";
   EXPECT_STREQ(last_insertion_cursor_name(), "recta_cur");
   EXPECT_EQ(last_insertion_prompt(), kPromptInsertAfter);
+  HCURSOR after_cursor = LoadCursorA(GetModuleHandleA(nullptr), "recta_cur");
+  ASSERT_NE(after_cursor, nullptr);
+  EXPECT_EQ(current_cursor, after_cursor) << "the window shows the insert-after cursor";
+  SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), after_cursor);
   EXPECT_TRUE(is_rect_set(view->highlight_rects[HIGHLIGHT_SCREEN])) << "the while shows the feedback";
   EXPECT_TRUE(dialog_test::save_dialog_screenshot(frame, "mouse_picking_feedback.bmp"));
 
