@@ -12,6 +12,7 @@
 #include "core/model/work_buffers.h"
 #include "core/settings/font_spec.h"
 #include "editor/mouse_modes.h"
+#include "editor/navigation_win.h"
 #include "editor/selection.h"
 #include "editor/view_host.h"
 #include "render/colors.h"
@@ -788,6 +789,7 @@ extern "C" LRESULT CALLBACK LUMMDICHILDWNDPROC(HWND window, UINT message, WPARAM
       break;
     case WM_CHAR: on_char(window, wparam, lparam); return 0;
     case WM_COMMAND:
+      if (handle_navigation_command(window, LOWORD(wparam))) return 0;
       if (LOWORD(wparam) >= kFirstScrollCommand && LOWORD(wparam) <= kLastScrollCommand)
         on_scroll_command(window, LOWORD(wparam));
       return 0;
