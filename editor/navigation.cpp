@@ -228,31 +228,32 @@ Construct* find_previous_branch(Construct* segment, Construct* list_head) {
   return nullptr;
 }
 
-Construct* find_next_in_order(Construct* segment, Construct* start, bool text_only) {
+namespace {
+
+// The nearest construct after (step +1) or before (step -1) `start` in document order that
+// is not passed over (and is a text construct with `text_only`).
+Construct* find_in_order(Construct* segment, Construct* start, bool text_only, int step) {
   if (!segment || !start) return nullptr;
   std::vector<Construct*> order = document_order(segment);
   auto at = std::find(order.begin(), order.end(), start);
   if (at == order.end()) return nullptr;
-  for (++at; at != order.end(); ++at) {
-    if (is_navigation_skipped(*at)) continue;
-    if (text_only && !is_text_construct(*at)) continue;
-    return *at;
+  for (std::ptrdiff_t i = (at - order.begin()) + step;
+       i >= 0 && i < static_cast<std::ptrdiff_t>(order.size()); i += step) {
+    Construct* c = order[static_cast<std::size_t>(i)];
+    if (is_navigation_skipped(c) || (text_only && !is_text_construct(c))) continue;
+    return c;
   }
   return nullptr;
 }
 
+}  // namespace
+
+Construct* find_next_in_order(Construct* segment, Construct* start, bool text_only) {
+  return find_in_order(segment, start, text_only, 1);
+}
+
 Construct* find_previous_in_order(Construct* segment, Construct* start, bool text_only) {
-  if (!segment || !start) return nullptr;
-  std::vector<Construct*> order = document_order(segment);
-  auto at = std::find(order.begin(), order.end(), start);
-  if (at == order.end()) return nullptr;
-  while (at != order.begin()) {
-    --at;
-    if (is_navigation_skipped(*at)) continue;
-    if (text_only && !is_text_construct(*at)) continue;
-    return *at;
-  }
-  return nullptr;
+  return find_in_order(segment, start, text_only, -1);
 }
 
 // --- The moves ---------------------------------------------------------------------------------

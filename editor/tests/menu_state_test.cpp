@@ -56,7 +56,7 @@ struct Expect {
   bool enabled;
 };
 
-void check(const MenuStateInput& in, std::initializer_list<Expect> expected) {
+void check(const MenuStateInput& in, const std::vector<Expect>& expected) {
   MenuStates states;
   compute_menu_states(in, &states);
   for (const Expect& e : expected) {
@@ -118,13 +118,7 @@ TEST(MenuStateTest, CommandsFollowTheWindowAndTheSelection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MenuStates states;
-    compute_menu_states(c.in, &states);
-    for (const Expect& e : c.expected) {
-      SCOPED_TRACE(testing::Message() << "command " << e.id);
-      ASSERT_NE(find_command_state(states, e.id), nullptr);
-      EXPECT_EQ(is_command_enabled(states, e.id), e.enabled);
-    }
+    check(c.in, c.expected);
   }
 }
 
