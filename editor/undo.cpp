@@ -463,7 +463,11 @@ ViewWindow* execute_undo_group(UndoGroup* group, ViewWindow* view) {
   if ((group->command == kSearchReplaceCommand || group->command == kContinueSearchCommand) &&
       view && group->segment && view->shown_segment != group->segment)
     set_view_segment(view, group->segment, VIEW_SEGMENT_CLEAR_SELECTION);
+  // Nothing that runs meanwhile may record into the list being rebuilt.
+  const std::uint16_t state = group->state;
+  group->state &= static_cast<std::uint16_t>(~UNDO_GROUP_OPEN);
   group->steps = execute_list(group, group->steps, nullptr, &view, nullptr);
+  group->state = static_cast<std::uint16_t>(state | (group->state & UNDO_GROUP_INCOMPLETE));
   return view;
 }
 
@@ -471,7 +475,10 @@ void rollback_undo_steps(UndoGroup* group, UndoStep* mark) {
   if (!group) return;
   ViewWindow* view = current_view;
   UndoStep* rest = nullptr;
+  const std::uint16_t state = group->state;
+  group->state &= static_cast<std::uint16_t>(~UNDO_GROUP_OPEN);
   UndoStep* executed = execute_list(group, group->steps, mark, &view, &rest);
+  group->state = static_cast<std::uint16_t>(state | (group->state & UNDO_GROUP_INCOMPLETE));
   group->steps = rest;
   if (rest) rest->newer = nullptr;
   free_undo_list(executed);
@@ -537,10 +544,8 @@ int undo_command(WindowRef frame, ViewWindow* view) {
     if (g && (g->state & UNDO_GROUP_INCOMPLETE)) tell_incomplete(g);
     return 0;
   }
-  g->state |= UNDO_GROUP_OPEN;  // steps recorded while it runs (none expected) stay with it
   current_view = execute_undo_group(g, view);
   replay_window_states(g, current_view);
-  g->state &= static_cast<std::uint16_t>(~UNDO_GROUP_OPEN);
   commit_group(frame, current_view, kUndoCommand);
   return 1;
 }

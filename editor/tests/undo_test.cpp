@@ -285,6 +285,37 @@ TEST_F(UndoGroupTest, ARefreshInAGroupIsRecordedTwiceAndReplayed) {
   EXPECT_EQ(a->next, b);
 }
 
+TEST_F(UndoGroupTest, AMovePickedAcrossWindowsUndoesIntoTheWindowWhereItStarted) {
+  // A nested segment shown in two more windows; the Move starts in the first window (top),
+  // the pointer passes the second and the drop happens in the third.
+  Construct* inner = wrap_in_segment(new_statement("inner;"), true);
+  ASSERT_TRUE(world.drop(3010, inner, inner, b, ROLE_NEXT, true));
+  ViewWindow* start = world.view;
+  ViewWindow* passed = world.state.add_view(2, inner);
+  ViewWindow* target = world.state.add_view(3, inner);
+  const std::string before = bytes();
+  ASSERT_TRUE(world.begin(2360));
+  move_source_range = range_place(a, a);
+  set_pending_insert(a, a, false);
+  record_view_switch(start, passed, false);
+  current_view = passed;
+  record_view_switch(passed, target, true);  // the chain keeps the starting window
+  current_view = target;
+  EXPECT_EQ(undo_list_length(current_undo_group->steps), 1);
+  EXPECT_EQ(current_undo_group->segment, inner);
+  insert_target_range.anchor = segment_body(inner);
+  insert_target_range.role = ROLE_NEXT;
+  ASSERT_TRUE(insert_pending_range(nullptr, 2360, target, nullptr));
+  EXPECT_EQ(segment_body(inner)->next, a);
+  // Undo in the window of the drop: the tree comes back and the starting window is current.
+  EXPECT_FALSE(undo_available(start));
+  ASSERT_EQ(undo_command(nullptr, target), 1);
+  EXPECT_EQ(current_view, start);
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(current_undo_group->segment, world.top());
+  current_view = start;
+}
+
 TEST_F(UndoGroupTest, PickingWindowLosingItsRoleUndoesWhatWasRecorded) {
   set_view_selection(world.view, b, b);
   ASSERT_TRUE(world.begin(2360));
