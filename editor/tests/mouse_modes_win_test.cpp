@@ -239,6 +239,52 @@ TEST_F(MouseModesTest, DraggingSelectsTheSiblingsUnderThePointer) {
   EXPECT_TRUE(dialog_test::save_dialog_screenshot(frame, "mouse_drag_selection.bmp"));
 }
 
+TEST_F(MouseModesTest, AClickedStatementWaitsForTheClickTimerAnOrdinaryConstructDoesNot) {
+  // A while has no double-click command: its highlight is drawn at once.
+  click(sample.while_construct);
+  EXPECT_TRUE(is_rect_set(view->highlight_rects[HIGHLIGHT_SCREEN]));
+  // A statement may be double-clicked into its editor: the highlight waits.
+  click(sample.two_lines);
+  EXPECT_TRUE(selected(sample.two_lines, sample.two_lines));
+  Rect waiting = view->highlight_rects[HIGHLIGHT_SCREEN];
+  HDC dc = get_view_dc(window);
+  GdiCanvas canvas(dc);
+  Rect statement_rect = get_range_rect(&canvas, sample.top, sample.two_lines, sample.two_lines);
+  release_view_dc(window, dc);
+  EXPECT_FALSE(rects_equal(&waiting, &statement_rect)) << "the old highlight stays meanwhile";
+  // Moving away from the press point ends the wait as the timer does.
+  POINT p = client_point(sample.two_lines);
+  send(WM_MOUSEMOVE, 0, POINT{p.x + 40, p.y + 40});
+  Rect shown = view->highlight_rects[HIGHLIGHT_SCREEN];
+  EXPECT_TRUE(rects_equal(&shown, &statement_rect));
+  // The timer itself draws it too.
+  click(sample.if_condition);
+  SendMessageA(window, WM_TIMER, kClickTimerId, 0);
+  dc = get_view_dc(window);
+  GdiCanvas again(dc);
+  Rect condition_rect = get_range_rect(&again, sample.top, sample.if_condition, sample.if_condition);
+  release_view_dc(window, dc);
+  shown = view->highlight_rects[HIGHLIGHT_SCREEN];
+  EXPECT_TRUE(rects_equal(&shown, &condition_rect));
+}
+
+TEST_F(MouseModesTest, DragSelectingAtTheBottomEdgeScrollsTheWindow) {
+  RECT client;
+  GetClientRect(window, &client);
+  ASSERT_EQ(view->window_org.y, 0);
+  POINT from = client_point(sample.two_lines);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, from);
+  send(WM_MOUSEMOVE, MK_LBUTTON, POINT{from.x, client.bottom - 1});
+  EXPECT_GT(view->window_org.y, 0);
+  EXPECT_EQ(view->window_org.y % 2, 0) << "the origin keeps its parity";
+  EXPECT_EQ(GetCapture(), window) << "the mouse is taken again after scrolling";
+  EXPECT_EQ(view->selection_first, sample.two_lines);
+  EXPECT_NE(view->selection_last, sample.two_lines);
+  send(WM_LBUTTONUP, 0, POINT{from.x, client.bottom - 1});
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(view_capture_active, 0);
+}
+
 TEST_F(MouseModesTest, TheCaptureNeverOutlivesItsCause) {
   struct Case {
     const char* name;
