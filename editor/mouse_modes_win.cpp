@@ -562,6 +562,18 @@ bool is_capture_loss(UINT message) {
 bool dispatch_view_mouse(WindowRef window_ref, unsigned message, std::uintptr_t wparam,
                          std::intptr_t lparam) {
   HWND window = as_hwnd(window_ref);
+  if (message == WM_DESTROY) {
+    // A closing window takes its pending click and its hold on the mouse with it.
+    if (click_timer.window == window) {
+      KillTimer(window, kClickTimerId);
+      click_timer = ClickTimer{};
+    }
+    if (capture_window == window) {
+      view_capture_active = 0;
+      capture_window = nullptr;
+    }
+    return false;
+  }
   if (is_capture_loss(message)) {
     // Our own hand-over of the capture (taken again at once) is no loss.
     if (message == WM_CAPTURECHANGED && (recapturing || reinterpret_cast<HWND>(lparam) == window))
