@@ -4,6 +4,9 @@
 
 #include "core/model/copy_free.h"
 #include "core/model/factory.h"
+#include "core/model/pool.h"
+#include "editor/edit_commands.h"
+#include "editor/mouse_modes.h"
 #include "editor/range_edit.h"
 #include "editor/selection.h"
 #include "editor/tests/edit_tree_support.h"
@@ -282,6 +285,118 @@ TEST_F(RangeEditTest, PrimitiveUnlinkAndMoveKeepTheRootRight) {
   EXPECT_EQ(a->next, c);
   EXPECT_TRUE(back_links_consistent(root, nullptr));
   free_construct_list(nullptr, root);
+}
+
+
+// Enter and Shift+Enter in insertion mode, with a platform that counts the beeps.
+class PickAtSelectionTest : public RangeEditTest {
+ protected:
+  static int beeps;
+  void SetUp() override {
+    RangeEditTest::SetUp();
+    saved_ = edit_command_platform();
+    EditCommandPlatform platform;
+    platform.beep = [] { ++beeps; };
+    set_edit_command_platform(platform);
+    beeps = 0;
+  }
+  void TearDown() override {
+    current_mouse_mode = MOUSE_MODE_NORMAL;
+    set_edit_command_platform(saved_);
+  }
+  // Insert command 3000 waiting for a place with a new statement.
+  Construct* pending_statement(const char* text) {
+    EXPECT_NE(world.begin(FACTORY_STATEMENT), nullptr);
+    Construct* s = new_statement(text);
+    set_pending_insert(s, s, true);
+    current_mouse_mode = MOUSE_MODE_INSERTION_POINT;
+    return s;
+  }
+  EditCommandPlatform saved_;
+};
+int PickAtSelectionTest::beeps = 0;
+
+TEST_F(PickAtSelectionTest, EnterInsertsAfterAndShiftEnterBeforeTheSelection) {
+  Construct* a = new_statement("a;");
+  Construct* b = new_statement("b;");
+  world.show(top_with(link_list({a, b})));
+  struct Case {
+    int insert_after;
+    Construct** neighbour;
+  } cases[] = {{1, &a}, {0, &b}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.insert_after);
+    set_view_selection(world.view, *c.neighbour, *c.neighbour);
+    Construct* s = pending_statement("s;");
+    insert_pending_at_selection(world.view, c.insert_after);
+    EXPECT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
+    EXPECT_EQ(a->next, s);  // after a, or before b: the same place here
+    EXPECT_EQ(s->next, b);
+    EXPECT_EQ(beeps, 0);
+    ASSERT_TRUE(world.undo());
+    EXPECT_EQ(a->next, b);
+  }
+}
+
+TEST_F(PickAtSelectionTest, NoSelectionOrARefusedPlaceBeepsAndPickingGoesOn) {
+  Construct* w = create_construct(nullptr, FACTORY_WHILE);
+  world.show(top_with(w));
+  const std::string before = bytes();
+  clear_view_selection(world.view);
+  ASSERT_TRUE(world.begin(FACTORY_CASE));
+  Construct* c = create_construct(nullptr, FACTORY_CASE);  // a case fits no while body
+  set_pending_insert(c, c, true);
+  current_mouse_mode = MOUSE_MODE_INSERTION_POINT;
+  insert_pending_at_selection(world.view, 1);
+  EXPECT_EQ(beeps, 1);
+  set_view_selection(world.view, get_child(w, ROLE_BODY), nullptr);
+  insert_pending_at_selection(world.view, 1);
+  EXPECT_EQ(beeps, 2);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_INSERTION_POINT);
+  EXPECT_NE(running_undo_group(), nullptr);
+  EXPECT_EQ(insert_target_range.first, c);
+  EXPECT_EQ(bytes(), before);
+  cancel_insertion_mode(nullptr);  // Esc: the group goes, the case is freed
+  EXPECT_EQ(running_undo_group(), nullptr);
+  EXPECT_EQ(insert_target_range.first, nullptr);
+}
+
+TEST_F(PickAtSelectionTest, AnEmptySegmentTakesThePendingRangeAtOnce) {
+  world.show(top_with(nullptr));
+  Construct* s = pending_statement("only;");
+  insert_pending_at_selection(world.view, 1);
+  EXPECT_EQ(segment_body(world.top()), s);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
+  ASSERT_TRUE(world.undo());
+  EXPECT_EQ(segment_body(world.top()), nullptr);
+}
+
+TEST_F(PickAtSelectionTest, ARefusedInsertIntoAnEmptySegmentAbortsTheGroup) {
+  world.show(top_with(nullptr));
+  ASSERT_TRUE(world.begin(FACTORY_CASE));
+  Construct* c = create_construct(nullptr, FACTORY_CASE);
+  set_pending_insert(c, c, true);
+  insert_pending_into_empty_segment(c, world.view, FACTORY_CASE, nullptr);
+  EXPECT_EQ(segment_body(world.top()), nullptr);
+  EXPECT_EQ(running_undo_group(), nullptr);
+  EXPECT_EQ(insert_target_range.first, nullptr);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
+}
+
+TEST_F(RangeEditTest, AnEncloseThatCannotMakeItsConstructChangesNothing) {
+  Construct* a = new_statement("a;");
+  world.show(top_with(a));
+  const std::string before = bytes();
+  ASSERT_TRUE(world.begin(2461));
+  set_view_selection(world.view, a, a);
+  set_out_of_memory();
+  EXPECT_EQ(enclose_selection(nullptr, FACTORY_IF, ROLE_THEN), nullptr);
+  clear_out_of_memory();
+  abort_command_group(nullptr, world.view, current_undo_group);
+  EXPECT_EQ(bytes(), before);
+  // No command group: refused as well.
+  EXPECT_EQ(enclose_selection(nullptr, FACTORY_IF, ROLE_THEN), nullptr);
+  EXPECT_EQ(bytes(), before);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/model/factory.h"
 #include "core/model/pool.h"
 #include "core/model/work_buffers.h"
+#include "core/platform/helpers.h"
 #include "editor/range_edit.h"
 #include "editor/selection.h"
 #include "editor/tests/edit_tree_support.h"
@@ -314,6 +315,41 @@ TEST_F(UndoGroupTest, AMovePickedAcrossWindowsUndoesIntoTheWindowWhereItStarted)
   EXPECT_EQ(bytes(), before);
   EXPECT_EQ(current_undo_group->segment, world.top());
   current_view = start;
+}
+
+TEST_F(UndoGroupTest, TextAndHeaderTextChangesSwapBackAndForth) {
+  Construct* w = create_construct(nullptr, FACTORY_WHILE);
+  ASSERT_TRUE(world.drop(3200, w, w, b, ROLE_NEXT, true));
+  ASSERT_TRUE(world.begin(2320));
+  ASSERT_EQ(replace_text_recorded(a, pool_strdup("changed;")), 1);
+  ASSERT_EQ(replace_header_text_recorded(w, pool_strdup("loop head")), 1);
+  EXPECT_EQ(replace_text_recorded(nullptr, nullptr), 0);
+  end_command_group(nullptr, world.view);
+  EXPECT_STREQ(get_construct_text(a), "changed;");
+  EXPECT_STREQ(get_header_text(w), "loop head");
+  ASSERT_TRUE(world.undo());
+  EXPECT_STREQ(get_construct_text(a), "a;");
+  EXPECT_EQ(get_header_text(w), nullptr);
+  ASSERT_TRUE(world.undo());
+  EXPECT_STREQ(get_construct_text(a), "changed;");
+  EXPECT_STREQ(get_header_text(w), "loop head");
+}
+
+TEST_F(UndoGroupTest, AShownSegmentChangeIsUndoneInItsWindow) {
+  Construct* inner = wrap_in_segment(new_statement("inner;"), true);
+  ASSERT_TRUE(world.drop(3010, inner, inner, b, ROLE_NEXT, true));
+  ASSERT_TRUE(world.begin(2670));
+  Construct* top = world.top();
+  set_view_segment(world.view, inner, VIEW_SEGMENT_CLEAR_SELECTION);
+  record_shown_segment(world.view, top, inner);
+  EXPECT_EQ(current_undo_group->segment, inner);
+  end_command_group(nullptr, world.view);
+  ASSERT_TRUE(undo_available(world.view));
+  ASSERT_TRUE(world.undo());
+  EXPECT_EQ(world.view->shown_segment, top);
+  EXPECT_EQ(current_undo_group->segment, top);
+  ASSERT_TRUE(world.undo());
+  EXPECT_EQ(world.view->shown_segment, inner);
 }
 
 TEST_F(UndoGroupTest, PickingWindowLosingItsRoleUndoesWhatWasRecorded) {
