@@ -1,0 +1,126 @@
+// Keyboard navigation and menu state in the real program: the arrow keys move the
+// selection through the diagram and the Edit menu follows each move, as the user sees it
+// when opening the menu; screenshots of the moves go to the build folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/tests/gui_support.h"
+
+namespace zent {
+namespace {
+
+using gui::Program;
+using gui::TempFolder;
+
+constexpr unsigned CMD_EXIT = 2280;
+constexpr unsigned CMD_SAVE = 2210;
+constexpr unsigned CMD_DELETE = 2365;
+constexpr unsigned CMD_DUPLICATE = 2350;
+constexpr unsigned CMD_REFINE = 2670;
+constexpr unsigned CMD_EXTRACT = 2600;
+constexpr unsigned CMD_ENCLOSE_BLOCK = 2494;
+
+// The top body: a statement, an if with a condition, a then and an else statement, and a
+// last statement.
+constexpr char kSource[] =
+    "a = 1;\r\n"
+    "if (a) {\r\n"
+    "  b();\r\n"
+    "} else {\r\n"
+    "  c();\r\n"
+    "}\r\n"
+    "d();\r\n";
+
+class NavigationProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gui::write_file(dir_.at(L"ZENT.INI"), "[Settings]\r\nFtAvailable=no\r\n"));
+    ASSERT_TRUE(gui::write_file(file(), kSource));
+    ASSERT_TRUE(program_.start(L"\"-i=" + dir_.at(L"ZENT.INI") + L"\" \"" + file() + L"\"", dir_.path()));
+    HWND view = program_.active_diagram_window();
+    ASSERT_NE(view, nullptr);
+    SetForegroundWindow(program_.frame());
+    ASSERT_TRUE(program_.idle());
+  }
+  void TearDown() override {
+    if (!program_.running()) return;
+    // Nothing is to be saved: the document is as it was loaded.
+    program_.post_command(CMD_EXIT);
+    DWORD code = 99;
+    if (!program_.wait_exit(20000, &code)) program_.kill();
+  }
+  std::wstring file() const { return dir_.at(L"NAV.CPP"); }
+  void key(WORD k, std::initializer_list<WORD> modifiers = {}) {
+    program_.press_key(k, modifiers);
+    ASSERT_TRUE(program_.idle());
+  }
+  bool enabled(unsigned id) const {
+    UINT state = program_.menu_state(id);
+    return state != 0xFFFFFFFFu && !(state & (MF_GRAYED | MF_DISABLED));
+  }
+  void screenshot(const wchar_t* name) {
+    const std::wstring path = gui::screenshot_folder() + name + L".png";
+    EXPECT_TRUE(gui::save_screenshot(program_.frame(), path)) << gui::narrow(path);
+  }
+  // What Save writes now.
+  std::string saved() {
+    EXPECT_TRUE(program_.send_command(CMD_SAVE));
+    return gui::read_file(file());
+  }
+
+  TempFolder dir_{L"zent-nav-"};
+  Program program_;
+};
+
+// Each move is checked by the commands that tell the selected constructs apart: Refine
+// only for a statement with a text outside a condition, Enclose never in a condition,
+// Duplicate not below a condition, Delete for everything but a placeholder.
+TEST_F(NavigationProgram, ArrowKeysMoveTheSelectionAndTheMenuFollows) {
+  struct Step {
+    const wchar_t* what;
+    WORD key;
+    WORD modifier;  // 0: none
+    bool refine, enclose, duplicate, del;
+  };
+  const Step steps[] = {
+      {L"nav_1_first_statement", VK_HOME, VK_CONTROL, true, true, true, true},
+      {L"nav_2_the_if", VK_DOWN, 0, false, true, true, true},
+      {L"nav_3_then_statement", VK_RIGHT, VK_CONTROL, true, true, true, true},
+      {L"nav_4_the_condition", VK_UP, VK_CONTROL, false, false, false, true},
+      {L"nav_5_then_again", VK_DOWN, VK_CONTROL, true, true, true, true},
+      {L"nav_6_else_statement", VK_DOWN, VK_CONTROL, true, true, true, true},
+      {L"nav_7_back_to_the_if", VK_LEFT, VK_CONTROL, false, true, true, true},
+      {L"nav_8_condition_in_order", VK_RIGHT, 0, false, false, false, true},
+      {L"nav_9_last_statement", VK_END, VK_CONTROL, true, true, true, true},
+      {L"nav_10_tab_at_the_end_stays", VK_TAB, 0, true, true, true, true},
+      {L"nav_11_range_of_two", VK_UP, VK_SHIFT, false, true, true, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(gui::narrow(s.what));
+    if (s.modifier)
+      key(s.key, {s.modifier});
+    else
+      key(s.key);
+    EXPECT_EQ(enabled(CMD_REFINE), s.refine);
+    EXPECT_EQ(enabled(CMD_ENCLOSE_BLOCK), s.enclose);
+    EXPECT_EQ(enabled(CMD_DUPLICATE), s.duplicate);
+    EXPECT_EQ(enabled(CMD_DELETE), s.del);
+    screenshot(s.what);
+  }
+  // Shift+Down shrinks the range again from its front: a single statement is left.
+  key(VK_DOWN, {VK_SHIFT});
+  EXPECT_TRUE(enabled(CMD_REFINE));
+  // Extract of the then-branch's statement is offered; looking does not change the tree.
+  const std::string before = saved();
+  key(VK_HOME, {VK_CONTROL});
+  key(VK_DOWN);
+  key(VK_RIGHT, {VK_CONTROL});
+  EXPECT_TRUE(enabled(CMD_EXTRACT));
+  EXPECT_EQ(saved(), before);
+}
+
+}  // namespace
+}  // namespace zent
