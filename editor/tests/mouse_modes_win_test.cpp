@@ -463,6 +463,51 @@ TEST_F(MouseModesTest, RightButtonPicksBeforeAndTheLeftReleasedMeanwhileSwitches
   EXPECT_EQ(second->next, sample.do_while);
 }
 
+TEST_F(MouseModesTest, PickingCarriesOnInTheWindowThePointerMovesInto) {
+  ViewWindow* second = open_new_view(view);
+  ASSERT_NE(second, view);
+  HWND left = window;
+  HWND right = static_cast<HWND>(second->window);
+  for (HWND w : {left, right}) ShowWindow(w, SW_RESTORE);
+  MoveWindow(left, 0, 0, 300, 400, TRUE);
+  MoveWindow(right, 320, 0, 300, 400, TRUE);
+  SendMessageA(test_mdi_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(left), 0);
+  pump();
+  ASSERT_EQ(current_view, view);
+  click(sample.two_lines);
+  SendMessageA(left, WM_TIMER, kClickTimerId, 0);
+  Construct* statement = new_statement("elsewhere();");
+  enter_statement_insertion(frame, view, statement);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, client_point(sample.if_construct));
+  ASSERT_EQ(GetCapture(), left);
+  EXPECT_EQ(view->selection_first, nullptr);
+
+  // The pointer goes over the right window: it becomes the picking window.
+  POINT over_right{40, 40};  // in the right window's client area, given in the left one's
+  MapWindowPoints(right, left, &over_right, 1);
+  send(WM_MOUSEMOVE, MK_LBUTTON, over_right);
+  ASSERT_EQ(current_view, second);
+  EXPECT_EQ(view->selection_first, sample.two_lines) << "the left window's selection is given back";
+  EXPECT_EQ(view_capture_active, 1);
+  EXPECT_EQ(GetCapture(), right);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_INSERTION_POINT);
+
+  // The drop happens where the button comes up in the right window.
+  window = right;
+  ViewWindow* left_view = view;
+  view = second;
+  POINT at_while = client_point(sample.while_construct);
+  send(WM_MOUSEMOVE, MK_LBUTTON, at_while);
+  send(WM_LBUTTONUP, 0, at_while);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(sample.while_construct->next, statement);
+  EXPECT_TRUE(selected(statement, statement));
+  EXPECT_TRUE(IsWindowEnabled(left));
+  view = left_view;
+  window = left;
+}
+
 TEST_F(MouseModesTest, APickOntoNothingOrACancelLeavesTheTreeAsItWas) {
   Construct* statement = new_statement("never();");
   ASSERT_NE(statement, nullptr);
