@@ -617,13 +617,13 @@ void record_view_refresh(ViewWindow* view, std::uint16_t flags) {
   g->window_state_list = append_undo_step(g->window_state_list, p, UNDO_VIEW_REFRESH);
 }
 
-void record_view_switch(ViewWindow* old_view, ViewWindow* new_view, bool taken_before) {
+void record_view_switch(ViewWindow* old_view, ViewWindow* new_view, bool capture_held) {
   UndoGroup* g = running_undo_group();
   if (!g || !old_view || !new_view) return;
   UndoPayload p{};
   p.active.segment = old_view->shown_segment;
   p.active.old_view = view_ref_of(old_view);
-  if (taken_before) {
+  if (capture_held) {
     // A chain of switches undoes to the window where the Move started.
     if (UndoStep* earlier = take_undo_step(&g->steps, UNDO_ACTIVE_VIEW)) {
       p.active.segment = earlier->payload.active.segment;
@@ -631,8 +631,13 @@ void record_view_switch(ViewWindow* old_view, ViewWindow* new_view, bool taken_b
       free_undo_step(earlier);
     }
   }
-  p.active.new_view = view_ref_of(new_view);
-  g->steps = append_undo_step(g->steps, p, UNDO_ACTIVE_VIEW);
+  if (g->command == kMoveCommandId) {
+    // The Move may leave the old window's segment: it must not count as clean any more.
+    mark_segments_modified(old_view->shown_segment, true);
+    p.active.new_view = view_ref_of(new_view);
+    g->steps = append_undo_step(g->steps, p, UNDO_ACTIVE_VIEW);
+    refresh_view(old_view->window, old_view, REFRESH_UNDOABLE);
+  }
   g->segment = new_view->shown_segment;
 }
 

@@ -167,6 +167,7 @@ extern UndoGroup* previous_undo_group;
 constexpr std::uint16_t kUndoCommand = 2310;
 constexpr std::uint16_t kSearchReplaceCommand = 2330;
 constexpr std::uint16_t kContinueSearchCommand = 2335;
+constexpr std::uint16_t kMoveCommandId = 2360;
 
 // The group that records steps now: current_undo_group while it is open, else null.
 UndoGroup* running_undo_group();
@@ -231,10 +232,13 @@ void clear_selection_undoable(ViewWindow* view);
 // refresh_view with REFRESH_UNDOABLE: one UNDO_VIEW_REFRESH step in the refresh list and one
 // in the window-state list of the running group.
 void record_view_refresh(ViewWindow* view, std::uint16_t flags);
-// A window switch during a Move (activate_view): a step of an earlier switch is taken out
-// (`taken_before`, its old window kept) and an UNDO_ACTIVE_VIEW step {old's segment, old,
-// new} appended.
-void record_view_switch(ViewWindow* old_view, ViewWindow* new_view, bool taken_before);
+// A window switch while a place is picked (activate_view in mouse mode 1 with a running
+// group; `capture_held`: a window holds the mouse): with the capture, the step of an earlier
+// switch is taken out (its old window kept, so a chain of switches undoes to the window where
+// the Move started); for a Move the old window's segment is marked modified, an
+// UNDO_ACTIVE_VIEW step {old's segment, old, new} appended and the old window refreshed with
+// REFRESH_UNDOABLE; the group's segment becomes the new window's.
+void record_view_switch(ViewWindow* old_view, ViewWindow* new_view, bool capture_held);
 // The view now shows new_segment instead of old_segment (Refine, segment navigation in a
 // Move): UNDO_SHOWN_SEGMENT; the group's segment becomes the new one.
 void record_shown_segment(ViewWindow* view, Construct* old_segment, Construct* new_segment);

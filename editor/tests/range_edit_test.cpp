@@ -196,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EncloseCase{"switch_default", FACTORY_SWITCH, ROLE_OTHERWISE},
                       EncloseCase{"while", FACTORY_WHILE, ROLE_BODY},
                       EncloseCase{"block", FACTORY_BLOCK, ROLE_BODY},
-                      EncloseCase{"push_down", FACTORY_SEGMENT, ROLE_BODY}),
+                      EncloseCase{"push_down", FACTORY_SEGMENT, ROLE_BODY},
+                      EncloseCase{"refine", FACTORY_SEGMENT, ROLE_HEADER}),
     [](const ::testing::TestParamInfo<EncloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RangeEditTest, EnclosingInASwitchCaseKeepsTheOtherBranches) {
