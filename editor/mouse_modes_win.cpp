@@ -62,12 +62,10 @@ std::uint16_t picking_command() {
 
 Point message_point(LPARAM lparam) { return Point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}; }
 
+// The keys held now, as the edit commands see them.
 unsigned held_keys() {
-  unsigned keys = 0;
-  if (GetKeyState(VK_SHIFT) < 0) keys |= HELD_KEY_SHIFT;
-  if (GetKeyState(VK_CONTROL) < 0) keys |= HELD_KEY_CTRL;
-  if (GetKeyState(VK_MENU) < 0) keys |= HELD_KEY_ALT;
-  return keys;
+  const EditCommandPlatform& platform = edit_command_platform();
+  return platform.held_keys ? platform.held_keys() : 0;
 }
 
 // A prepared DC of the window with the output device of its view, given back at the end of
