@@ -53,7 +53,6 @@ struct MenuStateInput {
   bool browser_loaded = false;
   bool definition_support = false;
   bool references_support = false;
-  bool hide_empty_lists = false;       // the option that hides empty lists
   bool repeat_commands = false;        // the Repeat option (checked mark of 7100)
 };
 

@@ -91,7 +91,6 @@ MenuStateInput gather_menu_state_input() {
   in.structure_list_open = g_sources.structure_list_open
                                ? g_sources.structure_list_open()
                                : view_host().tool_window && view_host().tool_window(TOOL_STRUCTURE_LIST);
-  in.hide_empty_lists = ask(g_sources.hide_empty_lists);
   in.repeat_commands = ask(g_sources.repeat_commands);
   in.browser_loaded = ask(g_sources.browser_loaded);
   in.definition_support = ask(g_sources.definition_support);

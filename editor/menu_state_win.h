@@ -28,7 +28,6 @@ struct MenuStateSources {
   bool (*help_on_text_option)() = nullptr;
   bool (*has_text_or_word)() = nullptr;
   bool (*structure_list_open)() = nullptr;
-  bool (*hide_empty_lists)() = nullptr;
   bool (*repeat_commands)() = nullptr;
   // Browser support: loaded, Definition, References.
   bool (*browser_loaded)() = nullptr;
