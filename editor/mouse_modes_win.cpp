@@ -311,6 +311,8 @@ void mode0_button_down(HWND window, ViewWindow* view, WPARAM wparam, LPARAM lpar
 }
 
 void mode0_double_click(HWND window, ViewWindow* view, WPARAM wparam, LPARAM lparam) {
+  const ViewHost& host = view_host();
+  if (host.add_in_double_click && host.add_in_double_click(held_keys())) return;
   Point p = message_point(lparam);
   Rect around = double_click_rect(press.press_client, GetSystemMetrics(SM_CXDOUBLECLK),
                                   GetSystemMetrics(SM_CYDOUBLECLK));

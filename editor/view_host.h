@@ -68,6 +68,13 @@ struct ViewHost {
   // The id of the command being run (the dispatcher's current command), read when a command
   // group opens and for the Undo item's text. Fallback: 0.
   std::uint16_t (*current_command)() = nullptr;
+
+  // A double click in a diagram window, with the keys held (HeldKeyBits of
+  // editor/edit_commands.h): when an attached add-in has a command for it, the frame posts
+  // that command to the add-in ("ZentAddInCmd", the command with bit 15 set) and answers
+  // true, and the window does nothing else with the click. Called by the mouse handler of
+  // the diagram windows. Fallback: no add-in takes it.
+  bool (*add_in_double_click)(unsigned keys) = nullptr;
 };
 
 // Takes a copy of the host; a later call replaces it. Tests call it with a default

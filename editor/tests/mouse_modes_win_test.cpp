@@ -358,14 +358,40 @@ TEST_F(MouseModesTest, DraggingTheSelectionStartsMoveOrCopyBeyondTheThreshold) {
   EXPECT_TRUE(frame_commands.empty());
 }
 
-TEST_F(MouseModesTest, ADoubleClickOnARefinementAsksToViewItsBody) {
+int add_in_double_clicks = 0;
+
+TEST_F(MouseModesTest, ADoubleClickOnARefinementAsksToViewItsBodyUnlessAnAddInTakesIt) {
   POINT p = client_point(sample.refinement);
-  send(WM_LBUTTONDOWN, MK_LBUTTON, p);
-  send(WM_LBUTTONUP, 0, p);
-  send(WM_LBUTTONDBLCLK, MK_LBUTTON, p);
-  send(WM_LBUTTONUP, 0, p);
+  auto double_click = [&] {
+    send(WM_LBUTTONDOWN, MK_LBUTTON, p);
+    send(WM_LBUTTONUP, 0, p);
+    send(WM_LBUTTONDBLCLK, MK_LBUTTON, p);
+    send(WM_LBUTTONUP, 0, p);
+  };
+  double_click();
   EXPECT_TRUE(selected(sample.refinement, sample.refinement));
   EXPECT_EQ(frame_commands, std::vector<UINT>{6000});
+
+  // A second click far from the first is no double click.
+  frame_commands.clear();
+  send(WM_LBUTTONDOWN, MK_LBUTTON, p);
+  send(WM_LBUTTONUP, 0, p);
+  POINT far_away = client_point(sample.two_lines);
+  send(WM_LBUTTONDBLCLK, MK_LBUTTON, far_away);
+  send(WM_LBUTTONUP, 0, far_away);
+  EXPECT_TRUE(frame_commands.empty());
+
+  ViewHost host = view_host();
+  host.add_in_double_click = [](unsigned) {
+    ++add_in_double_clicks;
+    return true;
+  };
+  set_view_host(host);
+  add_in_double_clicks = 0;
+  frame_commands.clear();
+  double_click();
+  EXPECT_EQ(add_in_double_clicks, 1);
+  EXPECT_TRUE(frame_commands.empty()) << "the add-in's command replaces the window's own";
 }
 
 TEST(InsertionCursorResourceTest, EveryCommandsCursorIsThereInItsThreeForms) {
