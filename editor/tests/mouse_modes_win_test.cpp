@@ -462,6 +462,18 @@ TEST_F(MouseModesTest, PickingShowsWhereTheStatementGoesAndDropsItThere) {
   EXPECT_TRUE(dialog_test::save_dialog_screenshot(frame, "mouse_picked_statement.bmp"));
 }
 
+TEST_F(MouseModesTest, APlaceholderUnderThePointerIsReplaced) {
+  Construct* statement = new_statement("otherwise();");
+  ASSERT_NE(statement, nullptr);
+  enter_statement_insertion(frame, view, statement);
+  POINT over = client_point(sample.else_placeholder);
+  send(WM_RBUTTONDOWN, MK_RBUTTON, over);
+  EXPECT_STREQ(last_insertion_cursor_name(), "rect_cur");
+  EXPECT_EQ(last_insertion_prompt(), kPromptReplace);
+  send(WM_RBUTTONUP, 0, over);
+  EXPECT_EQ(get_child(sample.if_construct, ROLE_ELSE), statement);
+}
+
 TEST_F(MouseModesTest, RightButtonPicksBeforeAndTheLeftReleasedMeanwhileSwitches) {
   Construct* statement = new_statement("before();");
   ASSERT_NE(statement, nullptr);
@@ -571,6 +583,10 @@ TEST_F(MouseModesTest, DraggingTheSelectionMovesItWhereTheButtonIsReleased) {
   EXPECT_EQ(current_mouse_mode, MOUSE_MODE_INSERTION_POINT);
   EXPECT_EQ(view_capture_active, 1) << "picking goes on under the held button";
   EXPECT_EQ(GetCapture(), window);
+  // Over itself the range has no place: the prompt asks for a valid one.
+  send(WM_MOUSEMOVE, MK_LBUTTON, client_point(sample.for_construct));
+  EXPECT_EQ(last_insertion_prompt(), kPromptKeepButtonPressed);
+  EXPECT_FALSE(is_rect_set(view->highlight_rects[HIGHLIGHT_SCREEN])) << "no feedback";
   POINT over = client_point(sample.two_lines);
   send(WM_MOUSEMOVE, MK_LBUTTON, over);
   EXPECT_STREQ(last_insertion_cursor_name(), "movea_cur");
