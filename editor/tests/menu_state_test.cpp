@@ -404,6 +404,35 @@ TEST(MenuStatePredicateTest, TheExtractTestLeavesTheTreeAsItWas) {
   EXPECT_EQ(extract_target(m.top, ROLE_BODY, m.b), m.a);
 }
 
+// The calculator from every construct and range of the tree, with every option on: the
+// tree stays as it was, back links and all.
+TEST(MenuStatePredicateTest, NoSelectionChangesTheTree) {
+  EditorBuffers buffers;
+  ASSERT_TRUE(buffers.ok());
+  MenuTree m;
+  ASSERT_TRUE(m.top);
+  Shape before;
+  picture(m.top, &before);
+  std::vector<Construct*> all;
+  for (const auto& entry : before) all.push_back(const_cast<Construct*>(std::get<0>(entry)));
+  for (Construct* from : all) {
+    for (Construct* to = from; to; to = to->next) {
+      for (Construct* shown : {m.top, m.sub}) {
+        MenuStateInput in = m.input(from, to);
+        in.shown_segment = shown;
+        in.other_segment_shown = in.structure_list_open = true;
+        in.clipboard_has_diagram = in.search_text_set = true;
+        MenuStates states;
+        compute_menu_states(in, &states);
+      }
+    }
+  }
+  Shape after;
+  picture(m.top, &after);
+  EXPECT_TRUE(after == before);
+  EXPECT_TRUE(back_links_consistent(m.top, nullptr));
+}
+
 TEST(MenuStatePredicateTest, EncloseItemsFollowWhatTheRangeHolds) {
   EditorBuffers buffers;
   ASSERT_TRUE(buffers.ok());

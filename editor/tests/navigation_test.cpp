@@ -226,6 +226,42 @@ TEST(NavigationMovesTest, ARangeShrinksAtTheEndThatMoved) {
   EXPECT_EQ(walk, expected);
 }
 
+// Every command from every construct and range of the tree: a move always ends on one run
+// of one list, inside the shown segment but never inside a nested segment's body, and never
+// on a construct that is passed over or on the shown segment itself.
+TEST(NavigationMovesTest, EveryMoveFromEveryPlaceGivesASelectableRange) {
+  NavTree t;
+  ASSERT_TRUE(t.top);
+  Construct* all[] = {t.title, t.a, t.iff, t.x, t.b, t.w, t.y, t.c, t.pe, t.sw, t.k, t.c1, t.l1,
+                      t.d, t.c2, t.l2, t.e, t.df, t.f, t.sub, t.subt, t.h};
+  int moves = 0;
+  for (Construct* from : all) {
+    for (Construct* to = from; to; to = to->next) {
+      for (int direction : {SELECT_SINGLE, SELECT_EXTENDED_BACK, SELECT_EXTENDED_FORWARD}) {
+        for (unsigned command = kFirstNavigationCommand; command <= kLastNavigationCommand; ++command) {
+          SCOPED_TRACE(testing::Message() << name_of(t, from) << ".." << name_of(t, to) << " command "
+                                          << command << " direction " << direction);
+          NavigationState state;
+          state.shown_segment = t.top;
+          state.first = from;
+          state.last = to;
+          state.direction = direction;
+          NavigationResult r = plan_navigation(state, navigation_step(command, direction).action);
+          if (!r.changed) continue;
+          ++moves;
+          ASSERT_NE(r.first, nullptr);
+          EXPECT_NE(r.first, t.top);
+          EXPECT_TRUE(list_contains(r.last, r.first));
+          EXPECT_NE(get_enclosing_segment(r.first), t.sub);
+          EXPECT_FALSE(is_navigation_skipped(r.first));
+          if (r.first == r.last) EXPECT_EQ(r.direction, SELECT_SINGLE);
+        }
+      }
+    }
+  }
+  EXPECT_GT(moves, 0);
+}
+
 TEST(NavigationMovesTest, TheFirstVisibleConstructOrTheTitleOfAnEmptyBody) {
   NavTree t;
   ASSERT_TRUE(t.top);
