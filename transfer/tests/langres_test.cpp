@@ -64,8 +64,10 @@ TEST(LanguageResource, DialogIdsByCodeWithEnglishFallback) {
 
 TEST(LanguageResource, FilterStringsKeepTheirBuffer) {
   char buf[64];
+  std::memset(buf, 'x', sizeof buf);
   ASSERT_EQ(build_filter_string(buf, sizeof buf, "Transfer lists", "*.FT"), buf);
-  EXPECT_EQ(std::string(buf, 22), std::string("Transfer lists\0*.FT\0\0", 22));
+  // Text, pattern and the closing pair of terminators; nothing is written behind them.
+  EXPECT_EQ(std::string(buf, 22), std::string("Transfer lists\0*.FT\0\0x", 22));
   // A small buffer cuts the pattern, then the text; the terminators always stand.
   char small[8];
   std::memset(small, 'x', sizeof small);
