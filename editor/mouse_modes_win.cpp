@@ -240,7 +240,7 @@ bool auto_scroll_while_dragging(HWND window, GdiCanvas* canvas, ViewWindow* view
       }
     }
   }
-  SetCapture(window);
+  take_capture(window);
   recapturing = false;
   return true;
 }

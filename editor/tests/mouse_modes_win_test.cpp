@@ -283,6 +283,17 @@ TEST_F(MouseModesTest, DragSelectingAtTheBottomEdgeScrollsTheWindow) {
   send(WM_LBUTTONUP, 0, POINT{from.x, client.bottom - 1});
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(view_capture_active, 0);
+
+  // The mouse taken again after scrolling is given up as any other when the mode is cancelled.
+  SendMessageA(window, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+  click(sample.while_body);  // a press outside the selection drags a new one
+  send(WM_LBUTTONDOWN, MK_LBUTTON, from);
+  std::int16_t before = view->window_org.y;
+  send(WM_MOUSEMOVE, MK_LBUTTON, POINT{from.x, client.bottom - 1});
+  ASSERT_GT(view->window_org.y, before);
+  SendMessageA(window, WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(view_capture_active, 0);
+  EXPECT_NE(GetCapture(), window);
 }
 
 TEST_F(MouseModesTest, TheCaptureNeverOutlivesItsCause) {
