@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "core/document/edition_hooks.h"
@@ -618,7 +619,8 @@ void revalidate_views(WindowRef window, ViewWindow* view, std::uint16_t flags) {
     if (v->shown_segment && !diagram_contains(g_root, v->shown_segment)) {
       doomed.push_back(v);
     } else if (v->selection_first && !selection_still_valid(v)) {
-      clear_view_selection(v);
+      // Undo gives the window its selection back together with the tree.
+      select_range_undoable(v, nullptr, nullptr, nullptr, nullptr);
       invalidate_segment_layout(v->shown_segment);
     }
   }
@@ -642,12 +644,25 @@ void revalidate_views(WindowRef window, ViewWindow* view, std::uint16_t flags) {
 
 namespace {
 
+// Whether the segment's label may show a title that the command changed: it is, or
+// directly encloses, a segment whose title the command inserted or had selected.
+bool shows_changed_title(const Construct* segment) {
+  const UndoGroup* g = current_undo_group;
+  if (!g) return false;
+  for (const Construct* titled : {g->title_segment, g->selected_title_segment}) {
+    if (!titled) continue;
+    if (titled == segment || get_enclosing_segment(titled) == segment) return true;
+  }
+  return false;
+}
+
 std::uint16_t renumber_list(Construct* list, std::uint16_t counter) {
   for (Construct* c = list; c; c = c->next) {
     if (c->kind == KIND_SEGMENT) {
       ++counter;
       set_segment_number(c, counter);
-      if (update_segment_number_text(c)) invalidate_segment_layout(c);
+      const bool number_changed = update_segment_number_text(c);
+      if (number_changed || shows_changed_title(c)) invalidate_segment_layout(c);
       if (segment_body_in_memory(c)) renumber_list(segment_body(c), 0);
       SegmentInfo* info = segment_info(c);
       if (info && info->font_ids[DEVICE_PRINTER] == 0)

@@ -7,7 +7,9 @@
 #include "core/model/copy_free.h"
 #include "core/model/factory.h"
 #include "editor/segment_title.h"
+#include "editor/tests/edit_tree_support.h"
 #include "editor/tests/view_support.h"
+#include "editor/undo.h"
 
 namespace zent {
 namespace {
@@ -100,6 +102,37 @@ TEST(TitleTest, PushedDownFunctionNamesItsSegment) {
   EXPECT_STREQ(get_construct_text(get_child(two, ROLE_HEADER)), "keep");
   free_construct_list(nullptr, seg);
   free_construct_list(nullptr, two);
+}
+
+// Inside a command the new title is one of its steps: Undo brings the old title back and a
+// second Undo puts the function's name there again.
+TEST(TitleTest, TitleFromContentIsUndoneWithItsCommand) {
+  test::EditWorld world;
+  Construct* function = create_construct(nullptr, FACTORY_FUNCTION);
+  ASSERT_NE(function, nullptr);
+  Construct* header = get_child(function, ROLE_HEADER);
+  Construct* named = new_statement("void report(int code)");
+  set_child(named, function, ROLE_HEADER);
+  free_construct_list(nullptr, header);
+  Construct* inner = make_segment("old title", function);
+  Construct* top = make_segment("top", inner);
+  set_back_links(top, nullptr);
+  world.show(top);
+  const std::string before = test::serialise_tree(top);
+
+  ASSERT_NE(world.begin(2680), nullptr);
+  ASSERT_TRUE(title_segment_from_content(nullptr, inner, true));
+  end_command_group(nullptr, world.view);
+  EXPECT_STREQ(get_construct_text(get_child(inner, ROLE_HEADER)), "report");
+  const std::string after = test::serialise_tree(top);
+  EXPECT_EQ(test::check_tree(top), "");
+
+  ASSERT_TRUE(world.undo());
+  EXPECT_EQ(test::serialise_tree(top), before);
+  EXPECT_STREQ(get_construct_text(get_child(inner, ROLE_HEADER)), "old title");
+  ASSERT_TRUE(world.undo());
+  EXPECT_EQ(test::serialise_tree(top), after);
+  EXPECT_EQ(test::check_tree(top), "");
 }
 
 }  // namespace
