@@ -2,6 +2,8 @@
 // picks next to a construct.
 #include "editor/drop_rules.h"
 
+#include "core/formats/segment_bodies.h"
+
 namespace zent {
 
 namespace {
@@ -147,10 +149,18 @@ bool construct_allowed(const Place& p, const Construct* c, const Construct* firs
       if (p.eff_role == ROLE_BRANCHES || p.eff_role == ROLE_OTHERWISE || is_text_role(p.eff_role))
         return false;
       if (p.eff_owner && p.eff_owner->kind == KIND_VARIABLE) return false;
-      if (!segment_body_in_memory(c)) return true;
-      Construct* body = segment_body(c);
-      if (!body) return !p.below_condition;
-      return can_insert_at(p.owner, p.role, body, last_in_list(body));
+      // The body decides too, read from the segment file for the check when it is not in
+      // memory (and offered back afterwards); a body that cannot be read is not judged.
+      Construct* segment = const_cast<Construct*>(c);
+      bool loaded_here = false;
+      if (!(segment_flags(segment) & SEGMENT_BODY_LOADED)) {
+        if (!load_segment_body(segment)) return true;
+        loaded_here = true;
+      }
+      Construct* body = segment_body(segment);
+      bool allowed = body ? can_insert_at(p.owner, p.role, body, last_in_list(body)) : !p.below_condition;
+      if (loaded_here) discard_segment_body(segment);
+      return allowed;
     }
     case KIND_STATEMENT:
     case KIND_FREE_FORMAT: {

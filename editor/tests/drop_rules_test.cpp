@@ -34,6 +34,16 @@ class DropFixture {
     for (Construct* c : elements) forget(c);
     return keep(link_list(elements));
   }
+  // A new segment whose body is `body` (what the factory put there is freed).
+  Construct* segment_with(Construct* body) {
+    Construct* s = make(FACTORY_SEGMENT);
+    Construct* old = get_child(s, ROLE_BODY);
+    set_child(nullptr, s, ROLE_BODY);
+    free_construct_list(nullptr, old);
+    forget(body);
+    set_child(body, s, ROLE_BODY);
+    return s;
+  }
   // A switch of the factory without its default branch.
   Construct* switch_without_default() {
     Construct* s = make(FACTORY_SWITCH);
@@ -230,6 +240,22 @@ TEST(DropRulesTest, LegalityTable) {
       {"public at the head of the class body",
        [](DropFixture& f) { return Drop{f.make(FACTORY_PUBLIC), nullptr, f.d.class_construct, ROLE_BODY}; },
        true},
+      // Segments are judged by their bodies too.
+      {"a segment holding a case into a while body",
+       [](DropFixture& f) {
+         return Drop{f.segment_with(f.make(FACTORY_CASE)), nullptr, f.d.while_body, ROLE_NEXT};
+       },
+       false},
+      {"a segment holding a statement into a while body",
+       [](DropFixture& f) {
+         return Drop{f.segment_with(f.statement("s;")), nullptr, f.d.while_body, ROLE_NEXT};
+       },
+       true},
+      {"a segment into a switch's branch list",
+       [](DropFixture& f) {
+         return Drop{f.segment_with(f.statement("s;")), nullptr, f.d.switch_construct, ROLE_BRANCHES};
+       },
+       false},
       // Ordinary constructs.
       {"break after a statement of a while body",
        [](DropFixture& f) { return Drop{f.make(FACTORY_BREAK), nullptr, f.d.while_body, ROLE_NEXT}; },
