@@ -582,7 +582,11 @@ bool dispatch_view_mouse(WindowRef window_ref, unsigned message, std::uintptr_t 
     return false;  // the window procedure goes on with its own handling
   }
   ViewWindow* view = view_of_window(window);
-  if (!view || view != current_view || !view->shown_segment || !view->painted_segment) return false;
+  // Only the active window, and only once it has painted what it shows: before that its
+  // layout and highlight are not what the user sees.
+  if (!view || view != current_view || !view->shown_segment ||
+      view->painted_segment != view->shown_segment || view->paint_pending)
+    return false;
   switch (current_mouse_mode) {
     case MOUSE_MODE_NORMAL: return handle_diagram_mouse(window, view, message, wparam, lparam);
     case MOUSE_MODE_INSERTION_POINT:
