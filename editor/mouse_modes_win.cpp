@@ -371,7 +371,8 @@ void mode0_button_up(HWND window, ViewWindow* view, UINT message, WPARAM wparam,
   ViewDc dc(window, view);
   Point p = client_to_diagram(view, message_point(lparam));
   bool finished = false;
-  if (press.inside_selection && !press.dragged && dc.dc()) {
+  // The cancel message carries no point: it ends the press and keeps the selection.
+  if (message == WM_LBUTTONUP && press.inside_selection && !press.dragged && dc.dc()) {
     // A click into a selection selects the construct under the pointer.
     press.press = p;
     press.anchor = press.end = hit_test_view(dc.canvas(), p, view);
@@ -379,7 +380,7 @@ void mode0_button_up(HWND window, ViewWindow* view, UINT message, WPARAM wparam,
     finished = !view_capture_active;
   }
   if (!finished) {
-    if (press.inside_selection && press.dragged) press.anchor = press.end = HitRecord{};
+    if (press.inside_selection) press.anchor = press.end = HitRecord{};
     finish_selection(as_ref(window), dc.dc(), press.anchor, press.end);
   }
   if (message == WM_LBUTTONUP && press.double_click && dc.dc()) {

@@ -310,6 +310,8 @@ TEST_F(MouseModesTest, TheCaptureNeverOutlivesItsCause) {
       {"the focus goes elsewhere", true, [](HWND, HWND f) { SetFocus(f); }},
       {"the cancel message", true,
        [](HWND w, HWND) { SendMessageA(w, RegisterWindowMessageA(kCancelMouseModeMessage), 0, 0); }},
+      {"the cancel message while drag-selecting", false,
+       [](HWND w, HWND) { SendMessageA(w, RegisterWindowMessageA(kCancelMouseModeMessage), 0, 0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,6 +323,7 @@ TEST_F(MouseModesTest, TheCaptureNeverOutlivesItsCause) {
     EXPECT_EQ(view_capture_active, 1);
     EXPECT_EQ(GetCapture(), window) << "every press takes the mouse";
     c.lose(window, frame);
+    if (c.inside_selection) EXPECT_TRUE(selected(sample.while_construct, sample.while_construct));
     EXPECT_EQ(view_capture_active, 0);
     EXPECT_NE(GetCapture(), window);
     if (GetCapture()) ReleaseCapture();
