@@ -38,10 +38,14 @@ const CommandKeys kCommandKeys[] = {
 
 char* field(TransferOptions* o, std::size_t offset) { return reinterpret_cast<char*>(o) + offset; }
 
-// A key read into a field of `size` bytes.
+// A key read into a field of `size` bytes. The value is read whole first: the system cuts a
+// value to the buffer before it takes away its quotes, so a quoted value as long as the
+// field would lose its last characters.
 void read_key(const char* section, const char* key, const char* default_text, char* out,
               std::size_t size, const char* path) {
-  profile_get_string(section, key, default_text, out, static_cast<int>(size), path);
+  char value[1024] = "";
+  profile_get_string(section, key, default_text, value, sizeof value, path);
+  copy_bounded(out, value, size);
 }
 
 // A boolean key: at most 19 characters, the boolean rule with the default yes.

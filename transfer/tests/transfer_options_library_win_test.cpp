@@ -215,10 +215,25 @@ TEST(FileTransferLibrary, ARefusedListFileIsReportedWithItsNameAndHelpContext) {
   const char* caption = "Refused list test";
   std::atomic<bool> done{false};
   std::string said;
+  const DWORD thread = GetCurrentThreadId();
+  std::string box_caption;
   std::thread answer([&] {
     for (int i = 0; i < 400 && !done; ++i) {
-      HWND box = FindWindowA("#32770", caption);
+      HWND box = nullptr;
+      EnumThreadWindows(
+          thread,
+          [](HWND w, LPARAM found) {
+            char name[32] = "";
+            GetClassNameA(w, name, sizeof name);
+            if (std::strcmp(name, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+            *reinterpret_cast<HWND*>(found) = w;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&box));
       if (box) {
+        char title[128] = "";
+        GetWindowTextA(box, title, sizeof title);
+        box_caption = title;
         for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
           char name[32] = "", text[1024] = "";
           GetClassNameA(c, name, sizeof name);
@@ -237,7 +252,10 @@ TEST(FileTransferLibrary, ARefusedListFileIsReportedWithItsNameAndHelpContext) {
   done = true;
   answer.join();
   EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(box_caption, caption);
   EXPECT_NE(said.find("NOT A LIST.FT"), std::string::npos) << said;
+  // This test program's LanguageResource asks for German (49).
+  EXPECT_NE(said.find("kein FT-Format"), std::string::npos) << said;
   const std::vector<std::pair<std::uint32_t, int>> want = {{10408, 6}, {10104, 1}, {0, 6}, {0, 1}};
   EXPECT_EQ(g_help_calls, want);
   DeleteFileA(path.c_str());
