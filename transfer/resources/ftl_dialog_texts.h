@@ -30,7 +30,7 @@
 #define T_VNX FTL_TR("&VNX net command:", "&VNX-Netzkommando:")
 #define T_IDENTIFICATION FTL_TR("Identification", "Identifikation")
 #define T_USER_ID FTL_TR("&User ID:", "&Benutzerkennung:")
-#define T_ACCOUNT FTL_TR("A&ccount:", "Abrec&hnungsnummer:")
+#define T_ACCOUNT FTL_TR("A&ccount:", "K&onto:")
 #define T_LOGON_PASSWORD FTL_TR("Logon pa&ssword:", "Anmelde-Ken&nwort:")
 #define T_PROFILE FTL_TR("User &profile:", "Benutzer&profil:")
 #define T_DIRECTION FTL_TR("Direction", "Richtung")

@@ -27,6 +27,7 @@ struct Options {
 GlobalHandle entry(const char* local, std::uint16_t send, GlobalHandle next = nullptr) {
   GlobalHandle h = new_transfer_entry();
   LockedBlock<TransferEntry> e(h);
+  if (!e) return h;
   std::strcpy(e->local_file, local);
   e->send = send;
   e->next = next;
@@ -136,6 +137,7 @@ TEST(TransferEditDialog, OpensWithTheEntryOrTheOptionsDefaults) {
   GlobalHandle h = entry("D:\\OTHER\\Y.CPP", 1);
   {
     LockedBlock<TransferEntry> e(h);
+    ASSERT_TRUE(e);
     std::strcpy(e->host, "H2");
     e->compress = 1;
     e->use_profile = 1;
@@ -192,6 +194,7 @@ TEST(TransferEditDialog, WildcardAddGivesOneTransferPerFileWithItsName) {
   GlobalHandle under_edit = create_new_transfer(o.handle, nullptr, nullptr);
   {
     LockedBlock<TransferEntry> e(under_edit);
+    ASSERT_TRUE(e);
     std::strcpy(e->remote_success_send, "REMOTE OK");
     std::strcpy(e->local_failure_receive, "echo failed");
   }
@@ -246,6 +249,7 @@ TEST(TransferEditDialog, SingleAddAndModifyKeepCommandsAndLink) {
   GlobalHandle h = entry("C:\\OLD.C", 1, second);
   {
     LockedBlock<TransferEntry> e(h);
+    ASSERT_TRUE(e);
     std::strcpy(e->local_success_send, "copy a b");
     e->selected = 1;
   }
