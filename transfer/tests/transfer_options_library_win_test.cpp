@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "transfer/langres.h"
+#include "transfer/langres_win.h"
 #include "transfer/transfer_options.h"
+#include "transfer/transfer_options_win.h"
 #include "transfer/transfer_records.h"
 
 namespace zent {
@@ -193,6 +195,39 @@ TEST(FileTransferLibrary, ListsAreMadeStoredAndLoadedThroughTheExports) {
             nullptr);
   DeleteFileA(path.c_str());
   GlobalFree(options);
+}
+
+// The temporary files whose names the system made with the prefix FT.
+int ft_temp_files() {
+  char dir[MAX_PATH] = "";
+  GetTempPathA(MAX_PATH, dir);
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((std::string(dir) + "FT*.TMP").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  int n = 0;
+  do ++n;
+  while (FindNextFileA(h, &found));
+  FindClose(h);
+  return n;
+}
+
+TEST(FileTransferLibrary, StartUpKeepsTheCommandFilesInTheTemporaryDirectory) {
+  const int before = ft_temp_files();
+  HINSTANCE self = GetModuleHandleA(nullptr);
+  EXPECT_EQ(init_transfer_library(self), 1);
+  EXPECT_EQ(transfer_library_instance(), self);
+  EXPECT_EQ(language_library_instance(), self);
+  EXPECT_EQ(ft_app_term_message(), RegisterWindowMessageA("FtAppTermMsg"));
+  EXPECT_NE(ft_app_term_message(), 0u);
+  char dir[MAX_PATH] = "";
+  GetTempPathA(MAX_PATH, dir);
+  CharUpperA(dir);
+  EXPECT_EQ(std::string(ft_bat_path()), std::string(dir) + "~FT.BAT");
+  EXPECT_EQ(std::string(ft1_bat_path()), std::string(dir) + "~FT1.BAT");
+  // The name the system made for the purpose is not left behind.
+  EXPECT_EQ(ft_temp_files(), before);
+  set_language_main_program(nullptr);
+  set_language_library_instance(nullptr);
 }
 
 std::vector<std::pair<std::uint32_t, int>> g_help_calls;
