@@ -16,12 +16,16 @@ using gui::Program;
 using gui::TempFolder;
 
 constexpr unsigned CMD_EXIT = 2280;
+constexpr unsigned CMD_UNDO = 2310;
 constexpr unsigned CMD_SAVE = 2210;
 constexpr unsigned CMD_DELETE = 2365;
 constexpr unsigned CMD_DUPLICATE = 2350;
 constexpr unsigned CMD_REFINE = 2670;
 constexpr unsigned CMD_EXTRACT = 2600;
 constexpr unsigned CMD_ENCLOSE_BLOCK = 2494;
+constexpr unsigned CMD_INSERT_STATEMENT = 3000;
+constexpr unsigned CMD_INSERT_AFTER_SELECTION = 298;
+constexpr unsigned CMD_QUIT_INSERT_MODE = 8600;
 
 // The top body: a statement, an if with a condition, a then and an else statement, and a
 // last statement.
@@ -65,10 +69,11 @@ class NavigationProgram : public ::testing::Test {
     const std::wstring path = gui::screenshot_folder() + name + L".png";
     EXPECT_TRUE(gui::save_screenshot(program_.frame(), path)) << gui::narrow(path);
   }
-  // What Save writes now.
+  // What Save writes now, without the first line that tells the time of the save.
   std::string saved() {
     EXPECT_TRUE(program_.send_command(CMD_SAVE));
-    return gui::read_file(file());
+    const std::string text = gui::read_file(file());
+    return text.substr(text.find('\n') + 1);
   }
 
   TempFolder dir_{L"zent-nav-"};
@@ -120,6 +125,51 @@ TEST_F(NavigationProgram, ArrowKeysMoveTheSelectionAndTheMenuFollows) {
   key(VK_RIGHT, {VK_CONTROL});
   EXPECT_TRUE(enabled(CMD_EXTRACT));
   EXPECT_EQ(saved(), before);
+}
+
+// Enter while a place is picked inserts after the selection, Shift+Enter before it; Undo
+// takes it out again.
+TEST_F(NavigationProgram, EnterInsertsThePendingStatementAfterTheSelection) {
+  const std::string before = saved();
+  key(VK_HOME, {VK_CONTROL});
+  program_.post_command(CMD_INSERT_STATEMENT);
+  ASSERT_TRUE(program_.idle());
+  // Undo waits while the statement waits for its place.
+  EXPECT_FALSE(enabled(CMD_UNDO));
+  key(VK_RETURN);
+  screenshot(L"nav_enter_inserted");
+  // The source between the selected statement and the if holds the new statement now.
+  auto between = [](const std::string& text, const char* from, const char* to) {
+    const std::size_t start = text.find(from);
+    return text.substr(start, text.find(to) - start);
+  };
+  const std::string after = saved();
+  EXPECT_NE(between(after, "a = 1;", "if (a)"), between(before, "a = 1;", "if (a)"));
+  EXPECT_EQ(after.substr(0, after.find("a = 1;")), before.substr(0, before.find("a = 1;")));
+  EXPECT_TRUE(enabled(CMD_UNDO));
+  ASSERT_TRUE(program_.send_command(CMD_UNDO));
+  EXPECT_EQ(saved(), before);
+  // Shift+Enter puts it in front of the selection.
+  key(VK_HOME, {VK_CONTROL});
+  program_.post_command(CMD_INSERT_STATEMENT);
+  ASSERT_TRUE(program_.idle());
+  key(VK_RETURN, {VK_SHIFT});
+  const std::string in_front = saved();
+  EXPECT_NE(in_front.substr(0, in_front.find("a = 1;")), before.substr(0, before.find("a = 1;")));
+  EXPECT_EQ(between(in_front, "a = 1;", "if (a)"), between(before, "a = 1;", "if (a)"));
+  ASSERT_TRUE(program_.send_command(CMD_UNDO));
+  EXPECT_EQ(saved(), before);
+  // The window command itself, as the key filter sends it, does the same.
+  key(VK_HOME, {VK_CONTROL});
+  program_.post_command(CMD_INSERT_STATEMENT);
+  ASSERT_TRUE(program_.idle());
+  SendMessageTimeoutW(program_.active_diagram_window(), WM_COMMAND,
+                      MAKEWPARAM(CMD_INSERT_AFTER_SELECTION, 1), 0, SMTO_NORMAL, 10000, nullptr);
+  ASSERT_TRUE(program_.idle());
+  EXPECT_NE(saved(), before);
+  ASSERT_TRUE(program_.send_command(CMD_UNDO));
+  EXPECT_EQ(saved(), before);
+  program_.post_command(CMD_QUIT_INSERT_MODE);
 }
 
 }  // namespace
