@@ -16,6 +16,7 @@
 #include "transfer/product_table.h"
 #include "transfer/settings_dialog.h"
 #include "transfer/transfer_dialog.h"
+#include "transfer/transfer_dialog_win.h"
 #include "transfer/transfer_list.h"
 #include "transfer/transfer_options.h"
 
@@ -72,6 +73,13 @@ struct Texts {
   const char* command_file_2;
   const char* unable_to_create;
   const char* file;
+  const char* modify_caption;
+  const char* open_caption;
+  const char* save_caption;
+  const char* local_file_caption;
+  const char* directory_caption;
+  const char* not_ft_format;
+  const char* unable_to_open;
   const char* suffix;  // of the screenshots
 };
 
@@ -79,11 +87,16 @@ const Texts& texts() {
   static const Texts english{"Transfer list", "Add", "File transfer settings", "Follow-up processing", "Send ",
                              "Receive ", "Save transfer list?",
                              "Unable to start further file transfer while command file ", " exists.",
-                             ":\r\nUnable to create file.", "File ", "en"};
+                             ":\r\nUnable to create file.", "File ", "Modify", "Open transfer list",
+                             "Save transfer list", "Local file", "Standard directory for FT files",
+                             " does not have FT format.", "Unable to open ", "en"};
   static const Texts german{"Transferliste", "Hinzufuegen", "Einstellungen Dateitransfer", "Folgeverarbeitung",
                             "Senden ", "Empfangen ", "Transferliste speichern?",
                             "Ein weiterer Dateitransfer kann nicht gestartet werden, solange die Kommandodatei ",
-                            " existiert.", ":\r\nDatei kann nicht angelegt werden.", "Datei ", "de"};
+                            " existiert.", ":\r\nDatei kann nicht angelegt werden.", "Datei ", "Aendern",
+                            "Transferliste oeffnen", "Transferliste speichern", "Lokale Datei",
+                            "Standardverzeichnis fuer FT-Dateien", " hat kein FT-Format.", "Fehler beim Oeffnen von ",
+                            "de"};
   return host_language() == 49 ? german : english;
 }
 
@@ -247,12 +260,14 @@ HGLOBAL two_entry_list() {
   GlobalHandle second = new_transfer_entry();
   {
     LockedBlock<TransferEntry> e(second);
+    if (!e) return nullptr;
     std::strcpy(e->local_file, "C:\\SRC\\B.H");
     e->send = 0;
   }
   GlobalHandle first = new_transfer_entry();
   {
     LockedBlock<TransferEntry> e(first);
+    if (!e) return nullptr;
     std::strcpy(e->local_file, "C:\\SRC\\A.CPP");
     e->send = 1;
     e->next = second;
@@ -594,6 +609,229 @@ TEST_F(TransferDialogGui, WithoutAProductTransferierenShowsNothingAndFreesTheLis
                            nullptr, nullptr),
             0);
   EXPECT_EQ(GlobalSize(list), 0u) << "the list handed in was not freed";
+}
+
+// --- List files, modify and delete ----------------------------------------------------------------
+
+constexpr int kFileNameEdit = 1152;  // the old-style file dialog's name field
+
+// Works an old-style file dialog titled `title`: its buttons carry the library's texts, the
+// name is typed and OK pressed.
+void choose_file(const char* title, const std::string& path) {
+  HWND chooser = wait_dialog(title);
+  ASSERT_NE(chooser, nullptr) << title;
+  EXPECT_EQ(field(chooser, IDOK), "&Ok");
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(chooser, kFileNameEdit)));
+  set_field(chooser, kFileNameEdit, path);
+  post_press(chooser, IDOK);
+  EXPECT_TRUE(wait_for([&] { return !IsWindow(chooser); }, 5000));
+}
+
+// Open transfer list, answering the save question No when it comes.
+void open_list(HWND dialog, const std::string& path, bool asks) {
+  post_press(dialog, list_ctl::open);
+  if (asks) {
+    HWND question = wait_box();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(box_text(question), texts().save_question);
+    answer(question, IDNO);
+  }
+  choose_file(texts().open_caption, path);
+}
+
+TEST_F(TransferDialogGui, SavedListsOpenAgainAndRefusedFilesKeepTheWorkingList) {
+  TempFolder folder;
+  const std::string bad = folder.add("BAD.FT", std::string("XY \0junk", 8));
+  const std::string locked = folder.add("LOCKED.FT", std::string("FT \0", 4));
+  const std::string saved = folder.path + "\\LIST.FT";
+  folder.files.push_back(saved);
+  HANDLE lock = CreateFileA(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  HostOptions options("DURMEX (KRV)");
+  const std::string send = texts().send, receive = texts().receive;
+  run_list(options, two_entry_list(), folder.path, [&](HWND dialog) {
+    press(dialog, list_ctl::default_list);
+    set_field(dialog, list_ctl::pre_processing, "echo before");
+    select_lines(dialog, {});
+    post_press(dialog, list_ctl::save);
+    choose_file(texts().save_caption, saved);
+    EXPECT_NE(GetFileAttributesA(saved.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // Modify the first transfer: its line is written again, the list has changed.
+    select_lines(dialog, {0});
+    post_press(dialog, list_ctl::modify);
+    HWND modify = wait_dialog(texts().modify_caption);
+    ASSERT_NE(modify, nullptr);
+    EXPECT_EQ(field(modify, edit_ctl::local_file), "C:\\SRC\\A.CPP");
+    click(modify, edit_ctl::receive_radio);
+    set_field(modify, edit_ctl::local_file, folder.path + "\\NEW.CPP");
+    post_press(modify, edit_ctl::ok);
+    EXPECT_TRUE(wait_for([&] { return !IsWindow(modify); }, 3000));
+    EXPECT_EQ(list_lines(dialog), (std::vector<std::string>{receive + "NEW.CPP", receive + "B.H"}));
+
+    // A file of another format: its message, and the list, processing and list file stay.
+    set_field(dialog, list_ctl::pre_processing, "echo changed");
+    open_list(dialog, bad, true);
+    HWND box = wait_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box_text(box).find(texts().not_ft_format), std::string::npos) << box_text(box);
+    answer(box, IDOK);
+    EXPECT_EQ(list_lines(dialog), (std::vector<std::string>{receive + "NEW.CPP", receive + "B.H"}));
+    EXPECT_EQ(field(dialog, list_ctl::pre_processing), "echo changed");
+
+    // A file that cannot be read: "Unable to open" with its path, and again nothing changes.
+    open_list(dialog, locked, true);
+    box = wait_box();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box_text(box), std::string(texts().unable_to_open) + locked);
+    answer(box, IDOK);
+    EXPECT_EQ(list_lines(dialog).size(), 2u);
+
+    // The saved list comes back with its pre-processing; a loaded list has not changed.
+    open_list(dialog, saved, true);
+    EXPECT_EQ(list_lines(dialog), (std::vector<std::string>{send + "A.CPP", receive + "B.H"}));
+    EXPECT_EQ(field(dialog, list_ctl::pre_processing), "echo before");
+
+    // Delete asks first; OK takes both transfers out.
+    select_lines(dialog, {0, 1});
+    post_press(dialog, list_ctl::remove);
+    box = wait_box();
+    ASSERT_NE(box, nullptr);
+    answer(box, IDOK);
+    EXPECT_TRUE(list_lines(dialog).empty());
+    EXPECT_FALSE(is_enabled(dialog, list_ctl::start_list));
+    post_press(dialog, list_ctl::close);
+    EXPECT_TRUE(wait_for([&] { return !IsWindow(dialog); }, 3000)) << "an emptied list is not offered for saving";
+  });
+  CloseHandle(lock);
+}
+
+// --- Help contexts and the double-click edit ----------------------------------------------------
+
+struct HelpCall {
+  bool set;
+  std::uint32_t id;
+  std::uint16_t flags;
+};
+std::vector<HelpCall> g_help;
+std::vector<std::uint32_t*> g_modeless;
+void record_set_help(std::uint32_t id, std::uint16_t flags) { g_help.push_back({true, id, flags}); }
+void record_restore_help(std::uint16_t flags) { g_help.push_back({false, 0, flags}); }
+WORD WINAPI record_modeless(WORD restore, std::uint32_t* states) {
+  g_modeless.push_back(states);
+  return restore;
+}
+
+std::string describe(const std::vector<HelpCall>& calls) {
+  std::string s;
+  for (const HelpCall& c : calls)
+    s += c.set ? "set " + std::to_string(c.id) + "/" + std::to_string(c.flags) + "; "
+               : "restore " + std::to_string(c.flags) + "; ";
+  return s;
+}
+
+TEST_F(TransferDialogGui, HelpContextsAroundTheDialogsAndTheDoubleClickInTheLocalFile) {
+  TempFolder folder;
+  folder.add("PICKED.CPP", "x");
+  g_help.clear();
+  g_modeless.clear();
+  HostOptions options("DURMEX (KRV)");
+  drive_dialog(texts().list_caption, [&](HWND dialog) {
+    post_press(dialog, list_ctl::add);
+    HWND add = wait_dialog(texts().add_caption);
+    ASSERT_NE(add, nullptr);
+    // A double click in the local-file field opens the chooser as Browse does.
+    PostMessageA(GetDlgItem(add, edit_ctl::local_file), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
+    choose_file(texts().local_file_caption, folder.path + "\\PICKED.CPP");
+    EXPECT_EQ(field(add, edit_ctl::local_file), "PICKED.CPP") << "a file of the working directory shows by its name";
+    EXPECT_TRUE(is_enabled(add, edit_ctl::ok));
+    post_press(add, edit_ctl::cancel);
+    EXPECT_TRUE(wait_for([&] { return !IsWindow(add); }, 3000));
+    EXPECT_TRUE(list_lines(dialog).empty()) << "a cancelled add adds nothing";
+    post_press(dialog, list_ctl::close);
+  }, [&] {
+    return transferieren_(nullptr, nullptr, options.handle, kCaption, "", folder.path.c_str(), record_set_help,
+                          record_restore_help, record_modeless, 0, nullptr, nullptr);
+  });
+  const std::string expected = "set 11007/34; set 11000/34; set 11001/34; restore 34; restore 34; restore 34; ";
+  EXPECT_EQ(describe(g_help), expected);
+  ASSERT_EQ(g_modeless.size(), 2u);
+  EXPECT_NE(g_modeless[0], nullptr);
+  EXPECT_EQ(g_modeless[0], g_modeless[1]) << "the same state buffer both times";
+}
+
+TEST_F(TransferDialogGui, MessageBoxesSetTheirHelpContexts) {
+  g_help.clear();
+  HostOptions options("DURMEX (KRV)");
+  drive_dialog(texts().list_caption, [&](HWND dialog) {
+    press(dialog, list_ctl::default_list);
+    select_lines(dialog, {1});
+    post_press(dialog, list_ctl::remove);
+    HWND box = wait_box();
+    ASSERT_NE(box, nullptr);
+    answer(box, IDCANCEL);
+    EXPECT_EQ(list_lines(dialog).size(), 2u) << "Cancel deletes nothing";
+    post_press(dialog, list_ctl::close);
+  }, [&] {
+    return transferieren_(nullptr, two_entry_list(), options.handle, kCaption, "", "C:\\", record_set_help,
+                          record_restore_help, nullptr, 0, nullptr, nullptr);
+  });
+  EXPECT_EQ(describe(g_help), "set 11007/34; set 10406/6; set 10104/1; restore 6; restore 1; restore 34; ");
+}
+
+TEST(DoubleClickEdit, PostsTheNotificationAndGivesTheProcedureBack) {
+  HWND parent = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 80, 20, parent, reinterpret_cast<HMENU>(37), nullptr,
+                              nullptr);
+  const LONG_PTR original = GetWindowLongPtrA(edit, GWLP_WNDPROC);
+  subclass_double_click_edit(edit);
+  EXPECT_EQ(GetWindowLongPtrA(edit, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(DBLCLKEDITWINDOWPROC));
+  subclass_double_click_edit(edit);  // twice: the first replaced procedure is kept
+  SendMessageA(edit, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageA(&msg, parent, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, MAKEWPARAM(37, 0x1000));
+  EXPECT_EQ(msg.lParam, reinterpret_cast<LPARAM>(edit));
+  SetWindowTextA(edit, "typed");
+  char text[16] = "";
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "typed") << "other messages go to the edit procedure";
+  unsubclass_double_click_edit(edit);
+  EXPECT_EQ(GetWindowLongPtrA(edit, GWLP_WNDPROC), original);
+  subclass_double_click_edit(edit);
+  DestroyWindow(parent);  // the edit gives its procedure back on the way
+}
+
+// --- The directory chooser of the settings dialog --------------------------------------------------
+
+TEST_F(TransferDialogGui, DirectoryChooserStartsInTheFieldsFolderAndReturnsIt) {
+  TempFolder folder;
+  HostOptions options("DURMEX (KRV)");
+  WORD result = run_settings(options, [&](HWND dialog) {
+    set_field(dialog, settings_ctl::ft_dir, "C:\\");
+    post_press(dialog, settings_ctl::ft_dir_browse);
+    HWND chooser = wait_dialog(texts().directory_caption);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(chooser, kFileNameEdit)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(chooser, 1120))) << "the file list is hidden";
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(chooser, 1121)));
+    post_press(chooser, IDOK);
+    EXPECT_TRUE(wait_for([&] { return !IsWindow(chooser); }, 5000));
+    EXPECT_EQ(field(dialog, settings_ctl::ft_dir), "C:\\") << "a root keeps its backslash";
+
+    // A double click in the field opens the chooser in the folder the field names.
+    set_field(dialog, settings_ctl::ft_dir, folder.path + "\\");
+    PostMessageA(GetDlgItem(dialog, settings_ctl::ft_dir), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
+    chooser = wait_dialog(texts().directory_caption);
+    ASSERT_NE(chooser, nullptr);
+    post_press(chooser, IDOK);
+    EXPECT_TRUE(wait_for([&] { return !IsWindow(chooser); }, 5000));
+    EXPECT_EQ(lstrcmpiA(field(dialog, settings_ctl::ft_dir).c_str(), folder.path.c_str()), 0)
+        << field(dialog, settings_ctl::ft_dir);
+    press(dialog, settings_ctl::ok);
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(lstrcmpiA(options.copy().ft_file_directory, folder.path.c_str()), 0);
 }
 
 // --- The same dialogs for an English host -------------------------------------------------------
