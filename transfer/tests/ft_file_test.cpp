@@ -432,6 +432,23 @@ TEST_F(FtFileTest, ASaveThatFailsAtAnyStepLeavesTheOldFile) {
   free_list_of_transfers(list);
 }
 
+TEST_F(FtFileTest, AReadOnlyListIsNotReplaced) {
+  const std::string path = dir_.path("LOCKED.FT");
+  dir_.write(path, "kept");
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  if (file_access(path.c_str(), 2) == 0) {
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    GTEST_SKIP() << "this user may write read-only files";
+  }
+  GlobalHandle list = sample_list(1);
+  EXPECT_EQ(store_transfer_list_file(path.c_str(), list, "", ""), kFtWriteCannotCreate);
+  free_list_of_transfers(list);
+  EXPECT_EQ(TempSettingsDir::read(path), "kept");
+  EXPECT_EQ(listing(dir_.dir()), std::set<std::string>{"LOCKED.FT"});
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST(FtScrambling, NoScrambledByteIsNulAndTheRoutineIsItsOwnInverse) {
   for (int c = 0x20; c <= 0xFF; ++c) {
     char text[2] = {static_cast<char>(c), '\0'};
