@@ -30,17 +30,6 @@ SettingsSession* session_of(HWND dialog) {
   return reinterpret_cast<SettingsSession*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
-std::string item_text(HWND dialog, int id) {
-  char buf[1024] = "";
-  GetDlgItemTextA(dialog, id, buf, sizeof buf);
-  return buf;
-}
-
-template <std::size_t N>
-void read_item(HWND dialog, int id, char (&field)[N]) {
-  copy_bounded(field, item_text(dialog, id).c_str(), N);
-}
-
 void set_item(HWND dialog, int id, const char* text, int limit) {
   SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
   SetDlgItemTextA(dialog, id, text);
@@ -79,31 +68,21 @@ void show_settings_record(HWND dialog, const SettingsRecord& r) {
 
 void read_settings_record(HWND dialog, SettingsRecord* r) {
   copy_bounded(r->product, product_name(chosen_product(dialog)), sizeof r->product);
-  read_item(dialog, processor, r->processor);
-  read_item(dialog, aws_dir, r->aws_directory);
-  read_item(dialog, host, r->partner);
-  read_item(dialog, vnx_command, r->vnx_command);
+  read_dialog_item(dialog, processor, r->processor);
+  read_dialog_item(dialog, aws_dir, r->aws_directory);
+  read_dialog_item(dialog, host, r->partner);
+  read_dialog_item(dialog, vnx_command, r->vnx_command);
   r->send = checked(dialog, send_radio) ? 1 : 0;
   r->text = checked(dialog, text_radio) ? 1 : 0;
   r->overwrite = checked(dialog, overwrite) ? 1 : 0;
   r->compress = checked(dialog, compress) ? 1 : 0;
   r->use_profile = checked(dialog, profile_radio) ? 1 : 0;
-  read_item(dialog, remote_file, r->remote_file);
-  read_item(dialog, user_id, r->user_id);
-  read_item(dialog, account, r->account);
-  read_item(dialog, pre_processing, r->pre_processing);
-  read_item(dialog, post_processing, r->post_processing);
-  read_item(dialog, ft_dir, r->ft_file_directory);
-}
-
-void apply_product(HWND dialog, TransferProduct p) {
-  for (const ProductControl& c : product_controls(ProductDialog::settings, p)) {
-    HWND item = GetDlgItem(dialog, c.id);
-    if (!item) continue;
-    ShowWindow(item, c.shown ? SW_SHOWNA : SW_HIDE);
-    EnableWindow(item, c.enabled ? TRUE : FALSE);
-    if (c.cleared) CheckDlgButton(dialog, c.id, BST_UNCHECKED);
-  }
+  read_dialog_item(dialog, remote_file, r->remote_file);
+  read_dialog_item(dialog, user_id, r->user_id);
+  read_dialog_item(dialog, account, r->account);
+  read_dialog_item(dialog, pre_processing, r->pre_processing);
+  read_dialog_item(dialog, post_processing, r->post_processing);
+  read_dialog_item(dialog, ft_dir, r->ft_file_directory);
 }
 
 // The browse buttons of 3-D dialogs: square, right beside their edits.
@@ -149,7 +128,7 @@ BOOL settings_init(HWND dialog, LPARAM parameter) {
   fill_product_list(dialog, s->record.product);
   const TransferProduct p = product_from_name(s->record.product);
   EnableWindow(GetDlgItem(dialog, ok), p != TransferProduct::none);
-  if (p != TransferProduct::none) apply_product(dialog, p);
+  if (p != TransferProduct::none) apply_product_controls(dialog, ProductDialog::settings, p);
   if (s->options && s->options->ctl3d_flag && s->options->ctl3d_library) {
     align_browse_button(dialog, ft_dir_browse, ft_dir);
     align_browse_button(dialog, aws_browse, aws_dir);
@@ -167,7 +146,7 @@ void on_product_chosen(HWND dialog) {
   const TransferProduct p = chosen_product(dialog);
   settings_choose_product(&s->record, p);
   EnableWindow(GetDlgItem(dialog, ok), p != TransferProduct::none);
-  apply_product(dialog, p);
+  apply_product_controls(dialog, ProductDialog::settings, p);
   CheckRadioButton(dialog, userid_radio, profile_radio, s->record.use_profile ? profile_radio : userid_radio);
 }
 
@@ -196,7 +175,7 @@ void on_settings_postprocessing(HWND dialog) {
 }
 
 void choose_directory(HWND dialog, int edit) {
-  const std::string start = chooser_start_directory(item_text(dialog, edit).c_str());
+  const std::string start = chooser_start_directory(dialog_item_text(dialog, edit).c_str());
   const std::string title = library_text(edit == ft_dir ? 3800 : 3900);
   char file[MAX_PATH] = "Junk";
   OPENFILENAMEA ofn{};

@@ -12,11 +12,6 @@
 namespace zent {
 namespace {
 
-template <std::size_t N>
-void put(char (&field)[N], const char* text) {
-  copy_bounded(field, text ? text : "", N);
-}
-
 // Visits every entry of a chain in order with its position; stops when `visit` says false.
 template <typename Visit>
 void for_each_transfer(GlobalHandle first, Visit visit) {
@@ -91,9 +86,9 @@ std::string default_logon_text(const TransferOptions& options) {
 void take_default_logon(TransferOptions* options, const char* text) {
   if (!options) return;
   if (options->use_profile)
-    put(options->profile, text);
+    put_text(options->profile, text);
   else
-    put(options->logon_password, text);
+    put_text(options->logon_password, text);
 }
 
 std::vector<std::string> transfer_list_lines(GlobalHandle first, const char* send_word,
@@ -184,40 +179,40 @@ std::string directory_label(const char* directory) {
   return dir;
 }
 
+namespace {
+// The fields that entries, options and the dialog's record name alike, copied from `from` to
+// `to` (any of the three either way).
+template <typename To, typename From>
+void copy_shared_fields(To& to, const From& from) {
+  put_text(to.vnx_command, from.vnx_command);
+  put_text(to.user_id, from.user_id);
+  put_text(to.account, from.account);
+  put_text(to.logon_password, from.logon_password);
+  put_text(to.file_password, from.file_password);
+  put_text(to.profile, from.profile);
+  to.overwrite = from.overwrite;
+  to.compress = from.compress;
+  to.text = from.text;
+  to.send = from.send;
+  to.use_profile = from.use_profile;
+}
+}  // namespace
+
 TransferEditRecord edit_record_begin(const TransferEntry* entry, const TransferOptions& options,
                                      const char* directory) {
   TransferEditRecord r{};
-  put(r.directory, directory_label(directory).c_str());
+  put_text(r.directory, directory_label(directory).c_str());
+  const char* dir = directory ? directory : "";
   if (entry) {
-    put(r.host, entry->host);
-    put(r.vnx_command, entry->vnx_command);
-    put(r.user_id, entry->user_id);
-    put(r.account, entry->account);
-    put(r.logon_password, entry->logon_password);
-    put(r.remote_file, entry->remote_file);
-    put(r.file_password, entry->file_password);
-    put(r.local_file, shorten_to_current_directory(entry->local_file, directory ? directory : ""));
-    put(r.profile, entry->profile);
-    r.overwrite = entry->overwrite;
-    r.compress = entry->compress;
-    r.text = entry->text;
-    r.send = entry->send;
-    r.use_profile = entry->use_profile;
+    copy_shared_fields(r, *entry);
+    put_text(r.host, entry->host);
+    put_text(r.remote_file, entry->remote_file);
+    put_text(r.local_file, shorten_to_current_directory(entry->local_file, dir));
   } else {
-    put(r.host, options.partner);
-    put(r.vnx_command, options.vnx_command);
-    put(r.user_id, options.user_id);
-    put(r.account, options.account);
-    put(r.logon_password, options.logon_password);
-    put(r.remote_file, options.remote_file);
-    put(r.file_password, options.file_password);
-    put(r.local_file, shorten_to_current_directory(options.local_file, directory ? directory : ""));
-    put(r.profile, options.profile);
-    r.overwrite = options.overwrite;
-    r.compress = options.compress;
-    r.text = options.text;
-    r.send = options.send;
-    r.use_profile = options.use_profile;
+    copy_shared_fields(r, options);
+    put_text(r.host, options.partner);
+    put_text(r.remote_file, options.remote_file);
+    put_text(r.local_file, shorten_to_current_directory(options.local_file, dir));
   }
   if (!product_is_full(product_from_name(options.transfer_system))) r.compress = 0;
   return r;
@@ -250,20 +245,10 @@ void fill_transfer_from_record(const TransferEditRecord& r, const std::string& l
   const GlobalHandle next = t->next;
   TransferEntry filled{};
   copy_transfer_entry(&filled, &commands, true);  // the eight commands, with the rest replaced below
-  put(filled.host, r.host);
-  put(filled.vnx_command, r.vnx_command);
-  put(filled.user_id, r.user_id);
-  put(filled.account, r.account);
-  put(filled.logon_password, r.logon_password);
-  put(filled.remote_file, r.remote_file[0] ? r.remote_file : default_remote);
-  put(filled.file_password, r.file_password);
-  put(filled.local_file, local_path.c_str());
-  put(filled.profile, r.profile);
-  filled.overwrite = r.overwrite;
-  filled.compress = r.compress;
-  filled.text = r.text;
-  filled.send = r.send;
-  filled.use_profile = r.use_profile;
+  copy_shared_fields(filled, r);
+  put_text(filled.host, r.host);
+  put_text(filled.remote_file, r.remote_file[0] ? r.remote_file : default_remote);
+  put_text(filled.local_file, local_path.c_str());
   filled.selected = 0;
   filled.next = next;
   *t = filled;

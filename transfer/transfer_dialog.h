@@ -12,12 +12,19 @@
 #include <vector>
 
 #include "core/platform/global_memory.h"
+#include "core/platform/helpers.h"
 #include "transfer/product_table.h"
 #include "transfer/transfer_list.h"
 #include "transfer/transfer_options.h"
 #include "transfer/transfer_records.h"
 
 namespace zent {
+
+// Copies a text into a record's field, cut to the field (null: empty).
+template <std::size_t N>
+void put_text(char (&field)[N], const char* text) {
+  copy_bounded(field, text ? text : "", N);
+}
 
 // Control numbers of the transfer-list dialog (template 100).
 namespace list_ctl {

@@ -23,20 +23,6 @@ constexpr std::size_t kCommandBufferSize = kFtLocalCommandSize;  // pre- and pos
 
 // --- Small helpers ----------------------------------------------------------------------------
 
-std::string item_text(HWND dialog, int id) {
-  HWND c = GetDlgItem(dialog, id);
-  const int n = c ? GetWindowTextLengthA(c) : 0;
-  std::string s(static_cast<std::size_t>(n) + 1, '\0');
-  if (n > 0) GetWindowTextA(c, &s[0], n + 1);
-  s.resize(std::strlen(s.c_str()));
-  return s;
-}
-
-template <std::size_t N>
-void read_item(HWND dialog, int id, char (&field)[N]) {
-  copy_bounded(field, item_text(dialog, id).c_str(), N);
-}
-
 void limit_item(HWND dialog, int id, int characters) {
   SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, static_cast<WPARAM>(characters), 0);
 }
@@ -46,23 +32,6 @@ void enable_item(HWND dialog, int id, bool on) {
 }
 
 bool item_checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
-// The shown/enabled states of the product table, and the clearing that goes with them.
-void apply_product_controls(HWND dialog, ProductDialog which, TransferProduct product) {
-  for (const ProductControl& c : product_controls(which, product)) {
-    HWND item = GetDlgItem(dialog, c.id);
-    if (!item) continue;
-    ShowWindow(item, c.shown ? SW_SHOWNA : SW_HIDE);
-    EnableWindow(item, c.enabled ? TRUE : FALSE);
-    if (!c.cleared) continue;
-    char cls[16] = "";
-    GetClassNameA(item, cls, sizeof cls);
-    if (lstrcmpiA(cls, "Button") == 0)
-      CheckDlgButton(dialog, c.id, BST_UNCHECKED);
-    else
-      SetWindowTextA(item, "");
-  }
-}
 
 TransferDialogContext* dialog_context(HWND dialog) {
   return reinterpret_cast<TransferDialogContext*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -176,14 +145,14 @@ void rewrite_lines(HWND dialog, const std::vector<std::size_t>& positions) {
 void take_default_logon_edit(HWND dialog) {
   TransferDialogContext* ctx = dialog_context(dialog);
   TransferOptions* options = locked_options(ctx);
-  if (options) take_default_logon(options, item_text(dialog, list_ctl::default_logon).c_str());
+  if (options) take_default_logon(options, dialog_item_text(dialog, list_ctl::default_logon).c_str());
   unlock_options(ctx, options);
 }
 
 void take_pre_post_edits(HWND dialog) {
   TransferDialogContext* ctx = dialog_context(dialog);
-  read_item(dialog, list_ctl::pre_processing, ctx->pre_processing);
-  read_item(dialog, list_ctl::post_processing, ctx->post_processing);
+  read_dialog_item(dialog, list_ctl::pre_processing, ctx->pre_processing);
+  read_dialog_item(dialog, list_ctl::post_processing, ctx->post_processing);
 }
 
 void show_pre_post(HWND dialog) {
@@ -527,15 +496,15 @@ void show_edit_record(HWND dialog, const TransferEditRecord& r) {
 }
 
 void read_edit_record(HWND dialog, TransferEditRecord* r) {
-  read_item(dialog, edit_ctl::host, r->host);
-  read_item(dialog, edit_ctl::vnx_command, r->vnx_command);
-  read_item(dialog, edit_ctl::user_id, r->user_id);
-  read_item(dialog, edit_ctl::account, r->account);
-  read_item(dialog, edit_ctl::logon_password, r->logon_password);
-  read_item(dialog, edit_ctl::remote_file, r->remote_file);
-  read_item(dialog, edit_ctl::file_password, r->file_password);
-  read_item(dialog, edit_ctl::local_file, r->local_file);
-  read_item(dialog, edit_ctl::profile, r->profile);
+  read_dialog_item(dialog, edit_ctl::host, r->host);
+  read_dialog_item(dialog, edit_ctl::vnx_command, r->vnx_command);
+  read_dialog_item(dialog, edit_ctl::user_id, r->user_id);
+  read_dialog_item(dialog, edit_ctl::account, r->account);
+  read_dialog_item(dialog, edit_ctl::logon_password, r->logon_password);
+  read_dialog_item(dialog, edit_ctl::remote_file, r->remote_file);
+  read_dialog_item(dialog, edit_ctl::file_password, r->file_password);
+  read_dialog_item(dialog, edit_ctl::local_file, r->local_file);
+  read_dialog_item(dialog, edit_ctl::profile, r->profile);
   r->overwrite = item_checked(dialog, edit_ctl::overwrite) ? 1 : 0;
   r->compress = item_checked(dialog, edit_ctl::compress) ? 1 : 0;
   r->text = item_checked(dialog, edit_ctl::text_radio) ? 1 : 0;
@@ -719,7 +688,7 @@ BOOL follow_up_dialog_command(HWND dialog, WORD id) {
   switch (id) {
     case IDOK:
       for (int i = 0; i < 8; ++i)
-        copy_bounded(session->record.text[i], item_text(dialog, kFollowUpFirstEdit + i).c_str(),
+        copy_bounded(session->record.text[i], dialog_item_text(dialog, kFollowUpFirstEdit + i).c_str(),
                      static_cast<std::size_t>(follow_up_limit(i)) + 1);
       follow_up_for_product(&session->record, session->product);
       EndDialog(dialog, 1);
@@ -751,6 +720,31 @@ INT_PTR follow_up_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
 }
 
 // --- Shared helpers -----------------------------------------------------------------------------
+
+std::string dialog_item_text(HWND dialog, int id) {
+  HWND c = GetDlgItem(dialog, id);
+  const int n = c ? GetWindowTextLengthA(c) : 0;
+  std::string s(static_cast<std::size_t>(n) + 1, '\0');
+  if (n > 0) GetWindowTextA(c, &s[0], n + 1);
+  s.resize(std::strlen(s.c_str()));
+  return s;
+}
+
+void apply_product_controls(HWND dialog, ProductDialog which, TransferProduct product) {
+  for (const ProductControl& c : product_controls(which, product)) {
+    HWND item = GetDlgItem(dialog, c.id);
+    if (!item) continue;
+    ShowWindow(item, c.shown ? SW_SHOWNA : SW_HIDE);
+    EnableWindow(item, c.enabled ? TRUE : FALSE);
+    if (!c.cleared) continue;
+    char cls[16] = "";
+    GetClassNameA(item, cls, sizeof cls);
+    if (lstrcmpiA(cls, "Button") == 0)
+      CheckDlgButton(dialog, c.id, BST_UNCHECKED);
+    else
+      SetWindowTextA(item, "");
+  }
+}
 
 void subclass_double_click_edit(HWND edit) {
   if (!edit || GetPropA(edit, kOldEditProcProperty)) return;

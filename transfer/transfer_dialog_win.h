@@ -45,6 +45,17 @@ struct FollowUpSession {
 };
 INT_PTR follow_up_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
+// The whole text of a dialog's control; read into a record's field, cut to it.
+std::string dialog_item_text(HWND dialog, int id);
+template <std::size_t N>
+void read_dialog_item(HWND dialog, int id, char (&field)[N]) {
+  put_text(field, dialog_item_text(dialog, id).c_str());
+}
+
+// Shows, hides, enables and disables the product-dependent controls of a dialog by the product
+// table, unchecking or emptying those the table clears.
+void apply_product_controls(HWND dialog, ProductDialog which, TransferProduct product);
+
 // A library text in the caller's language.
 std::string library_text(unsigned id);
 

@@ -655,7 +655,8 @@ TEST_F(TransferDialogGui, SavedListsOpenAgainAndRefusedFilesKeepTheWorkingList) 
     select_lines(dialog, {});
     post_press(dialog, list_ctl::save);
     choose_file(texts().save_caption, saved);
-    EXPECT_NE(GetFileAttributesA(saved.c_str()), INVALID_FILE_ATTRIBUTES);
+    // The dialog writes the file once the chooser is gone.
+    EXPECT_TRUE(wait_for([&] { return GetFileAttributesA(saved.c_str()) != INVALID_FILE_ATTRIBUTES; }, 3000));
 
     // Modify the first transfer: its line is written again, the list has changed.
     select_lines(dialog, {0});
@@ -689,7 +690,9 @@ TEST_F(TransferDialogGui, SavedListsOpenAgainAndRefusedFilesKeepTheWorkingList) 
 
     // The saved list comes back with its pre-processing; a loaded list has not changed.
     open_list(dialog, saved, true);
-    EXPECT_EQ(list_lines(dialog), (std::vector<std::string>{send + "A.CPP", receive + "B.H"}));
+    const std::vector<std::string> loaded{send + "A.CPP", receive + "B.H"};
+    EXPECT_TRUE(wait_for([&] { return list_lines(dialog) == loaded; }, 3000));
+    EXPECT_EQ(list_lines(dialog), loaded);
     EXPECT_EQ(field(dialog, list_ctl::pre_processing), "echo before");
 
     // Delete asks first; OK takes both transfers out.
@@ -743,6 +746,7 @@ TEST_F(TransferDialogGui, HelpContextsAroundTheDialogsAndTheDoubleClickInTheLoca
     // A double click in the local-file field opens the chooser as Browse does.
     PostMessageA(GetDlgItem(add, edit_ctl::local_file), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
     choose_file(texts().local_file_caption, folder.path + "\\PICKED.CPP");
+    EXPECT_TRUE(wait_for([&] { return field(add, edit_ctl::local_file) == "PICKED.CPP"; }, 3000));
     EXPECT_EQ(field(add, edit_ctl::local_file), "PICKED.CPP") << "a file of the working directory shows by its name";
     EXPECT_TRUE(is_enabled(add, edit_ctl::ok));
     post_press(add, edit_ctl::cancel);
@@ -815,9 +819,11 @@ TEST_F(TransferDialogGui, DirectoryChooserStartsInTheFieldsFolderAndReturnsIt) {
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(chooser, kFileNameEdit)));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(chooser, 1120))) << "the file list is hidden";
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(chooser, 1121)));
+    EXPECT_EQ(lstrcmpiA(field(chooser, 1088).c_str(), "C:\\"), 0) << "starts in " << field(chooser, 1088);
     post_press(chooser, IDOK);
     EXPECT_TRUE(wait_for([&] { return !IsWindow(chooser); }, 5000));
-    EXPECT_EQ(field(dialog, settings_ctl::ft_dir), "C:\\") << "a root keeps its backslash";
+    EXPECT_TRUE(wait_for([&] { return field(dialog, settings_ctl::ft_dir) == "C:\\"; }, 3000))
+        << "a root keeps its backslash: " << field(dialog, settings_ctl::ft_dir);
 
     // A double click in the field opens the chooser in the folder the field names.
     set_field(dialog, settings_ctl::ft_dir, folder.path + "\\");
@@ -826,7 +832,8 @@ TEST_F(TransferDialogGui, DirectoryChooserStartsInTheFieldsFolderAndReturnsIt) {
     ASSERT_NE(chooser, nullptr);
     post_press(chooser, IDOK);
     EXPECT_TRUE(wait_for([&] { return !IsWindow(chooser); }, 5000));
-    EXPECT_EQ(lstrcmpiA(field(dialog, settings_ctl::ft_dir).c_str(), folder.path.c_str()), 0)
+    EXPECT_TRUE(wait_for([&] { return lstrcmpiA(field(dialog, settings_ctl::ft_dir).c_str(), folder.path.c_str()) == 0; },
+                         3000))
         << field(dialog, settings_ctl::ft_dir);
     press(dialog, settings_ctl::ok);
   });
