@@ -200,6 +200,8 @@ void select_lines(HWND dialog, const std::vector<int>& lines) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(list_ctl::list, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
+bool shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
+
 int default_button(HWND dialog) {
   const LRESULT id = SendMessageA(dialog, DM_GETDEFID, 0, 0);
   return HIWORD(id) == DC_HASDEFID ? LOWORD(id) : 0;
@@ -342,6 +344,7 @@ bool add_transfer(HWND list_dialog, const std::string& local, bool send, const c
   set_field(add, edit_ctl::local_file, local);
   click(add, send ? edit_ctl::send_radio : edit_ctl::receive_radio);
   if (screenshot) {
+    EXPECT_EQ(layout_faults(add), "");
     EXPECT_TRUE(save_dialog_screenshot(add, screenshot_name(screenshot).c_str()));
   }
   post_press(add, edit_ctl::ok);
@@ -368,6 +371,7 @@ TEST_F(TransferDialogGui, DefaultListLinesAndTwoSelectedLines) {
     EXPECT_TRUE(is_enabled(dialog, list_ctl::remove));
     EXPECT_TRUE(is_enabled(dialog, list_ctl::change_direction));
     EXPECT_EQ(default_button(dialog), list_ctl::start_selected);
+    EXPECT_EQ(layout_faults(dialog), "");
     EXPECT_TRUE(save_dialog_screenshot(dialog, screenshot_name("100").c_str()));
 
     // Start selected hands the list over with the selection marked.
@@ -493,6 +497,53 @@ TEST_F(TransferDialogGui, ReceiveTestLeavesAnExistingFileAndRefusesAnUnwritableF
   });
 }
 
+int client_height(HWND dialog) {
+  RECT r;
+  GetClientRect(dialog, &r);
+  return r.bottom;
+}
+
+TEST_F(TransferDialogGui, ProductsWithoutAdditionalProcessingCloseTheGapAndDoubleClickModifies) {
+  int full_height = 0;
+  HostOptions durmex("DURMEX (KRV)");
+  run_list(durmex, nullptr, "C:\\", [&](HWND dialog) {
+    full_height = client_height(dialog);
+    EXPECT_TRUE(shown(dialog, list_ctl::group));
+    post_press(dialog, list_ctl::close);
+  });
+  HostOptions torvan("TORVAN-WIN 481x (CO&KOM)");
+  run_list(torvan, two_entry_list(), "C:\\", [&](HWND dialog) {
+    for (int id : {list_ctl::group, list_ctl::pre_processing, list_ctl::post_processing}) {
+      EXPECT_FALSE(shown(dialog, id)) << id;
+      EXPECT_FALSE(is_enabled(dialog, id)) << id;
+    }
+    EXPECT_LT(client_height(dialog), full_height) << "the dialog shrinks by the group";
+    EXPECT_LT(rect_in(dialog, list_ctl::start_selected).top, rect_in(dialog, list_ctl::group).bottom)
+        << "Start selected moves up into the group's place";
+    EXPECT_EQ(layout_faults(dialog), "");
+    EXPECT_TRUE(save_dialog_screenshot(dialog, screenshot_name("100-torvan").c_str()));
+
+    // A double click on a line modifies that transfer.
+    press(dialog, list_ctl::default_list);
+    HWND list = GetDlgItem(dialog, list_ctl::list);
+    RECT item{};
+    SendMessageA(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+    const LPARAM at = MAKELPARAM(item.left + 4, item.top + 2);
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+    PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+    HWND modify = wait_dialog(texts().modify_caption);
+    ASSERT_NE(modify, nullptr);
+    EXPECT_EQ(field(modify, edit_ctl::local_file), "C:\\SRC\\B.H");
+    EXPECT_TRUE(is_checked(modify, edit_ctl::receive_radio));
+    EXPECT_TRUE(is_enabled(modify, edit_ctl::compress)) << "TORVAN-WIN compresses";
+    post_press(modify, edit_ctl::cancel);
+    EXPECT_TRUE(wait_for([&] { return !IsWindow(modify); }, 3000));
+    post_press(dialog, list_ctl::close);
+  });
+}
+
 // --- The settings dialog ------------------------------------------------------------------------
 
 void choose_product(HWND dialog, TransferProduct product) {
@@ -503,8 +554,6 @@ void choose_product(HWND dialog, TransferProduct product) {
   SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(settings_ctl::product, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
 }
-
-bool shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
 
 TEST_F(TransferDialogGui, SettingsFollowTheChosenProduct) {
   HostOptions options("DURMEX (KRV)");
@@ -517,6 +566,7 @@ TEST_F(TransferDialogGui, SettingsFollowTheChosenProduct) {
     EXPECT_EQ(SendDlgItemMessageA(dialog, settings_ctl::product, CB_GETCOUNT, 0, 0), kProductCount);
     EXPECT_TRUE(is_enabled(dialog, settings_ctl::ok));
     EXPECT_TRUE(is_checked(dialog, settings_ctl::compress));
+    EXPECT_EQ(layout_faults(dialog), "");
     EXPECT_TRUE(save_dialog_screenshot(dialog, screenshot_name("103").c_str()));
 
     choose_product(dialog, TransferProduct::lan_excelan);
