@@ -123,6 +123,8 @@ bool recapturing = false;
 // The diagram window whose press or picking holds the mouse; a loss reported by another
 // window is none of ours.
 HWND capture_window = nullptr;
+// The mouse mode whose handler set view_capture_active.
+std::int16_t capture_mode = MOUSE_MODE_NORMAL;
 
 void take_capture(HWND window) {
   capture_window = window;
@@ -291,6 +293,7 @@ void mode0_button_down(HWND window, ViewWindow* view, WPARAM wparam, LPARAM lpar
   ViewDc dc(window, view);
   if (!dc.dc()) return;
   view_capture_active = 1;
+  capture_mode = MOUSE_MODE_NORMAL;
   press.press_client = message_point(lparam);
   press.press = client_to_diagram(view, press.press_client);
   press.inside_selection = false;
@@ -500,6 +503,7 @@ bool handle_insertion_point_mouse(HWND window, ViewWindow* view, UINT message, W
       }
       pick_button_down(&pick.buttons, button, false);
       view_capture_active = 1;
+      capture_mode = MOUSE_MODE_INSERTION_POINT;
       begin_picking(window, view, true);
       pick_target_at(window, view, message_point(lparam));
       return true;
@@ -552,6 +556,29 @@ bool handle_inplace_edit_mouse(HWND window, UINT message, WPARAM wparam, LPARAM 
   return true;
 }
 
+// The mode changed under a held button (a command from the keyboard entered or left
+// insertion mode): the press or picking of the former mode ends without effect, so that the
+// new mode starts from its rest state and no window stays disabled or holding the mouse.
+void end_stale_capture(HWND window, ViewWindow* view) {
+  if (capture_mode == MOUSE_MODE_NORMAL) {
+    ViewDc dc(window, view);
+    finish_selection(as_ref(window), dc.dc(), HitRecord{}, HitRecord{});
+    press.double_click = false;
+    return;
+  }
+  view_capture_active = 0;
+  give_up_capture(window);
+  // What the screen highlight shows now is not known (the command may have redrawn it):
+  // the window is painted anew from the records.
+  if (pick.feedback.construct) {
+    reset_highlight_rect(view, OUTPUT_WINDOW);
+    InvalidateRect(window, nullptr, TRUE);
+  }
+  pick.feedback = HitRecord{};
+  pick.anchor = nullptr;
+  pick.role = 0;
+}
+
 bool is_capture_loss(UINT message) {
   return message == WM_CAPTURECHANGED || message == WM_CANCELMODE || message == WM_KILLFOCUS;
 }
@@ -588,6 +615,7 @@ bool dispatch_view_mouse(WindowRef window_ref, unsigned message, std::uintptr_t 
   if (!view || view != current_view || !view->shown_segment ||
       view->painted_segment != view->shown_segment || view->paint_pending)
     return false;
+  if (view_capture_active && capture_mode != current_mouse_mode) end_stale_capture(window, view);
   switch (current_mouse_mode) {
     case MOUSE_MODE_NORMAL: return handle_diagram_mouse(window, view, message, wparam, lparam);
     case MOUSE_MODE_INSERTION_POINT:

@@ -560,6 +560,43 @@ TEST_F(MouseModesTest, PickingCarriesOnInTheWindowThePointerMovesInto) {
   window = left;
 }
 
+TEST_F(MouseModesTest, AModeChangedUnderTheHeldButtonStartsFromRest) {
+  // A drag-selection is under way when a key enters insertion mode.
+  ViewWindow* second = open_new_view(view);
+  ASSERT_NE(second, view);
+  SendMessageA(test_mdi_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  pump();
+  ASSERT_EQ(current_view, view);
+  HWND other = static_cast<HWND>(second->window);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, client_point(sample.if_construct));
+  EXPECT_FALSE(IsWindowEnabled(other)) << "the other windows wait while the button is held";
+  Construct* statement = new_statement("keyed();");
+  enter_statement_insertion(frame, view, statement);
+  send(WM_LBUTTONUP, 0, client_point(sample.if_construct));
+  EXPECT_TRUE(IsWindowEnabled(other));
+  EXPECT_EQ(view_capture_active, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_INSERTION_POINT) << "the new mode waits for its press";
+  POINT at_while = client_point(sample.while_construct);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, at_while);
+  send(WM_LBUTTONUP, 0, at_while);
+  EXPECT_EQ(sample.while_construct->next, statement);
+
+  // Picking is under way when a command ends insertion mode.
+  Construct* second_statement = new_statement("ended();");
+  enter_statement_insertion(frame, view, second_statement);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, at_while);
+  EXPECT_EQ(GetCapture(), window);
+  cancel_insertion_mode(frame);
+  send(WM_MOUSEMOVE, MK_LBUTTON, client_point(sample.two_lines));
+  EXPECT_EQ(view_capture_active, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+  send(WM_LBUTTONUP, 0, client_point(sample.two_lines));
+  click(sample.do_while);
+  EXPECT_TRUE(selected(sample.do_while, sample.do_while)) << "a click selects again";
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(MouseModesTest, APickOntoNothingOrACancelLeavesTheTreeAsItWas) {
   Construct* statement = new_statement("never();");
   ASSERT_NE(statement, nullptr);
