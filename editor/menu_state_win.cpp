@@ -4,6 +4,8 @@
 
 #include "editor/menu_state_win.h"
 
+#include <cstring>
+
 #include "core/formats/clipboard_block.h"
 #include "editor/mouse_modes.h"
 #include "editor/undo.h"
@@ -179,6 +181,18 @@ bool enable_popup_if_any(HMENU menu, int position) {
   }
   EnableMenuItem(menu, static_cast<UINT>(position), MF_BYPOSITION | (any ? MF_ENABLED : MF_GRAYED));
   return any;
+}
+
+bool truncate_menu_text(HMENU menu, UINT id, char character) {
+  char text[256] = "";
+  const int length = menu ? GetMenuStringA(menu, id, text, sizeof text, MF_BYCOMMAND) : 0;
+  if (length <= 0) return false;
+  if (char* cut = std::strchr(text, character)) *cut = '\0';
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = text;
+  return SetMenuItemInfoA(menu, id, FALSE, &info) != 0;
 }
 
 }  // namespace zent

@@ -66,5 +66,8 @@ int find_menu_position(HMENU menu, UINT id);
 void enable_popup_items(HMENU menu, int position, bool gray);
 // Whether some item below is enabled; each submenu grayed when none of its items is.
 bool enable_popup_if_any(HMENU menu, int position);
+// Cuts the text of the item `id` (searched in submenus too) at the first `character`; its
+// state and place stay. False when there is no such item or text.
+bool truncate_menu_text(HMENU menu, UINT id, char character);
 
 }  // namespace zent

@@ -290,5 +290,21 @@ TEST_F(MenuStateWindowTest, CommandsWithoutHandlerStayGray) {
   EXPECT_FALSE(gray_by_command(menu, 2365));
 }
 
+TEST_F(MenuStateWindowTest, AnItemsTextIsCutAtACharacter) {
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = const_cast<char*>("Stru&cture list\tCtrl+C");
+  ASSERT_TRUE(SetMenuItemInfoA(menu, 6100, FALSE, &info));
+  EXPECT_TRUE(truncate_menu_text(menu, 6100, '\t'));
+  char text[64] = "";
+  GetMenuStringA(menu, 6100, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Stru&cture list");
+  EXPECT_TRUE(truncate_menu_text(menu, 6100, '#'));  // no such character: the text stays
+  GetMenuStringA(menu, 6100, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Stru&cture list");
+  EXPECT_FALSE(truncate_menu_text(menu, 9999, '\t'));
+}
+
 }  // namespace
 }  // namespace zent
