@@ -461,6 +461,16 @@ TEST(NavigationWindowTest, AMoveSelectsAndRevealsOnlyWhenNeeded) {
   EXPECT_EQ(view->selection_first, t.sub);
   EXPECT_EQ(view->selection_last, t.h);
   EXPECT_EQ(view->selection_direction, SELECT_EXTENDED_BACK);
+
+  // Ctrl+Space: the first construct whose top-left corner the window shows.
+  {
+    OutputScope scope(DEVICE_SCREEN, OUTPUT_WINDOW);
+    Point at = get_construct_position(&state.system.canvas, t.top, t.sw);
+    state.system.canvas.clip = Rect{0, at.y, 2000, at.y + 300};
+  }
+  EXPECT_TRUE(navigate_selection(view, NAV_FIRST_VISIBLE, REVEAL_FIRST_CENTRED));
+  EXPECT_EQ(view->selection_first, t.sw);
+  EXPECT_EQ(view->selection_last, t.sw);
   set_navigation_display(NavigationDisplay{});
 }
 
