@@ -71,6 +71,12 @@ bool run_file_dialog(TransferDialogContext* ctx, OPENFILENAMEA* ofn, bool save, 
   return ok != FALSE;
 }
 
+// The OK and Cancel texts of the library's file dialogs.
+void label_file_dialog_buttons(HWND dialog) {
+  SetDlgItemTextA(dialog, IDOK, library_text(3000).c_str());
+  SetDlgItemTextA(dialog, IDCANCEL, library_text(3100).c_str());
+}
+
 // --- Transfer-list dialog (template 100) -----------------------------------------------------------
 
 std::vector<std::size_t> selected_lines(HWND dialog) {
@@ -896,11 +902,9 @@ INT_PTR CALLBACK FOLGE_VER_PROC(HWND dialog, UINT message, WPARAM wparam, LPARAM
   return follow_up_dialog_proc(dialog, message, wparam, lparam);
 }
 
-// The OK and Cancel texts of the library's file dialogs.
 UINT_PTR CALLBACK LOCAL_FILE_PROC(HWND dialog, UINT message, WPARAM, LPARAM) {
   if (message == WM_INITDIALOG) {
-    SetDlgItemTextA(dialog, IDOK, library_text(3000).c_str());
-    SetDlgItemTextA(dialog, IDCANCEL, library_text(3100).c_str());
+    label_file_dialog_buttons(dialog);
     return TRUE;
   }
   return FALSE;
@@ -909,8 +913,7 @@ UINT_PTR CALLBACK LOCAL_FILE_PROC(HWND dialog, UINT message, WPARAM, LPARAM) {
 UINT_PTR CALLBACK LOAD_SAVE_PROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG: {
-      SetDlgItemTextA(dialog, IDOK, library_text(3000).c_str());
-      SetDlgItemTextA(dialog, IDCANCEL, library_text(3100).c_str());
+      label_file_dialog_buttons(dialog);
       const auto* ofn = reinterpret_cast<const OPENFILENAMEA*>(lparam);
       SetPropA(dialog, "ZentFtlContext", reinterpret_cast<HANDLE>(ofn ? ofn->lCustData : 0));
       return TRUE;

@@ -239,6 +239,23 @@ std::string read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// ~FT.BAT of an earlier run in the temporary folder, for the time of a test (one that was
+// there before stays).
+struct CommandFilePresent {
+  std::string path;
+  bool existed;
+  CommandFilePresent() {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(sizeof temp, temp);
+    path = std::string(temp) + "~FT.BAT";
+    existed = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!existed) std::ofstream(path) << "@echo off\r\n";
+  }
+  ~CommandFilePresent() {
+    if (!existed) DeleteFileA(path.c_str());
+  }
+};
+
 // An options block as the program gets it from the library, with a product and a host.
 struct HostOptions {
   HGLOBAL handle;
@@ -420,11 +437,7 @@ TEST_F(TransferDialogGui, WildcardAddAppendsOneTransferPerFileAndCloseAsksToSave
 }
 
 TEST_F(TransferDialogGui, StartIsRefusedWhileTheCommandFileExists) {
-  char temp[MAX_PATH] = "";
-  GetTempPathA(sizeof temp, temp);
-  const std::string bat = std::string(temp) + "~FT.BAT";
-  const bool existed = GetFileAttributesA(bat.c_str()) != INVALID_FILE_ATTRIBUTES;
-  if (!existed) std::ofstream(bat) << "@echo off\r\n";
+  CommandFilePresent command_file;
   HostOptions options("DURMEX (KRV)");
   run_list(options, two_entry_list(), "C:\\", [&](HWND dialog) {
     press(dialog, list_ctl::default_list);
@@ -439,15 +452,10 @@ TEST_F(TransferDialogGui, StartIsRefusedWhileTheCommandFileExists) {
     EXPECT_EQ(g_start.calls, 0) << "nothing was started";
     post_press(dialog, list_ctl::close);
   });
-  if (!existed) DeleteFileA(bat.c_str());
 }
 
 TEST_F(TransferDialogGui, ProductsDrivenOtherwiseStartDespiteTheCommandFile) {
-  char temp[MAX_PATH] = "";
-  GetTempPathA(sizeof temp, temp);
-  const std::string bat = std::string(temp) + "~FT.BAT";
-  const bool existed = GetFileAttributesA(bat.c_str()) != INVALID_FILE_ATTRIBUTES;
-  if (!existed) std::ofstream(bat) << "@echo off\r\n";
+  CommandFilePresent command_file;
   HostOptions options("WFT QLT (INTRA-SYS)");
   run_list(options, two_entry_list(), "C:\\", [&](HWND dialog) {
     press(dialog, list_ctl::default_list);
@@ -455,7 +463,6 @@ TEST_F(TransferDialogGui, ProductsDrivenOtherwiseStartDespiteTheCommandFile) {
     EXPECT_EQ(g_start.calls, 1);
     post_press(dialog, list_ctl::close);
   });
-  if (!existed) DeleteFileA(bat.c_str());
 }
 
 TEST_F(TransferDialogGui, ReceiveTestLeavesAnExistingFileAndRefusesAnUnwritableFolder) {
