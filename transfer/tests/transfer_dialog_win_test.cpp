@@ -930,6 +930,11 @@ TEST(TransferDialogLanguages, AnEnglishHostGetsTheEnglishDialogs) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   EXPECT_EQ(code, 0u) << "the dialog tests failed for the English host";
+  // Its screenshots go beside the German ones.
+  const std::string shots = module_folder() + "screenshots\\";
+  CreateDirectoryA(shots.c_str(), nullptr);
+  for (const char* name : {"ftl-100-en.bmp", "ftl-101-en.bmp", "ftl-103-en.bmp", "ftl-100-torvan-en.bmp"})
+    EXPECT_TRUE(CopyFileA((folder + "screenshots\\" + name).c_str(), (shots + name).c_str(), FALSE)) << name;
 }
 
 }  // namespace
