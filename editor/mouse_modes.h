@@ -183,15 +183,19 @@ InplaceEditMouseHook inplace_edit_mouse_hook();
 
 // --- Window entries (editor/mouse_modes_win.cpp) -------------------------------------------
 
-// Every mouse message of a diagram window (buttons, moves, the registered cancel message,
-// the capture-loss messages): only for current_view's window once it has painted its
-// segment, handed to the handler of current_mouse_mode. Returns true when handled.
+// Every mouse message of a diagram window (buttons, moves, the registered cancel message)
+// and the messages of losing the mouse (WM_CAPTURECHANGED, WM_CANCELMODE, WM_KILLFOCUS,
+// WM_DESTROY, which are always looked at and then left to the window procedure). Mouse
+// messages only for current_view's window once it has painted the segment it shows, handed
+// to the handler of current_mouse_mode (mode 2: the in-place edit hook). True when handled.
 bool dispatch_view_mouse(WindowRef window, unsigned message, std::uintptr_t wparam,
                          std::intptr_t lparam);
 
-// The window lost the mouse (WM_CAPTURECHANGED, WM_CANCELMODE, focus loss, destruction):
-// the capture flag is cleared, a held drag-selection finished and picking cancelled, so
-// nothing waits for a button-up that never comes.
+// The window that holds the mouse lost it (WM_CAPTURECHANGED, WM_CANCELMODE, focus loss):
+// the capture flag is cleared and the mouse released, a held press ends as if the button
+// came up where it went down, and picking stops without a drop (insertion mode stays, so a
+// new press picks again and Esc still cancels). Nothing waits for a button-up that never
+// comes. Losses reported by other windows are ignored.
 void view_capture_lost(WindowRef window);
 
 // Picking moves to another diagram window (the MDI activation while mode 1 runs): the window
