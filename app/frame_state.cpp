@@ -7,6 +7,8 @@
 #include "core/model/pool.h"
 #include "core/platform/message_box.h"
 #include "core/settings/settings.h"
+#include "editor/edit_commands.h"
+#include "editor/undo.h"
 
 namespace zent {
 
@@ -24,6 +26,9 @@ const char* open_directory() { return file_paths ? file_paths->open_dir : ""; }
 
 bool save_current_document(void* frame) {
   if (!current_file || !current_file->path[0]) return false;
+  // The new work file keeps only what the tree holds: what Undo may bring back is read in
+  // first, or, when it cannot be, Undo is no longer offered.
+  if (!hold_bodies_of_undo_steps()) clear_undo_history(frame);
   if (!save_document(frame, current_file->path, false)) return false;
   set_document_modified(0, 0);
   last_write_ok = 1;

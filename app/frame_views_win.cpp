@@ -8,12 +8,20 @@
 #include "app/app_state.h"
 #include "app/file_prompts.h"
 #include "app/frame_state.h"
+#include "app/help_status.h"
 #include "app/help_status_win.h"
 #include "app/startup_win.h"
 #include "core/document/document.h"
 #include "core/formats/text_stream.h"
 #include "core/platform/helpers.h"
 #include "core/platform/texts.h"
+#include "app/dispatch.h"
+#include "core/settings/settings.h"
+#include "editor/edit_commands.h"
+#include "editor/menu_state.h"
+#include "editor/menu_state_win.h"
+#include "editor/mouse_modes.h"
+#include "editor/undo.h"
 #include "editor/selection.h"
 #include "editor/view.h"
 #include "editor/view_host.h"
@@ -32,6 +40,29 @@ bool closing_now() { return program_closing(); }
 
 HWND frame() { return frame_window; }
 
+std::uint16_t running_command() { return current_command; }
+
+void mode_prompt(unsigned id) { set_mode_prompt(static_cast<std::uint16_t>(id)); }
+
+// The editing commands' platform: the system's, with the frame's mode prompt.
+void install_edit_commands() {
+  EditCommandPlatform platform = system_edit_command_platform();
+  platform.set_mode_prompt = mode_prompt;
+  set_edit_command_platform(platform);
+}
+
+// What the menu-state calculator asks of the running program.
+void install_menu_state_sources() {
+  MenuStateSources sources;
+  sources.undo_state = undo_group_state;
+  sources.mouse_mode = [] { return static_cast<int>(current_mouse_mode); };
+  sources.pending_command = pending_insert_command;
+  sources.structure_list_open = [] { return structure_list_window() != nullptr; };
+  sources.repeat_commands = [] { return settings.repeat_commands != 0; };
+  set_menu_state_sources(sources);
+  set_command_built_filter(is_command_built);
+}
+
 }  // namespace
 
 bool register_diagram_window_class(HINSTANCE instance) {
@@ -47,7 +78,11 @@ void install_diagram_windows(HWND frame_handle) {
   host.window_message = view_window_message;
   host.program_closing = closing_now;
   host.diagram_window_shown = note_window_shown;
+  host.current_command = running_command;
+  host.update_command_states = command_states_hook;
   set_view_host(host);
+  install_edit_commands();
+  install_menu_state_sources();
   install_view_hooks();
   install_view_system();
 }
@@ -136,9 +171,11 @@ void go_to_start_line(HWND, unsigned) {
 
 // --- The bridges of frame_state.h ---------------------------------------------------------
 
-std::uint16_t pending_insert_command() { return 0; }
+std::uint16_t pending_insert_command() {
+  return current_mouse_mode == MOUSE_MODE_INSERTION_POINT ? current_command : 0;
+}
 bool end_inplace_edit_for_command() { return true; }
-void cancel_insertion_mode() {}
+void cancel_insertion_mode() { cancel_insertion_mode(frame()); }
 
 void refresh_diagram_windows(bool layout_stale) {
   if (!frame()) return;

@@ -25,12 +25,17 @@
 #include "core/document/document.h"
 #include "core/document/edition_hooks.h"
 #include "core/formats/text_stream.h"
+#include "core/model/factory.h"
 #include "core/model/pool.h"
 #include "core/platform/helpers.h"
 #include "core/platform/profile.h"
 #include "core/platform/texts.h"
 #include "core/settings/font_spec.h"
 #include "core/settings/settings.h"
+#include "editor/edit_commands.h"
+#include "editor/menu_state_win.h"
+#include "editor/mouse_modes.h"
+#include "editor/view.h"
 #include "render/fonts.h"
 #include "render/representation_dialog_win.h"
 
@@ -50,6 +55,9 @@ KeyModifiers held_modifiers() {
 }
 
 bool frame_minimized() { return frame_window && IsIconic(frame_window); }
+
+// The Enclose submenu's place in the Edit popup.
+constexpr int kEnclosePosition = 13;
 
 void check_menu(HWND frame, UINT id, bool on) {
   CheckMenuItem(GetMenu(frame), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
@@ -123,6 +131,11 @@ int escape_command(HWND frame, LPARAM) {
     if (view) SendMessageA(view, registered_messages.cancel_mouse_mode, 0, 0);
     return 1;
   }
+  // Esc ends a pending insertion first; only without one does it clear the selection.
+  if (current_mouse_mode == MOUSE_MODE_INSERTION_POINT) {
+    cancel_insertion_mode(frame);
+    return 1;
+  }
   clear_current_selection();
   return 1;
 }
@@ -130,19 +143,13 @@ int escape_command(HWND frame, LPARAM) {
 // Enter in the frame: the double-click command of the current selection.
 int double_click_command(HWND frame) {
   if (!GetMenu(frame) || diagram_capture_active() || GetActiveWindow() != frame ||
-      !current_diagram_window())
+      !current_diagram_window() || !current_view || !current_view->selection_first)
     return 0;
+  // The menu states first, so that the command's item tells whether it may run.
   SendMessageA(frame, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame)), 0);
-  return 0;
-}
-
-// Cut and Copy: the selection to the clipboard; Cut deletes it afterwards only when the
-// copy is there. Copying a selection comes with the edit commands.
-int clipboard_command(HWND frame, unsigned id) {
-  const bool copied = false;
-  if (id == CMD_CUT && cut_may_delete(copied, out_of_memory(), full_disk_drive))
-    PostMessageA(frame, WM_COMMAND, CMD_DELETE, 0);
-  return copied ? 1 : 0;
+  Construct* first = current_view->selection_first;
+  Construct* last = current_view->selection_last ? current_view->selection_last : first;
+  return run_double_click_command(frame, first, last) ? 1 : 0;
 }
 
 int check_changed_command(HWND frame) {
@@ -176,7 +183,13 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       SendMessageA(frame, WM_KEYDOWN, VK_F1, 0);
       return 1;
     case G::clipboard_copy:
-      return clipboard_command(frame, id);
+      return clipboard_command(frame, static_cast<std::uint16_t>(id));
+    case G::edit:
+      return edit_command(frame, static_cast<std::uint16_t>(id), control);
+    case G::insert:
+      return insert_command(frame, static_cast<std::uint16_t>(id), control);
+    case G::enclose:
+      return enclose_command(frame, static_cast<std::uint16_t>(id));
     case G::new_window:
       return open_new_diagram_window() ? 1 : 0;
     case G::mdi_arrange: {
@@ -483,7 +496,13 @@ bool translate_tool_hot_key(const MSG* message, HWND tool, const HotKey& hot_key
   return true;
 }
 
-LRESULT frame_init_menu_popup(HWND, HMENU popup) {
+LRESULT frame_init_menu_popup(HWND frame, HMENU popup) {
+  // The Edit popup and its Enclose submenu are refined as they open.
+  HMENU menu = GetMenu(frame);
+  const int edit_position = menu ? find_menu_position(menu, CMD_UNDO) : -1;
+  HMENU edit = edit_position >= 0 ? GetSubMenu(menu, edit_position) : nullptr;
+  if (edit && popup == edit) update_edit_popup(frame, popup);
+  else if (edit && popup == GetSubMenu(edit, kEnclosePosition)) update_enclose_menu(frame, popup);
   // Commands without their handler stay gray whatever else set the popup's states.
   int count = GetMenuItemCount(popup);
   for (int i = 0; i < count; ++i) {
@@ -518,6 +537,8 @@ int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
     if (route.cancel_insertion && !diagram_capture_active()) cancel_insertion_mode();
     result = run_handler(frame, route, id, code, control);
     if (route.mark_after) current_command = static_cast<std::uint16_t>(id);
+    // The menu (and its buttons) follow what the command changed.
+    if (IsWindow(frame)) update_command_states(frame);
   }
   report_out_of_memory();
   report_out_of_disk_space(static_cast<unsigned char>(full_disk_drive));
@@ -552,6 +573,17 @@ void mark_built_commands() {
   set_commands_built(2382, 2382, true);
   set_commands_built(CMD_ESCAPE, CMD_DOUBLE_CLICK, true);
   set_commands_built(CMD_CHECK_CHANGED, CMD_CHECK_CHANGED, true);
+  // The editing commands: every edit, insert, enclose and clipboard command the dispatcher
+  // routes to them, but the text editors' (which come with the text editor window).
+  for (unsigned id = 2300; id <= 5600; ++id) {
+    const CommandGroup group = route_command(id, 0, false).group;
+    const bool editing = group == CommandGroup::edit || group == CommandGroup::insert ||
+                         group == CommandGroup::enclose || group == CommandGroup::clipboard_copy;
+    const bool text_editor = id == EDIT_CMD_TEXT || id == EDIT_CMD_WINDOW ||
+                             id == EDIT_CMD_EXTERNAL || id == EDIT_CMD_HEADER_TEXT;
+    if (editing && !text_editor) set_commands_built(id, id, true);
+  }
+  set_commands_built(FACTORY_INSERT_RECENT_FIRST, FACTORY_INSERT_RECENT_LAST, true);
 }
 
 // --- The message loop --------------------------------------------------------------------
@@ -569,8 +601,9 @@ bool translate_navigation_key(MSG* message) {
   if (!view || frame_minimized()) return false;
   if (message->hwnd != view && !is_tool_window(message->hwnd)) return false;
   bool scroll_lock = (GetKeyState(VK_SCROLL) & 1) != 0;
+  // Enter and Shift+Enter pick the place of a pending insertion (mouse mode 1).
   NavigationAction action = navigation_action(static_cast<unsigned>(message->wParam),
-                                              held_modifiers(), scroll_lock, 0);
+                                              held_modifiers(), scroll_lock, current_mouse_mode);
   switch (action.kind) {
     case NavigationAction::command:
       SendMessageA(view, WM_COMMAND, MAKEWPARAM(action.value, 1), 0);
@@ -662,6 +695,10 @@ extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wp
       return frame_devmode_change(window);
     case WM_FONTCHANGE:
       return frame_font_change(window);
+    case WM_INITMENU:
+      // A menu opens: a pending insertion ends, as a click elsewhere would end it.
+      end_modes_for_menu(window);
+      return DefFrameProcA(window, mdi_client_window, message, wparam, lparam);
     case WM_INITMENUPOPUP:
       frame_init_menu_popup(window, reinterpret_cast<HMENU>(wparam));
       // The system menus (the frame's, a maximized diagram window's) keep the system's care.

@@ -63,9 +63,14 @@ void leave_insertion_look() {
   toolbox(EDIT_CMD_QUIT_INSERT_MODE);
 }
 
-void commit(WindowRef frame, ViewWindow* view) { end_command_group(frame, view); }
+// A group is committed and aborted for the diagram window it ran in, which the windows'
+// refresh then addresses.
+WindowRef window_of(WindowRef frame, ViewWindow* view) {
+  return view && view->window ? view->window : frame;
+}
+void commit(WindowRef frame, ViewWindow* view) { end_command_group(window_of(frame, view), view); }
 int abort_group(WindowRef frame, ViewWindow* view) {
-  abort_command_group(frame, view, current_undo_group);
+  abort_command_group(window_of(frame, view), view, current_undo_group);
   return 0;
 }
 
@@ -92,6 +97,31 @@ Construct* copy_selection(Construct* first, Construct* last) {
   Construct* copy = copy_construct_list(nullptr, first, last,
                                         COPY_RANGE | COPY_SEGMENT_BODIES | COPY_KEEP_LINES);
   return copy;
+}
+
+// Constructs that leave the tree stay with their undo step, perhaps across a save, which
+// writes the work file anew: the bodies of their segments that lie only on file are read in
+// first and no longer refer to their old records, so that Undo brings them back whole.
+// False when a body cannot be read (nothing is removed then).
+bool hold_bodies(Construct* first, const Construct* last) {
+  for (Construct* c = first; c; c = c->next) {
+    if (c->kind == KIND_SEGMENT) {
+      if (!load_segment_body(c)) return false;
+      mark_segments_modified(c, true);
+    }
+    const int held = for_each_child_list(0, c, [](Construct* list) {
+      return hold_bodies(list, nullptr) ? 1 : 0;
+    });
+    if (!held) return false;
+    if (c == last) break;
+  }
+  return true;
+}
+
+// delete_range over bodies held in memory.
+int delete_holding_bodies(ViewWindow* view, Construct* first, Construct* last) {
+  if (!hold_bodies(first, last ? last : first)) return 0;
+  return delete_range(view, first, last);
 }
 
 // --- Pull up ----------------------------------------------------------------------------------
@@ -137,7 +167,7 @@ bool dissolve_segment(PullUp* p, Construct* segment) {
     insert_target_range = ConstructRange{};
     if (!moved) return false;
   }
-  if (!delete_range(p->view, segment, segment)) return false;
+  if (!delete_holding_bodies(p->view, segment, segment)) return false;
   p->dissolved = true;
   return true;
 }
@@ -174,7 +204,7 @@ int extract(WindowRef frame, ViewWindow* view, Construct* owner, std::uint16_t r
   int deleted = 0;
   if (target == first) {
     // The selection starts the segment body: what follows it goes.
-    if (last->next) deleted = delete_range(view, last->next, last_in_list(last->next));
+    if (last->next) deleted = delete_holding_bodies(view, last->next, last_in_list(last->next));
   } else {
     set_pending_insert(first, last, false);
     move_source_range = range_place(first, last);
@@ -183,7 +213,7 @@ int extract(WindowRef frame, ViewWindow* view, Construct* owner, std::uint16_t r
     if (!complete_move(view)) return abort_group(frame, view);
     // In a segment body the target is the list's former first construct: from it to the
     // end of the list, which the moved selection now stands in front of.
-    deleted = delete_range(view, target, in_body ? last_in_list(target) : target);
+    deleted = delete_holding_bodies(view, target, in_body ? last_in_list(target) : target);
   }
   if (!deleted) return abort_group(frame, view);
   commit(frame, view);
@@ -231,7 +261,12 @@ int refine(WindowRef frame, ViewWindow* view, Construct* first) {
   }
   trial->window = nullptr;
   free_view(trial);
-  if (shown) record_shown_segment(target, old_segment, segment);
+  if (shown) {
+    record_shown_segment(target, old_segment, segment);
+    // The window's title and picture follow; Undo replays it for the segment shown again.
+    refresh_view(target->window, target,
+                 REFRESH_LAYOUT | REFRESH_REVEAL | REFRESH_FRAME | REFRESH_UNDOABLE);
+  }
   commit(frame, target);
   return 1;
 }
@@ -365,7 +400,7 @@ int edit_command(WindowRef frame, std::uint16_t command, std::intptr_t) {
       enter_insertion_mode(frame, command, view, first);
       return 1;
     case EDIT_CMD_DELETE:
-      if (!may_copy_move_delete(first) || !delete_range(view, first, last))
+      if (!may_copy_move_delete(first) || !delete_holding_bodies(view, first, last))
         return abort_group(frame, view);
       select_range_undoable(view, nullptr, nullptr, nullptr, nullptr);
       commit(frame, view);
@@ -483,7 +518,8 @@ void enter_insertion_mode(WindowRef frame, std::uint16_t command, ViewWindow* vi
 void cancel_insertion_mode(WindowRef frame) {
   if (current_mouse_mode != MOUSE_MODE_INSERTION_POINT) return;
   current_mouse_mode = MOUSE_MODE_NORMAL;
-  if (running_undo_group()) abort_command_group(frame, current_view, current_undo_group);
+  if (running_undo_group())
+    abort_command_group(window_of(frame, current_view), current_view, current_undo_group);
   else clear_pending_ranges(frame);
   if (g_platform.update_caret && current_view) g_platform.update_caret(current_view);
   cursor(EditCursor::arrow);
@@ -585,6 +621,24 @@ Construct* replace_with_placeholder(Construct* first, Construct* last) {
     return nullptr;
   }
   return replacement;
+}
+
+// --- Saving with an undo history -------------------------------------------------------------
+
+bool hold_bodies_of_undo_steps() {
+  bool held = true;
+  Construct* root = diagram_root();
+  for (UndoGroup* group : {current_undo_group, previous_undo_group}) {
+    for (UndoGroup* g = group; g; g = g->older) {
+      for (UndoStep* step = g->steps; step; step = step->older) {
+        if (step->op < UNDO_INSERTED || step->op > UNDO_MOVED_FROM) continue;
+        const ConstructRange& r = step->payload.range;
+        if (r.first && !diagram_contains(root, r.first) && !hold_bodies(r.first, r.last))
+          held = false;
+      }
+    }
+  }
+  return held;
 }
 
 // --- Double click ---------------------------------------------------------------------------

@@ -206,6 +206,13 @@ int replace_selection_with_statements(ViewWindow* view, TextParts* parts, TextPo
 // null when memory ran out.
 Construct* replace_with_placeholder(Construct* first, Construct* last);
 
+// --- Saving with an undo history -------------------------------------------------------------
+
+// Before the work file is written anew (Save): constructs that undo steps hold outside the
+// tree get the bodies of their segments read in and no longer refer to their records, which
+// the new work file will not have. False when a body could not be read.
+bool hold_bodies_of_undo_steps();
+
 // --- Double click ----------------------------------------------------------------------------------
 
 // The command of a double click on first..last with the keys held (HeldKeyBits): a segment

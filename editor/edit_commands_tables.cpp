@@ -1,6 +1,7 @@
 // The tables of the editing commands: the enclose table, the insertion cursors' names, the
 // division of an edited text, and the double-click command of a selection.
 #include <cstring>
+#include <initializer_list>
 
 #include "core/formats/segment_bodies.h"
 #include "core/platform/helpers.h"
