@@ -766,6 +766,50 @@ TEST_F(TransferDialogGui, SavedListsOpenAgainAndRefusedFilesKeepTheWorkingList) 
   CloseHandle(lock);
 }
 
+BOOL CALLBACK find_question_proc(HWND window, LPARAM data) {
+  char cls[32] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(window) && IsWindowEnabled(window) &&
+      GetDlgItem(window, IDYES)) {
+    *reinterpret_cast<HWND*>(data) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST_F(TransferDialogGui, AFailedSaveReportsItAndTheListStaysChanged) {
+  TempFolder folder;
+  const std::string target = folder.add("BUSY.FT", "old list");
+  HostOptions options("DURMEX (KRV)");
+  // Another program holds the old list open: it cannot be replaced.
+  HANDLE busy = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+  run_list(options, nullptr, folder.path, [&](HWND dialog) {
+    EXPECT_TRUE(add_transfer(dialog, target, true));
+    post_press(dialog, list_ctl::save);
+    choose_file(texts().save_caption, target);
+    // Where the chooser asks before it names an existing file, the user says Yes.
+    HWND replace = nullptr;
+    wait_for([&] {
+      EnumThreadWindows(dialog_thread(), find_question_proc, reinterpret_cast<LPARAM>(&replace));
+      return replace != nullptr;
+    }, 3000);
+    if (replace) answer(replace, IDYES);
+    HWND box = wait_box();
+    ASSERT_NE(box, nullptr);
+    // "Out of disk space (drive C). Job cancelled!" names the drive of the list.
+    EXPECT_NE(box_text(box).find(std::string(1, target[0]) + ")."), std::string::npos) << box_text(box);
+    answer(box, IDOK);
+    post_press(dialog, list_ctl::close);
+    box = wait_box();
+    ASSERT_NE(box, nullptr) << "the list that was not saved is offered again";
+    EXPECT_EQ(box_text(box), texts().save_question);
+    answer(box, IDNO);
+  });
+  CloseHandle(busy);
+  EXPECT_EQ(read_file(target), "old list");
+}
+
 // --- Help contexts and the double-click edit ----------------------------------------------------
 
 struct HelpCall {
