@@ -250,11 +250,37 @@ void show_tree_in_views(Construct* top) {
 
 namespace {
 
-int ring_view_count() { return view_ring_size(g_ring); }
+// The segments around the constructs that undo steps take away or bring back count as shown
+// too: a body discarded after a save would cut those constructs off their steps.
+std::vector<Construct*> g_undo_segments;
+
+void add_undo_segment(Construct* c, bool itself) {
+  Construct* segment = itself && c && c->kind == KIND_SEGMENT ? c : get_enclosing_segment(c);
+  if (segment) g_undo_segments.push_back(segment);
+}
+
+void collect_undo_segments() {
+  g_undo_segments.clear();
+  for (UndoGroup* kept : {current_undo_group, previous_undo_group})
+    for (UndoGroup* g = kept; g; g = g->older)
+      for (UndoStep* step = g->steps; step; step = step->older) {
+        if (step->op > UNDO_MOVED_FROM) continue;
+        add_undo_segment(step->payload.range.first, false);
+        add_undo_segment(step->payload.range.anchor, true);
+      }
+}
+
+int ring_view_count() {
+  collect_undo_segments();
+  return view_ring_size(g_ring) + static_cast<int>(g_undo_segments.size());
+}
 
 Construct* ring_shown_segment(int index) {
   std::vector<ViewWindow*> all = ring_records(g_ring);
-  return index >= 0 && index < static_cast<int>(all.size()) ? all[index]->shown_segment : nullptr;
+  const int windows = static_cast<int>(all.size());
+  if (index >= windows && index - windows < static_cast<int>(g_undo_segments.size()))
+    return g_undo_segments[index - windows];
+  return index >= 0 && index < windows ? all[index]->shown_segment : nullptr;
 }
 
 bool ring_holds(const Construct* c) {

@@ -1,0 +1,471 @@
+// Editing in the real program: every insert, enclose and edit command through its menu
+// item and its accelerator, the place picked with Enter/Shift+Enter or the mouse, Undo and
+// Redo of each, compared by what Save writes, and a screenshot after a scripted sequence.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/tests/gui_support.h"
+
+namespace zent {
+namespace {
+
+using gui::Program;
+using gui::TempFolder;
+
+constexpr unsigned CMD_SAVE = 2210;
+constexpr unsigned CMD_EXIT = 2280;
+constexpr unsigned CMD_UNDO = 2310;
+constexpr unsigned CMD_SPLIT = 2328;
+constexpr unsigned CMD_JOIN = 2329;
+constexpr unsigned CMD_COPY = 2340;
+constexpr unsigned CMD_DUPLICATE = 2350;
+constexpr unsigned CMD_MOVE = 2360;
+constexpr unsigned CMD_DELETE = 2365;
+constexpr unsigned CMD_EXTRACT = 2600;
+constexpr unsigned CMD_CUT = 2610;
+constexpr unsigned CMD_CLIPBOARD_COPY = 2620;
+constexpr unsigned CMD_PASTE = 2630;
+constexpr unsigned CMD_REFINE = 2670;
+constexpr unsigned CMD_PUSH_DOWN = 2680;
+constexpr unsigned CMD_PULL_UP = 2690;
+constexpr unsigned CMD_INSERT_STATEMENT = 3000;
+constexpr unsigned CMD_INSERT_IF = 3100;
+constexpr unsigned CMD_INSERT_WHILE = 3200;
+constexpr unsigned CMD_INSERT_BREAK = 3780;
+constexpr unsigned CMD_INSERT_CASE = 4500;
+constexpr unsigned CMD_REPEAT = 7100;
+constexpr unsigned CMD_QUIT_INSERT_MODE = 8600;
+// Window command of Shift+Up (sent to the diagram window): the selection grows upwards.
+constexpr unsigned NAV_EXTEND_UP = 265;
+
+std::wstring data_file(const char* name) {
+  return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/edit/" + name);
+}
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// The program on a copy of the fixture EDIT.CPP: three declarations in one statement and the
+// segment of main below it, centred in the window.
+class EditSession {
+ public:
+  bool start() {
+    const std::wstring ini = dir_.at(L"ZENT.INI");
+    gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\n");
+    bool exists = false;
+    const std::string source = gui::read_file(data_file("EDIT.CPP"), &exists);
+    if (!exists || !gui::write_file(dir_.at(L"EDIT.CPP"), source)) return false;
+    return program_.start(L"\"-i=" + ini + L"\" \"" + dir_.at(L"EDIT.CPP") + L"\"", dir_.path());
+  }
+  ~EditSession() {
+    if (!program_.running()) return;
+    program_.post_command(CMD_EXIT);
+    DWORD code = 0;
+    if (!program_.wait_exit(20000, &code)) program_.kill();
+  }
+
+  Program& program() { return program_; }
+  HWND diagram() const { return program_.active_diagram_window(); }
+
+  void command(unsigned id) {
+    EXPECT_TRUE(program_.send_command(id)) << id;
+    program_.idle();
+  }
+  void key(WORD vk, std::initializer_list<WORD> modifiers = {}) {
+    program_.press_key(vk, modifiers);
+    program_.idle();
+  }
+  // A window command to the diagram window, as the navigation keys send it.
+  void navigate(unsigned id) {
+    SendMessageTimeoutW(diagram(), WM_COMMAND, MAKEWPARAM(id, 1), 0, SMTO_NORMAL, 10000, nullptr);
+    program_.idle();
+  }
+  // A click of the left (or right) button at an offset from the centre of the client area.
+  void click(int dx, int dy, bool right = false) {
+    RECT r;
+    GetClientRect(diagram(), &r);
+    const LPARAM at = MAKELPARAM(r.right / 2 + dx, r.bottom / 2 + dy);
+    PostMessageW(diagram(), right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, at);
+    PostMessageW(diagram(), right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
+    program_.idle();
+  }
+  // Places of the fixture's layout: the statement's three lines and main's segment.
+  void click_statement(int line = 0, int dx = 0) { click(dx, -15 + 16 * line); }
+  // main's segment box beside its title (the title itself is a construct of its own).
+  void click_segment(bool right = false) { click(-50, 52, right); }
+
+  bool enabled(unsigned id) const {
+    const UINT state = program_.menu_state(id);
+    return state != 0xFFFFFFFFu && !(state & (MF_GRAYED | MF_DISABLED));
+  }
+  // What Save writes now, without the time of the save (the version line) and the segment-id
+  // counter.
+  std::string saved() {
+    command(CMD_SAVE);
+    std::string text = gui::read_file(dir_.at(L"EDIT.CPP"));
+    const std::size_t end = text.find("\r\n");
+    if (text.rfind("/* Zentavir V", 0) == 0 && end != std::string::npos) text.erase(0, end + 2);
+    // Segment ids only grow while the program runs: a segment made and undone leaves the
+    // counter that the options comment stores higher.
+    const std::size_t id = text.find("LastLevelId=");
+    if (id != std::string::npos) {
+      std::size_t digits = id + 12;
+      while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+      text.erase(id + 12, digits - id - 12);
+    }
+    return text;
+  }
+  void screenshot(const wchar_t* name) {
+    const std::wstring path = gui::screenshot_folder() + name + L".png";
+    EXPECT_TRUE(gui::save_screenshot(program_.frame(), path)) << gui::narrow(path);
+  }
+
+ private:
+  TempFolder dir_{L"zent-edit-"};
+  Program program_;
+};
+
+// One program for the suite; each test starts and ends at the fixture's source (it undoes
+// what it did), so that they run in any order and repeated.
+class EditCommands : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    session_ = new EditSession;
+    if (session_->start()) original_ = new std::string(session_->saved());
+  }
+  static void TearDownTestSuite() {
+    delete session_;
+    delete original_;
+    session_ = nullptr;
+    original_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(original_, nullptr) << "the program did not start";
+    ASSERT_TRUE(contains(*original_, "int a = 1;")) << *original_;
+    s().click(0, -250);  // nothing selected: empty space above the diagram
+  }
+  void TearDown() override {
+    if (!original_ || !s().program().running()) return;
+    // Whatever a failed case left behind: no insertion mode and the original source.
+    s().command(CMD_QUIT_INSERT_MODE);
+    EXPECT_EQ(s().saved(), *original_) << "a case left the document changed";
+  }
+
+  EditSession& s() { return *session_; }
+  const std::string& original() { return *original_; }
+
+  // The command changed what Save writes; Undo gives the original back, a second Undo
+  // (Redo) the change again, and a third Undo the original. Returns the changed source.
+  std::string expect_undo_and_redo(const char* what) {
+    const std::string changed = s().saved();
+    EXPECT_NE(changed, original()) << what << " changed nothing";
+    EXPECT_TRUE(s().enabled(CMD_UNDO)) << what;
+    s().command(CMD_UNDO);
+    EXPECT_EQ(s().saved(), original()) << what << ": Undo";
+    s().command(CMD_UNDO);
+    EXPECT_EQ(s().saved(), changed) << what << ": Redo";
+    s().command(CMD_UNDO);
+    EXPECT_EQ(s().saved(), original()) << what << ": Undo after Redo";
+    return changed;
+  }
+
+  static EditSession* session_;
+  static std::string* original_;
+};
+
+EditSession* EditCommands::session_ = nullptr;
+std::string* EditCommands::original_ = nullptr;
+
+TEST_F(EditCommands, EveryInsertCommandPutsItsConstructBehindTheSelectionOnEnter) {
+  struct Case {
+    unsigned command;
+    const char* text;  // what the saved source then holds
+  };
+  const Case cases[] = {
+      {CMD_INSERT_STATEMENT, ""}, {CMD_INSERT_IF, "if"},     {4400, "switch"}, {3710, "for"},
+      {CMD_INSERT_WHILE, "while"}, {3720, "do"},             {CMD_INSERT_BREAK, "break;"},
+      {3790, "continue;"},        {4700, "return"},          {4710, "Zentavir C"}, {3740, "("},
+      {3650, "{"},
+  };
+  for (const Case& c : cases) {
+    s().click_statement();
+    ASSERT_TRUE(s().enabled(CMD_DELETE)) << "the statement is not selected";
+    EXPECT_TRUE(s().enabled(c.command)) << c.command;
+    s().program().post_command(c.command);
+    s().program().idle();
+    s().key(VK_RETURN);
+    const std::string changed = expect_undo_and_redo(std::to_string(c.command).c_str());
+    EXPECT_TRUE(contains(changed, c.text)) << c.command << ":\n" << changed;
+    // Behind the declarations, in front of main.
+    EXPECT_LT(changed.find("int c = 3;"), changed.rfind(c.text)) << c.command << ":\n" << changed;
+  }
+}
+
+TEST_F(EditCommands, ShiftEnterAndTheRightButtonInsertInFrontOfThePlace) {
+  s().click_statement();
+  s().program().post_command(CMD_INSERT_BREAK);
+  s().program().idle();
+  s().key(VK_RETURN, {VK_SHIFT});
+  std::string changed = expect_undo_and_redo("Shift+Enter");
+  EXPECT_LT(changed.find("break;"), changed.find("int a = 1;")) << changed;
+
+  // The mouse picks main's segment: the left button puts the construct behind it, the
+  // right button in front of it.
+  s().click_statement();
+  s().program().post_command(CMD_INSERT_BREAK);
+  s().program().idle();
+  s().click_segment();
+  changed = expect_undo_and_redo("left button");
+  EXPECT_GT(changed.find("break;"), changed.find("int main()")) << changed;
+
+  s().click_statement();
+  s().program().post_command(CMD_INSERT_BREAK);
+  s().program().idle();
+  s().click_segment(true);
+  changed = expect_undo_and_redo("right button");
+  EXPECT_LT(changed.find("break;"), changed.find("int main()")) << changed;
+  EXPECT_GT(changed.find("break;"), changed.find("int c = 3;")) << changed;
+}
+
+TEST_F(EditCommands, APlaceThatCannotTakeTheConstructKeepsPickingUntilEscape) {
+  s().click_statement();
+  s().program().post_command(CMD_INSERT_CASE);
+  s().program().idle();
+  s().key(VK_RETURN);  // a case cannot follow a statement: a beep, and the mode goes on
+  s().key(VK_ESCAPE);
+  EXPECT_EQ(s().saved(), original());
+  // The last command before the cancelled one is still the one Undo takes back.
+  s().click_statement();
+  s().command(CMD_DELETE);
+  s().program().post_command(CMD_INSERT_IF);
+  s().program().idle();
+  s().command(CMD_QUIT_INSERT_MODE);
+  s().command(CMD_UNDO);
+  EXPECT_EQ(s().saved(), original());
+}
+
+TEST_F(EditCommands, RepeatStartsTheInsertAgainAfterItsDrop) {
+  s().command(CMD_REPEAT);
+  ASSERT_TRUE(s().program().menu_state(CMD_REPEAT) & MF_CHECKED);
+  s().click_statement();
+  s().program().post_command(CMD_INSERT_BREAK);
+  s().program().idle();
+  s().key(VK_RETURN);
+  // The insert waits for a place again: Escape ends it, the first break stays.
+  s().key(VK_ESCAPE);
+  s().command(CMD_REPEAT);
+  EXPECT_FALSE(s().program().menu_state(CMD_REPEAT) & MF_CHECKED);
+  const std::string changed = s().saved();
+  EXPECT_TRUE(contains(changed, "break;")) << changed;
+  EXPECT_EQ(changed.find("break;"), changed.rfind("break;")) << changed;
+  s().command(CMD_UNDO);
+}
+
+TEST_F(EditCommands, EveryEncloseCommandWrapsTheSelection) {
+  struct Case {
+    unsigned command;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2461, "if"},   {2462, "else"}, {2481, "while"}, {2482, "do"},   {2483, "for"},
+      {2487, "case"}, {2488, "default"}, {2494, "{"},  {2496, "("},    {2504, "Zentavir C"},
+  };
+  for (const Case& c : cases) {
+    s().click_statement();
+    EXPECT_TRUE(s().enabled(c.command)) << c.command;
+    s().command(c.command);
+    const std::string changed = expect_undo_and_redo(std::to_string(c.command).c_str());
+    EXPECT_TRUE(contains(changed, c.text)) << c.command << ":\n" << changed;
+    EXPECT_LT(changed.find(c.text), changed.find("int a = 1;")) << c.command << ":\n" << changed;
+  }
+}
+
+// The edit commands through their menu items (post_command) and their accelerators.
+struct EditCase {
+  const char* name;
+  unsigned command;
+  WORD key;
+  std::initializer_list<WORD> modifiers;
+};
+
+TEST_F(EditCommands, DuplicateCopyMoveAndDeleteByMenuAndAccelerator) {
+  const EditCase duplicate[] = {{"Duplicate", CMD_DUPLICATE, 0, {}}, {"Ctrl+L", 0, 'L', {VK_CONTROL}}};
+  for (const EditCase& c : duplicate) {
+    s().click_statement();
+    if (c.command) s().command(c.command);
+    else s().key(c.key, c.modifiers);
+    const std::string changed = expect_undo_and_redo(c.name);
+    EXPECT_NE(changed.find("int a = 1;"), changed.rfind("int a = 1;")) << c.name << ":\n" << changed;
+  }
+
+  const EditCase copy[] = {{"Copy", CMD_COPY, 0, {}}, {"Ctrl+Y", 0, 'Y', {VK_CONTROL}}};
+  for (const EditCase& c : copy) {
+    s().click_statement();
+    if (c.command) s().command(c.command);
+    else s().key(c.key, c.modifiers);
+    s().click_segment();  // the copy goes behind main
+    const std::string changed = expect_undo_and_redo(c.name);
+    EXPECT_GT(changed.rfind("int a = 1;"), changed.find("int main()")) << c.name << ":\n" << changed;
+    EXPECT_LT(changed.find("int a = 1;"), changed.find("int main()")) << c.name << ":\n" << changed;
+  }
+
+  const EditCase move[] = {{"Move", CMD_MOVE, 0, {}}, {"Ctrl+M", 0, 'M', {VK_CONTROL}}};
+  for (const EditCase& c : move) {
+    s().click_statement();
+    if (c.command) s().command(c.command);
+    else s().key(c.key, c.modifiers);
+    s().click_segment();
+    EXPECT_EQ(gui::narrow(s().program().menu_text(CMD_UNDO)), "U&ndo Move\tAlt+Bksp") << c.name;
+    const std::string changed = expect_undo_and_redo(c.name);
+    EXPECT_EQ(changed.find("int a = 1;"), changed.rfind("int a = 1;")) << c.name << ":\n" << changed;
+    EXPECT_GT(changed.find("int a = 1;"), changed.find("int main()")) << c.name << ":\n" << changed;
+  }
+
+  const EditCase del[] = {{"Delete", CMD_DELETE, 0, {}}, {"Del", 0, VK_DELETE, {}}};
+  for (const EditCase& c : del) {
+    s().click_segment();
+    if (c.command) s().command(c.command);
+    else s().key(c.key, c.modifiers);
+    const std::string changed = expect_undo_and_redo(c.name);
+    EXPECT_FALSE(contains(changed, "int main()")) << c.name << ":\n" << changed;
+  }
+  // Undo by its own accelerator.
+  s().click_segment();
+  s().command(CMD_DELETE);
+  s().key(VK_BACK, {VK_MENU});
+  EXPECT_EQ(s().saved(), original());
+}
+
+TEST_F(EditCommands, ExtractRefinePushDownAndPullUp) {
+  // The declarations start the body: Extract drops everything behind them.
+  s().click_statement();
+  ASSERT_TRUE(s().enabled(CMD_EXTRACT));
+  s().command(CMD_EXTRACT);
+  std::string changed = expect_undo_and_redo("Extract");
+  EXPECT_FALSE(contains(changed, "main")) << changed;
+  EXPECT_TRUE(contains(changed, "int a = 1;")) << changed;
+
+  const EditCase refine[] = {{"Refine", CMD_REFINE, 0, {}}, {"Ctrl+F", 0, 'F', {VK_CONTROL}}};
+  for (const EditCase& c : refine) {
+    s().click_statement();
+    if (c.command) s().command(c.command);
+    else s().key(c.key, c.modifiers);
+    // The window shows the new segment, titled by the statement.
+    EXPECT_NE(gui::window_text(s().program().frame()).find(L"int a = 1;"), std::wstring::npos)
+        << c.name << ": " << gui::narrow(gui::window_text(s().program().frame()));
+    expect_undo_and_redo(c.name);
+    EXPECT_NE(gui::window_text(s().program().frame()).find(L"[Top]"), std::wstring::npos)
+        << c.name << ": " << gui::narrow(gui::window_text(s().program().frame()));
+  }
+
+  const EditCase push[] = {{"Push down", CMD_PUSH_DOWN, 0, {}}, {"Ctrl+D", 0, 'D', {VK_CONTROL}}};
+  for (const EditCase& c : push) {
+    s().click_statement();
+    if (c.command) s().command(c.command);
+    else s().key(c.key, c.modifiers);
+    changed = expect_undo_and_redo(c.name);
+    EXPECT_TRUE(contains(changed, "int a = 1;")) << c.name << ":\n" << changed;
+  }
+
+  const EditCase pull[] = {{"Pull up", CMD_PULL_UP, 0, {}}, {"Ctrl+U", 0, 'U', {VK_CONTROL}}};
+  for (const EditCase& c : pull) {
+    s().click_segment();
+    ASSERT_TRUE(s().enabled(CMD_PULL_UP)) << c.name;
+    if (c.command) s().command(c.command);
+    else s().key(c.key, c.modifiers);
+    changed = expect_undo_and_redo(c.name);
+    EXPECT_TRUE(contains(changed, "int main()")) << c.name << ":\n" << changed;
+  }
+}
+
+TEST_F(EditCommands, SplitAtTheCaretAndJoinBack) {
+  const EditCase split[] = {{"Split", CMD_SPLIT, 0, {}}, {"Ctrl+T", 0, 'T', {VK_CONTROL}}};
+  const EditCase join[] = {{"Join", CMD_JOIN, 0, {}}, {"Ctrl+I", 0, 'I', {VK_CONTROL}}};
+  for (int i = 0; i < 2; ++i) {
+    // The caret at the start of the second line.
+    s().click_statement(1, -56);
+    ASSERT_TRUE(s().enabled(CMD_SPLIT)) << split[i].name;
+    if (split[i].command) s().command(split[i].command);
+    else s().key(split[i].key, split[i].modifiers);
+    const std::string divided = expect_undo_and_redo(split[i].name);
+    s().command(CMD_UNDO);  // the split once more (Redo)
+    ASSERT_EQ(s().saved(), divided);
+    // The second statement is selected; Shift+Up takes in the first, and Join unites them
+    // into the fixture's statement again.
+    s().navigate(NAV_EXTEND_UP);
+    ASSERT_TRUE(s().enabled(CMD_JOIN)) << join[i].name;
+    if (join[i].command) s().command(join[i].command);
+    else s().key(join[i].key, join[i].modifiers);
+    EXPECT_EQ(s().saved(), original()) << join[i].name;
+    s().command(CMD_UNDO);
+    EXPECT_EQ(s().saved(), divided) << join[i].name << ": Undo";
+    s().command(CMD_UNDO);
+    EXPECT_EQ(s().saved(), original()) << join[i].name << ": Redo";
+  }
+}
+
+TEST_F(EditCommands, CutCopyAndPasteThroughTheClipboard) {
+  const EditCase copy[] = {{"Copy", CMD_CLIPBOARD_COPY, 0, {}}, {"Ctrl+Ins", 0, VK_INSERT, {VK_CONTROL}}};
+  const EditCase paste[] = {{"Paste", CMD_PASTE, 0, {}}, {"Shift+Ins", 0, VK_INSERT, {VK_SHIFT}}};
+  for (int i = 0; i < 2; ++i) {
+    s().click_statement();
+    if (copy[i].command) s().command(copy[i].command);
+    else s().key(copy[i].key, copy[i].modifiers);
+    EXPECT_EQ(s().saved(), original()) << copy[i].name << " changed the diagram";
+    EXPECT_TRUE(s().enabled(CMD_PASTE)) << paste[i].name;
+    s().click_segment();
+    if (paste[i].command) s().program().post_command(paste[i].command);
+    else s().key(paste[i].key, paste[i].modifiers);
+    s().program().idle();
+    s().key(VK_RETURN);  // behind main
+    const std::string changed = expect_undo_and_redo(paste[i].name);
+    EXPECT_GT(changed.rfind("int a = 1;"), changed.find("int main()")) << paste[i].name << ":\n" << changed;
+  }
+
+  const EditCase cut[] = {{"Cut", CMD_CUT, 0, {}}, {"Shift+Del", 0, VK_DELETE, {VK_SHIFT}}};
+  for (const EditCase& c : cut) {
+    s().click_segment();
+    if (c.command) s().command(c.command);
+    else s().key(c.key, c.modifiers);
+    s().program().idle();  // the Delete that Cut posts
+    const std::string changed = expect_undo_and_redo(c.name);
+    EXPECT_FALSE(contains(changed, "int main()")) << c.name << ":\n" << changed;
+    // What was cut comes back with Paste.
+    s().click_statement();
+    s().program().post_command(CMD_PASTE);
+    s().program().idle();
+    s().key(VK_RETURN);
+    const std::string pasted = s().saved();
+    EXPECT_NE(pasted.find("int main()"), pasted.rfind("int main()")) << c.name << ":\n" << pasted;
+    s().command(CMD_UNDO);
+  }
+}
+
+// A scripted sequence in a program of its own; the screenshot shows its result and Save
+// writes the edited source.
+TEST(EditSequence, AScriptedSequenceIsShownAndSaved) {
+  EditSession s;
+  ASSERT_TRUE(s.start());
+  s.click_statement();
+  s.command(2461);        // if-then around the declarations; the if is selected
+  s.program().post_command(CMD_INSERT_WHILE);
+  s.program().idle();
+  s.key(VK_RETURN);       // a while behind the if
+  s.program().post_command(CMD_INSERT_BREAK);
+  s.program().idle();
+  s.key(VK_RETURN);       // a break behind the while (the new selection)
+  s.key('L', {VK_CONTROL});  // duplicated
+  s.screenshot(L"edit_sequence");
+  const std::string source = s.saved();
+  EXPECT_LT(source.find("if"), source.find("int a = 1;")) << source;
+  EXPECT_LT(source.find("int a = 1;"), source.find("while")) << source;
+  EXPECT_LT(source.find("while"), source.find("break;")) << source;
+  EXPECT_LT(source.rfind("break;"), source.find("int main()")) << source;
+  EXPECT_NE(source.find("break;"), source.rfind("break;")) << source;
+}
+
+}  // namespace
+}  // namespace zent
