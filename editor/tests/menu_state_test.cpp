@@ -66,11 +66,18 @@ void check(const MenuStateInput& in, const std::vector<Expect>& expected) {
   }
 }
 
-TEST(MenuStateTest, CommandsFollowTheWindowAndTheSelection) {
+// The work buffers (the tree searches use their kind filter) and the tree of most cases.
+class MenuStateOnTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(buffers.ok());
+    ASSERT_TRUE(m.top);
+  }
   EditorBuffers buffers;
-  ASSERT_TRUE(buffers.ok());
   MenuTree m;
-  ASSERT_TRUE(m.top);
+};
+
+TEST_F(MenuStateOnTree, CommandsFollowTheWindowAndTheSelection) {
   struct Case {
     const char* what;
     MenuStateInput in;
@@ -122,11 +129,7 @@ TEST(MenuStateTest, CommandsFollowTheWindowAndTheSelection) {
   }
 }
 
-TEST(MenuStateTest, ClipboardUndoAndModes) {
-  EditorBuffers buffers;
-  ASSERT_TRUE(buffers.ok());
-  MenuTree m;
-  ASSERT_TRUE(m.top);
+TEST_F(MenuStateOnTree, ClipboardUndoAndModes) {
   MenuStateInput in = m.input(m.a);
   check(in, {{2630, 0}, {2310, 0}});
   in.clipboard_has_text = true;
@@ -202,11 +205,7 @@ TEST(MenuStateTest, ThePlaceholderOfATitleIsEditedButNotDeleted) {
   check(in, {{2360, 1}, {2365, 1}});
 }
 
-TEST(MenuStateTest, TheWholeBodyMovesOnlyWhereItCanGo) {
-  EditorBuffers buffers;
-  ASSERT_TRUE(buffers.ok());
-  MenuTree m;
-  ASSERT_TRUE(m.top);
+TEST_F(MenuStateOnTree, TheWholeBodyMovesOnlyWhereItCanGo) {
   MenuStateInput in = m.input(m.g);
   in.shown_segment = m.sub;
   check(in, {{2360, 0}, {2340, 1}});
@@ -366,11 +365,7 @@ void picture(const Construct* list, Shape* out) {
   }
 }
 
-TEST(MenuStatePredicateTest, TheExtractTestLeavesTheTreeAsItWas) {
-  EditorBuffers buffers;
-  ASSERT_TRUE(buffers.ok());
-  MenuTree m;
-  ASSERT_TRUE(m.top);
+TEST_F(MenuStateOnTree, TheExtractTestLeavesTheTreeAsItWas) {
   Shape before;
   picture(m.top, &before);
   struct Case {
@@ -406,11 +401,7 @@ TEST(MenuStatePredicateTest, TheExtractTestLeavesTheTreeAsItWas) {
 
 // The calculator from every construct and range of the tree, with every option on: the
 // tree stays as it was, back links and all.
-TEST(MenuStatePredicateTest, NoSelectionChangesTheTree) {
-  EditorBuffers buffers;
-  ASSERT_TRUE(buffers.ok());
-  MenuTree m;
-  ASSERT_TRUE(m.top);
+TEST_F(MenuStateOnTree, NoSelectionChangesTheTree) {
   Shape before;
   picture(m.top, &before);
   std::vector<Construct*> all;
