@@ -172,6 +172,18 @@ class EditCommands : public ::testing::Test {
     return changed;
   }
 
+  // A command through its menu item (sent) or its accelerator (typed).
+  struct Way {
+    const char* name;
+    unsigned command;  // 0: by the key
+    WORD key;
+    std::initializer_list<WORD> modifiers;
+  };
+  void run(const Way& way) {
+    if (way.command) s().command(way.command);
+    else s().key(way.key, way.modifiers);
+  }
+
   static EditSession* session_;
   static std::string* original_;
 };
@@ -283,40 +295,29 @@ TEST_F(EditCommands, EveryEncloseCommandWrapsTheSelection) {
   }
 }
 
-// The edit commands through their menu items (post_command) and their accelerators.
-struct EditCase {
-  const char* name;
-  unsigned command;
-  WORD key;
-  std::initializer_list<WORD> modifiers;
-};
-
 TEST_F(EditCommands, DuplicateCopyMoveAndDeleteByMenuAndAccelerator) {
-  const EditCase duplicate[] = {{"Duplicate", CMD_DUPLICATE, 0, {}}, {"Ctrl+L", 0, 'L', {VK_CONTROL}}};
-  for (const EditCase& c : duplicate) {
+  const Way duplicate[] = {{"Duplicate", CMD_DUPLICATE, 0, {}}, {"Ctrl+L", 0, 'L', {VK_CONTROL}}};
+  for (const Way& c : duplicate) {
     s().click_statement();
-    if (c.command) s().command(c.command);
-    else s().key(c.key, c.modifiers);
+    run(c);
     const std::string changed = expect_undo_and_redo(c.name);
     EXPECT_NE(changed.find("int a = 1;"), changed.rfind("int a = 1;")) << c.name << ":\n" << changed;
   }
 
-  const EditCase copy[] = {{"Copy", CMD_COPY, 0, {}}, {"Ctrl+Y", 0, 'Y', {VK_CONTROL}}};
-  for (const EditCase& c : copy) {
+  const Way copy[] = {{"Copy", CMD_COPY, 0, {}}, {"Ctrl+Y", 0, 'Y', {VK_CONTROL}}};
+  for (const Way& c : copy) {
     s().click_statement();
-    if (c.command) s().command(c.command);
-    else s().key(c.key, c.modifiers);
+    run(c);
     s().click_segment();  // the copy goes behind main
     const std::string changed = expect_undo_and_redo(c.name);
     EXPECT_GT(changed.rfind("int a = 1;"), changed.find("int main()")) << c.name << ":\n" << changed;
     EXPECT_LT(changed.find("int a = 1;"), changed.find("int main()")) << c.name << ":\n" << changed;
   }
 
-  const EditCase move[] = {{"Move", CMD_MOVE, 0, {}}, {"Ctrl+M", 0, 'M', {VK_CONTROL}}};
-  for (const EditCase& c : move) {
+  const Way move[] = {{"Move", CMD_MOVE, 0, {}}, {"Ctrl+M", 0, 'M', {VK_CONTROL}}};
+  for (const Way& c : move) {
     s().click_statement();
-    if (c.command) s().command(c.command);
-    else s().key(c.key, c.modifiers);
+    run(c);
     s().click_segment();
     EXPECT_EQ(gui::narrow(s().program().menu_text(CMD_UNDO)), "U&ndo Move\tAlt+Bksp") << c.name;
     const std::string changed = expect_undo_and_redo(c.name);
@@ -324,11 +325,10 @@ TEST_F(EditCommands, DuplicateCopyMoveAndDeleteByMenuAndAccelerator) {
     EXPECT_GT(changed.find("int a = 1;"), changed.find("int main()")) << c.name << ":\n" << changed;
   }
 
-  const EditCase del[] = {{"Delete", CMD_DELETE, 0, {}}, {"Del", 0, VK_DELETE, {}}};
-  for (const EditCase& c : del) {
+  const Way del[] = {{"Delete", CMD_DELETE, 0, {}}, {"Del", 0, VK_DELETE, {}}};
+  for (const Way& c : del) {
     s().click_segment();
-    if (c.command) s().command(c.command);
-    else s().key(c.key, c.modifiers);
+    run(c);
     const std::string changed = expect_undo_and_redo(c.name);
     EXPECT_FALSE(contains(changed, "int main()")) << c.name << ":\n" << changed;
   }
@@ -348,11 +348,10 @@ TEST_F(EditCommands, ExtractRefinePushDownAndPullUp) {
   EXPECT_FALSE(contains(changed, "main")) << changed;
   EXPECT_TRUE(contains(changed, "int a = 1;")) << changed;
 
-  const EditCase refine[] = {{"Refine", CMD_REFINE, 0, {}}, {"Ctrl+F", 0, 'F', {VK_CONTROL}}};
-  for (const EditCase& c : refine) {
+  const Way refine[] = {{"Refine", CMD_REFINE, 0, {}}, {"Ctrl+F", 0, 'F', {VK_CONTROL}}};
+  for (const Way& c : refine) {
     s().click_statement();
-    if (c.command) s().command(c.command);
-    else s().key(c.key, c.modifiers);
+    run(c);
     // The window shows the new segment, titled by the statement.
     EXPECT_NE(gui::window_text(s().program().frame()).find(L"int a = 1;"), std::wstring::npos)
         << c.name << ": " << gui::narrow(gui::window_text(s().program().frame()));
@@ -361,35 +360,32 @@ TEST_F(EditCommands, ExtractRefinePushDownAndPullUp) {
         << c.name << ": " << gui::narrow(gui::window_text(s().program().frame()));
   }
 
-  const EditCase push[] = {{"Push down", CMD_PUSH_DOWN, 0, {}}, {"Ctrl+D", 0, 'D', {VK_CONTROL}}};
-  for (const EditCase& c : push) {
+  const Way push[] = {{"Push down", CMD_PUSH_DOWN, 0, {}}, {"Ctrl+D", 0, 'D', {VK_CONTROL}}};
+  for (const Way& c : push) {
     s().click_statement();
-    if (c.command) s().command(c.command);
-    else s().key(c.key, c.modifiers);
+    run(c);
     changed = expect_undo_and_redo(c.name);
     EXPECT_TRUE(contains(changed, "int a = 1;")) << c.name << ":\n" << changed;
   }
 
-  const EditCase pull[] = {{"Pull up", CMD_PULL_UP, 0, {}}, {"Ctrl+U", 0, 'U', {VK_CONTROL}}};
-  for (const EditCase& c : pull) {
+  const Way pull[] = {{"Pull up", CMD_PULL_UP, 0, {}}, {"Ctrl+U", 0, 'U', {VK_CONTROL}}};
+  for (const Way& c : pull) {
     s().click_segment();
     ASSERT_TRUE(s().enabled(CMD_PULL_UP)) << c.name;
-    if (c.command) s().command(c.command);
-    else s().key(c.key, c.modifiers);
+    run(c);
     changed = expect_undo_and_redo(c.name);
     EXPECT_TRUE(contains(changed, "int main()")) << c.name << ":\n" << changed;
   }
 }
 
 TEST_F(EditCommands, SplitAtTheCaretAndJoinBack) {
-  const EditCase split[] = {{"Split", CMD_SPLIT, 0, {}}, {"Ctrl+T", 0, 'T', {VK_CONTROL}}};
-  const EditCase join[] = {{"Join", CMD_JOIN, 0, {}}, {"Ctrl+I", 0, 'I', {VK_CONTROL}}};
+  const Way split[] = {{"Split", CMD_SPLIT, 0, {}}, {"Ctrl+T", 0, 'T', {VK_CONTROL}}};
+  const Way join[] = {{"Join", CMD_JOIN, 0, {}}, {"Ctrl+I", 0, 'I', {VK_CONTROL}}};
   for (int i = 0; i < 2; ++i) {
     // The caret at the start of the second line.
     s().click_statement(1, -56);
     ASSERT_TRUE(s().enabled(CMD_SPLIT)) << split[i].name;
-    if (split[i].command) s().command(split[i].command);
-    else s().key(split[i].key, split[i].modifiers);
+    run(split[i]);
     const std::string divided = expect_undo_and_redo(split[i].name);
     s().command(CMD_UNDO);  // the split once more (Redo)
     ASSERT_EQ(s().saved(), divided);
@@ -397,8 +393,7 @@ TEST_F(EditCommands, SplitAtTheCaretAndJoinBack) {
     // into the fixture's statement again.
     s().navigate(NAV_EXTEND_UP);
     ASSERT_TRUE(s().enabled(CMD_JOIN)) << join[i].name;
-    if (join[i].command) s().command(join[i].command);
-    else s().key(join[i].key, join[i].modifiers);
+    run(join[i]);
     EXPECT_EQ(s().saved(), original()) << join[i].name;
     s().command(CMD_UNDO);
     EXPECT_EQ(s().saved(), divided) << join[i].name << ": Undo";
@@ -408,12 +403,11 @@ TEST_F(EditCommands, SplitAtTheCaretAndJoinBack) {
 }
 
 TEST_F(EditCommands, CutCopyAndPasteThroughTheClipboard) {
-  const EditCase copy[] = {{"Copy", CMD_CLIPBOARD_COPY, 0, {}}, {"Ctrl+Ins", 0, VK_INSERT, {VK_CONTROL}}};
-  const EditCase paste[] = {{"Paste", CMD_PASTE, 0, {}}, {"Shift+Ins", 0, VK_INSERT, {VK_SHIFT}}};
+  const Way copy[] = {{"Copy", CMD_CLIPBOARD_COPY, 0, {}}, {"Ctrl+Ins", 0, VK_INSERT, {VK_CONTROL}}};
+  const Way paste[] = {{"Paste", CMD_PASTE, 0, {}}, {"Shift+Ins", 0, VK_INSERT, {VK_SHIFT}}};
   for (int i = 0; i < 2; ++i) {
     s().click_statement();
-    if (copy[i].command) s().command(copy[i].command);
-    else s().key(copy[i].key, copy[i].modifiers);
+    run(copy[i]);
     EXPECT_EQ(s().saved(), original()) << copy[i].name << " changed the diagram";
     EXPECT_TRUE(s().enabled(CMD_PASTE)) << paste[i].name;
     s().click_segment();
@@ -425,11 +419,10 @@ TEST_F(EditCommands, CutCopyAndPasteThroughTheClipboard) {
     EXPECT_GT(changed.rfind("int a = 1;"), changed.find("int main()")) << paste[i].name << ":\n" << changed;
   }
 
-  const EditCase cut[] = {{"Cut", CMD_CUT, 0, {}}, {"Shift+Del", 0, VK_DELETE, {VK_SHIFT}}};
-  for (const EditCase& c : cut) {
+  const Way cut[] = {{"Cut", CMD_CUT, 0, {}}, {"Shift+Del", 0, VK_DELETE, {VK_SHIFT}}};
+  for (const Way& c : cut) {
     s().click_segment();
-    if (c.command) s().command(c.command);
-    else s().key(c.key, c.modifiers);
+    run(c);
     s().program().idle();  // the Delete that Cut posts
     const std::string changed = expect_undo_and_redo(c.name);
     EXPECT_FALSE(contains(changed, "int main()")) << c.name << ":\n" << changed;
