@@ -617,19 +617,25 @@ void record_view_refresh(ViewWindow* view, std::uint16_t flags) {
   g->window_state_list = append_undo_step(g->window_state_list, p, UNDO_VIEW_REFRESH);
 }
 
-void record_view_switch(ViewWindow* old_view, ViewWindow* new_view, bool capture_held) {
+UndoStep* take_view_switch_step() {
   UndoGroup* g = running_undo_group();
-  if (!g || !old_view || !new_view) return;
+  return g ? take_undo_step(&g->steps, UNDO_ACTIVE_VIEW) : nullptr;
+}
+
+void record_view_switch(ViewWindow* old_view, ViewWindow* new_view, UndoStep* earlier) {
+  UndoGroup* g = running_undo_group();
+  if (!g || !old_view || !new_view) {
+    if (earlier) free_undo_step(earlier);
+    return;
+  }
   UndoPayload p{};
   p.active.segment = old_view->shown_segment;
   p.active.old_view = view_ref_of(old_view);
-  if (capture_held) {
+  if (earlier) {
     // A chain of switches undoes to the window where the Move started.
-    if (UndoStep* earlier = take_undo_step(&g->steps, UNDO_ACTIVE_VIEW)) {
-      p.active.segment = earlier->payload.active.segment;
-      p.active.old_view = earlier->payload.active.old_view;
-      free_undo_step(earlier);
-    }
+    p.active.segment = earlier->payload.active.segment;
+    p.active.old_view = earlier->payload.active.old_view;
+    free_undo_step(earlier);
   }
   if (g->command == kMoveCommandId) {
     // The Move may leave the old window's segment: it must not count as clean any more.

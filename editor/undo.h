@@ -233,12 +233,15 @@ void clear_selection_undoable(ViewWindow* view);
 // in the window-state list of the running group.
 void record_view_refresh(ViewWindow* view, std::uint16_t flags);
 // A window switch while a place is picked (activate_view in mouse mode 1 with a running
-// group; `capture_held`: a window holds the mouse): with the capture, the step of an earlier
-// switch is taken out (its old window kept, so a chain of switches undoes to the window where
-// the Move started); for a Move the old window's segment is marked modified, an
-// UNDO_ACTIVE_VIEW step {old's segment, old, new} appended and the old window refreshed with
-// REFRESH_UNDOABLE; the group's segment becomes the new window's.
-void record_view_switch(ViewWindow* old_view, ViewWindow* new_view, bool capture_held);
+// group). With the mouse held, the step of an earlier switch is first taken out of the group
+// (`take_view_switch_step`), before the window that loses its role undoes what the group
+// recorded so far; `record_view_switch` then keeps that step's old window, so a chain of
+// switches undoes to the window where the Move started. For a Move the old window's segment
+// is marked modified, an UNDO_ACTIVE_VIEW step {old's segment, old, new} appended and the old
+// window refreshed with REFRESH_UNDOABLE; the group's segment becomes the new window's.
+// `earlier` (may be null) is consumed.
+UndoStep* take_view_switch_step();
+void record_view_switch(ViewWindow* old_view, ViewWindow* new_view, UndoStep* earlier);
 // The view now shows new_segment instead of old_segment (Refine, segment navigation in a
 // Move): UNDO_SHOWN_SEGMENT; the group's segment becomes the new one.
 void record_shown_segment(ViewWindow* view, Construct* old_segment, Construct* new_segment);

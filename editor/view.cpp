@@ -14,6 +14,7 @@
 #include "core/model/factory.h"
 #include "core/platform/helpers.h"
 #include "core/platform/texts.h"
+#include "editor/mouse_modes.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
 #include "editor/view_host.h"
@@ -137,8 +138,28 @@ ViewWindow* insert_new_view(WindowRef window, ViewWindow* ring_member, const Vie
   return view;
 }
 
+namespace {
+// A pick handed over by the deactivated window under the held button, until the activated
+// window's activate_view takes it.
+struct HandedOverPick {
+  ViewWindow* from = nullptr;
+  UndoStep* earlier_switch = nullptr;
+};
+HandedOverPick g_handed_over;
+
+bool picking_in_group() {
+  return current_mouse_mode == MOUSE_MODE_INSERTION_POINT && running_undo_group() != nullptr;
+}
+
+void drop_handed_over_pick() {
+  if (g_handed_over.earlier_switch) free_undo_step(g_handed_over.earlier_switch);
+  g_handed_over = HandedOverPick{};
+}
+}  // namespace
+
 ViewWindow* free_view(ViewWindow* view) {
   if (!view) return nullptr;
+  if (g_handed_over.from == view) drop_handed_over_pick();
   ViewWindow* next = view->next == view ? nullptr : view->next;
   if (next) {
     view->prev->next = view->next;
@@ -209,9 +230,40 @@ void close_diagram_views(Construct* old_root, bool keep_windows) {
   if (current && current->window && g_system) g_system->invalidate(current->window);
 }
 
+
+void view_losing_activation(ViewWindow* deactivated) {
+  drop_handed_over_pick();
+  if (!deactivated || !picking_in_group() || !view_capture_active) return;
+  // The step of an earlier switch must not be undone with what the window recorded.
+  g_handed_over.from = deactivated;
+  g_handed_over.earlier_switch = take_view_switch_step();
+  picking_window_switch(deactivated->window, false);
+}
+
 ViewWindow* activate_view(ViewWindow* deactivated, ViewWindow* activated) {
   if (!activated || activated == deactivated) return activated;
   const ViewHost& host = view_host();
+  if (picking_in_group() && deactivated) {
+    // The pending command goes on in the activated window.
+    bool held = g_handed_over.from == deactivated;
+    UndoStep* earlier = held ? g_handed_over.earlier_switch : nullptr;
+    if (held) {
+      g_handed_over = HandedOverPick{};
+    } else {
+      drop_handed_over_pick();
+      held = view_capture_active != 0;
+      if (held) {
+        earlier = take_view_switch_step();
+        picking_window_switch(deactivated->window, false);
+      }
+    }
+    record_view_switch(deactivated, activated, earlier);
+    current_view = activated;
+    if (host.invalidate_tool_windows) host.invalidate_tool_windows(g_root);
+    if (held) picking_window_switch(activated->window, true);
+    return activated;
+  }
+  drop_handed_over_pick();
   if (host.invalidate_tool_windows) host.invalidate_tool_windows(g_root);
   return activated;
 }

@@ -171,6 +171,11 @@ void close_diagram_views(Construct* old_root, bool keep_windows);
 // Bookkeeping of a window switch: the tool windows are refreshed. Returns `activated`
 // (which becomes current_view); nothing when it is null or equal to `deactivated`.
 ViewWindow* activate_view(ViewWindow* deactivated, ViewWindow* activated);
+// The window is being deactivated (its WM_MDIACTIVATE comes before the activated window's,
+// and before the focus moves): while a place is picked under the held button, the pick is
+// handed over here, the earlier switch's undo step taken out first, and `activate_view`
+// then goes on with the window that takes over.
+void view_losing_activation(ViewWindow* deactivated);
 
 // Flags of set_view_segment.
 enum ViewSegmentFlags : std::uint16_t {

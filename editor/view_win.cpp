@@ -422,16 +422,13 @@ void on_set_cursor() {
 void on_mdi_activate(HWND window, WPARAM wparam, LPARAM lparam) {
   // wparam: the window being deactivated, lparam: the one being activated.
   if (reinterpret_cast<HWND>(lparam) != window) {
-    if (reinterpret_cast<HWND>(wparam) == window) picking_window_switch(as_ref(window), false);
+    if (reinterpret_cast<HWND>(wparam) == window) view_losing_activation(view_of_window(window));
     return;
   }
   SetFocus(window);
   ViewWindow* activated = view_of_window(window);
   ViewWindow* deactivated = view_of_window(reinterpret_cast<HWND>(wparam));
-  if (activated && activated != current_view) {
-    current_view = activate_view(deactivated, activated);
-    picking_window_switch(as_ref(window), true);
-  }
+  if (activated && activated != current_view) current_view = activate_view(deactivated, activated);
   update_command_states();
 }
 

@@ -560,6 +560,61 @@ TEST_F(MouseModesTest, PickingCarriesOnInTheWindowThePointerMovesInto) {
   window = left;
 }
 
+// A Move carried with the held button through a second window into a third, then undone:
+// the range is back and the window where the Move started is active again.
+TEST_F(MouseModesTest, AMoveCarriedThroughTwoWindowsUndoesIntoTheFirst) {
+  ViewWindow* middle = open_new_view(view);
+  ViewWindow* last = open_new_view(view);
+  ASSERT_TRUE(middle && last && middle != view && last != view);
+  HWND left = window;
+  HWND centre = static_cast<HWND>(middle->window);
+  HWND right = static_cast<HWND>(last->window);
+  for (HWND w : {left, centre, right}) ShowWindow(w, SW_RESTORE);
+  MoveWindow(left, 0, 0, 250, 400, TRUE);
+  MoveWindow(centre, 260, 0, 250, 400, TRUE);
+  MoveWindow(right, 520, 0, 250, 400, TRUE);
+  SendMessageA(test_mdi_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(left), 0);
+  pump();
+  ASSERT_EQ(current_view, view);
+  click(sample.two_lines);
+  SendMessageA(left, WM_TIMER, kClickTimerId, 0);
+  ASSERT_EQ(view->selection_first, sample.two_lines);
+  Construct* moved = sample.two_lines;
+  Construct* before_moved = moved->back;
+  enter_picking_for(kMoveCommand);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, client_point(sample.if_construct));
+  ASSERT_EQ(GetCapture(), left);
+
+  POINT over_centre{40, 40};
+  MapWindowPoints(centre, left, &over_centre, 1);
+  send(WM_MOUSEMOVE, MK_LBUTTON, over_centre);
+  ASSERT_EQ(current_view, middle);
+  ASSERT_EQ(GetCapture(), centre);
+  POINT over_right{40, 40};
+  MapWindowPoints(right, centre, &over_right, 1);
+  SendMessageA(centre, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over_right.x, over_right.y));
+  ASSERT_EQ(current_view, last);
+  ASSERT_EQ(GetCapture(), right);
+
+  window = right;
+  ViewWindow* left_view = view;
+  view = last;
+  POINT at_while = client_point(sample.while_construct);
+  send(WM_MOUSEMOVE, MK_LBUTTON, at_while);
+  send(WM_LBUTTONUP, 0, at_while);
+  view = left_view;
+  window = left;
+  ASSERT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
+  ASSERT_EQ(sample.while_construct->next, moved);
+
+  // Undo from the window of the drop goes back to the window where the Move began.
+  ASSERT_EQ(undo_command(frame, last), 1);
+  pump();
+  EXPECT_EQ(current_view, left_view);
+  EXPECT_EQ(moved->back, before_moved);
+  EXPECT_NE(sample.while_construct->next, moved);
+}
+
 TEST_F(MouseModesTest, AModeChangedUnderTheHeldButtonStartsFromRest) {
   // A drag-selection is under way when a key enters insertion mode.
   ViewWindow* second = open_new_view(view);

@@ -13,6 +13,7 @@
 #include "editor/range_edit.h"
 #include "editor/selection.h"
 #include "editor/tests/edit_tree_support.h"
+#include "editor/mouse_modes.h"
 #include "editor/undo.h"
 #include "editor/undo_platform.h"
 
@@ -298,10 +299,16 @@ TEST_F(UndoGroupTest, AMovePickedAcrossWindowsUndoesIntoTheWindowWhereItStarted)
   ASSERT_TRUE(world.begin(2360));
   move_source_range = range_place(a, a);
   set_pending_insert(a, a, false);
-  record_view_switch(start, passed, false);
-  current_view = passed;
-  record_view_switch(passed, target, true);  // the chain keeps the starting window
-  current_view = target;
+  // The pointer carries the pick through the windows with the button held.
+  current_mouse_mode = MOUSE_MODE_INSERTION_POINT;
+  view_capture_active = 1;
+  current_view = start;
+  EXPECT_EQ(activate_view(start, passed), passed);
+  EXPECT_EQ(current_view, passed);
+  EXPECT_EQ(activate_view(passed, target), target);  // the chain keeps the starting window
+  EXPECT_EQ(current_view, target);
+  current_mouse_mode = MOUSE_MODE_NORMAL;
+  view_capture_active = 0;
   EXPECT_EQ(undo_list_length(current_undo_group->steps), 1);
   EXPECT_EQ(current_undo_group->segment, inner);
   insert_target_range.anchor = segment_body(inner);
