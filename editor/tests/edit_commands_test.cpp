@@ -310,6 +310,37 @@ TEST_F(EditFixture, DeleteOfTheOnlyConstructOfABranchLeavesItsPlaceholder) {
   expect_undo_redo(before);
 }
 
+TEST_F(EditFixture, ADeletedSegmentKeepsItsBodyAndNoLongerReliesOnItsRecord) {
+  Construct* inner = make_segment("inner", new_statement("x"));
+  Construct* a = new_statement("a");
+  a->next = inner;
+  show(a);
+  // As a save leaves it: clean, its body in memory and on file at a record.
+  set_segment_flags(inner, SEGMENT_BODY_LOADED | SEGMENT_BODY_ON_FILE | SEGMENT_CLEAN);
+  segment_info(inner)->record_offset = 1234;
+  const std::string before = dump(top);
+  select(inner);
+  ASSERT_EQ(edit(EDIT_CMD_DELETE), 1);
+  EXPECT_EQ(segment_info(inner)->record_offset, 0u);
+  EXPECT_FALSE(segment_flags(inner) & SEGMENT_CLEAN);
+  EXPECT_TRUE(hold_bodies_of_undo_steps());
+  expect_undo_redo(before);
+}
+
+TEST_F(EditFixture, ASegmentWhoseBodyCannotBeReadIsNotDeleted) {
+  Construct* lost = make_segment(nullptr, nullptr);
+  Construct* a = new_statement("a");
+  a->next = lost;
+  show(a);
+  set_segment_flags(lost, SEGMENT_BODY_ON_FILE);
+  const std::string before = dump(top);
+  select(lost);
+  EXPECT_EQ(edit(EDIT_CMD_DELETE), 0);
+  EXPECT_EQ(running_undo_group(), nullptr);
+  EXPECT_EQ(dump(top), before);
+  set_segment_flags(lost, SEGMENT_BODY_LOADED);
+}
+
 TEST_F(EditFixture, PlaceholdersAreNeitherCopiedMovedNorDeleted) {
   Construct* if_construct = create_construct(nullptr, FACTORY_IF);
   show(if_construct);
