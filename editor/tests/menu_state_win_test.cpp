@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <map>
 
 #include "core/model/factory.h"
@@ -13,6 +15,7 @@
 #include "editor/mouse_modes.h"
 #include "editor/navigation.h"
 #include "editor/tests/navigation_test_trees.h"
+#include "editor/tests/test_frame_win.h"
 #include "editor/view_host.h"
 #include "editor/view_win.h"
 #include "render/colors.h"
@@ -42,16 +45,7 @@ LRESULT CALLBACK frame_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
   return DefFrameProcA(window, g_mdi_client, message, wparam, lparam);
 }
 
-void pump() {
-  MSG msg;
-  for (int round = 0; round < 3; ++round) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    Sleep(10);
-  }
-}
+void pump() { test::pump_messages(); }
 
 HMENU popup(std::initializer_list<std::pair<UINT, HMENU>> items) {
   HMENU menu = CreatePopupMenu();
@@ -122,27 +116,11 @@ class MenuStateWindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(buffers.ok());
     ASSERT_NE(tree.top, nullptr);
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = frame_proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    wc.lpszClassName = kFrameClass;
-    RegisterClassA(&wc);
-    register_view_class(instance, kChildClass);
     menu = make_frame_menu();
-    frame = CreateWindowExA(0, kFrameClass, "Menu state test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20,
-                            640, 480, nullptr, menu, instance, nullptr);
+    frame = test::create_test_frame(frame_proc, kFrameClass, kChildClass, "Menu state test", menu);
     ASSERT_NE(frame, nullptr);
-    ShowWindow(frame, SW_SHOW);
 
-    ViewHost host;
-    host.frame_window = frame;
-    host.mdi_client = g_mdi_client;
-    host.instance = instance;
-    host.child_class_name = kChildClass;
-    host.program_closing = [] { return g_closing; };
+    ViewHost host = test::test_view_host(frame, g_mdi_client, kChildClass, [] { return g_closing; });
     host.update_command_states = command_states_hook;
     set_view_host(host);
     install_view_hooks();
@@ -150,11 +128,7 @@ class MenuStateWindowTest : public ::testing::Test {
     g_buttons.clear();
     set_command_button_sink([](unsigned id, bool enabled) { g_buttons[id] = enabled; });
 
-    font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       NONANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
-    saved_font = screen_font.font;
-    screen_font.font = font;
-    create_color_objects(frame, color_scheme.colors, -1);
+    screen.emplace(frame);
 
     view = open_first_view();
     ASSERT_NE(view, nullptr);
@@ -173,9 +147,7 @@ class MenuStateWindowTest : public ::testing::Test {
     current_view = nullptr;
     set_diagram_root(nullptr);
     free_construct_list(nullptr, tree.top);
-    delete_color_objects();
-    screen_font.font = saved_font;
-    DeleteObject(font);
+    screen.reset();
     remove_view_hooks();
     set_view_system(nullptr);
     set_measure_context_source(nullptr);
@@ -206,8 +178,7 @@ class MenuStateWindowTest : public ::testing::Test {
   Tree tree;
   HWND frame = nullptr;
   HMENU menu = nullptr;
-  HFONT font = nullptr;
-  void* saved_font = nullptr;
+  std::optional<test::TestScreenFont> screen;
   ViewWindow* view = nullptr;
 };
 

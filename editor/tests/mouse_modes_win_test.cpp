@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "editor/range_edit.h"
 #include "editor/resources/cursors_ids.h"
 #include "editor/selection.h"
+#include "editor/tests/test_frame_win.h"
 #include "editor/undo.h"
 #include "editor/view_host.h"
 #include "editor/view_win.h"
@@ -66,16 +68,7 @@ LRESULT CALLBACK test_frame_proc(HWND window, UINT message, WPARAM wparam, LPARA
   return DefFrameProcA(window, test_mdi_client, message, wparam, lparam);
 }
 
-void pump() {
-  MSG msg;
-  for (int round = 0; round < 3; ++round) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    Sleep(10);
-  }
-}
+void pump() { test::pump_messages(); }
 
 // A frame with an Edit menu (Copy and Move enabled), the diagram-window class, the hooks,
 // fonts and colours, the edit commands' platform and the sample diagram in one window.
@@ -84,15 +77,6 @@ class MouseModesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(buffers.ok());
     ASSERT_NE(sample.top, nullptr);
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = test_frame_proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    wc.lpszClassName = kFrameClass;
-    RegisterClassA(&wc);
-    register_view_class(instance, kChildClass);
     HMENU edit_menu = CreatePopupMenu();
     AppendMenuA(edit_menu, MF_STRING, kCopyCommand, "Cop&y");
     AppendMenuA(edit_menu, MF_STRING, kMoveCommand, "&Move");
@@ -102,17 +86,10 @@ class MouseModesTest : public ::testing::Test {
     frame_commands.clear();
     prompts.clear();
     frame_enters_insertion_mode = false;
-    frame = CreateWindowExA(0, kFrameClass, "Mouse modes test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20,
-                            20, 640, 480, nullptr, menu, instance, nullptr);
+    frame = test::create_test_frame(test_frame_proc, kFrameClass, kChildClass, "Mouse modes test", menu);
     ASSERT_NE(frame, nullptr);
-    ShowWindow(frame, SW_SHOW);
 
-    ViewHost host;
-    host.frame_window = frame;
-    host.mdi_client = test_mdi_client;
-    host.instance = instance;
-    host.child_class_name = kChildClass;
-    host.program_closing = [] { return test_closing; };
+    ViewHost host = test::test_view_host(frame, test_mdi_client, kChildClass, [] { return test_closing; });
     set_view_host(host);
     install_view_hooks();
     install_view_system();
@@ -126,11 +103,7 @@ class MouseModesTest : public ::testing::Test {
     };
     set_edit_command_platform(platform);
 
-    font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       NONANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
-    saved_font = screen_font.font;
-    screen_font.font = font;
-    create_color_objects(frame, color_scheme.colors, -1);
+    screen.emplace(frame);
 
     view = open_first_view();
     ASSERT_NE(view, nullptr);
@@ -154,9 +127,7 @@ class MouseModesTest : public ::testing::Test {
     while (view_ring()) free_view(view_ring());
     current_view = nullptr;
     set_diagram_root(nullptr);
-    delete_color_objects();
-    screen_font.font = saved_font;
-    DeleteObject(font);
+    screen.reset();
     set_edit_command_platform(EditCommandPlatform{});
     remove_view_hooks();
     set_view_system(nullptr);
@@ -193,8 +164,7 @@ class MouseModesTest : public ::testing::Test {
   test::SampleDiagram sample;
   HWND frame = nullptr;
   HMENU menu = nullptr;
-  HFONT font = nullptr;
-  void* saved_font = nullptr;
+  std::optional<test::TestScreenFont> screen;
   ViewWindow* view = nullptr;
   HWND window = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/model/work_buffers.h"
 #include "core/settings/font_spec.h"
 #include "editor/selection.h"
+#include "editor/tests/test_frame_win.h"
 #include "editor/view_host.h"
 #include "editor/view_win.h"
 #include "render/colors.h"
@@ -97,16 +99,7 @@ bool save_window_picture(HWND window, const std::string& path) {
   return ok;
 }
 
-void pump() {
-  MSG msg;
-  for (int round = 0; round < 3; ++round) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    Sleep(10);
-  }
-}
+void pump() { test::pump_messages(); }
 
 bool menu_item_gray(HMENU menu, UINT id) {
   UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
@@ -121,16 +114,6 @@ class ViewWindowsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(buffers.ok());
     ASSERT_NE(sample.top, nullptr);
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = test_frame_proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    wc.lpszClassName = kFrameClass;
-    RegisterClassA(&wc);
-    register_view_class(instance, kChildClass);
-
     HMENU window_menu = CreatePopupMenu();
     AppendMenuA(window_menu, MF_STRING, kNewWindowCommand, "&New window");
     AppendMenuA(window_menu, MF_STRING, kCloseWindowCommand, "Close &window");
@@ -142,28 +125,17 @@ class ViewWindowsTest : public ::testing::Test {
     AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(window_menu), "&Window");
     frame_char_answer = 0;
     frame_commands.clear();
-    frame = CreateWindowExA(0, kFrameClass, "Views test", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20,
-                            640, 480, nullptr, menu, instance, nullptr);
+    frame = test::create_test_frame(test_frame_proc, kFrameClass, kChildClass, "Views test", menu);
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(test_mdi_client, nullptr);
-    ShowWindow(frame, SW_SHOW);
 
-    ViewHost host;
-    host.frame_window = frame;
-    host.mdi_client = test_mdi_client;
-    host.instance = instance;
-    host.child_class_name = kChildClass;
-    host.program_closing = [] { return test_closing; };
+    ViewHost host = test::test_view_host(frame, test_mdi_client, kChildClass, [] { return test_closing; });
     host.update_command_states = [](WindowRef) { ++command_state_updates; };
     set_view_host(host);
     install_view_hooks();
     install_view_system();
 
-    font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                       NONANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
-    saved_font = screen_font.font;
-    screen_font.font = font;
-    create_color_objects(frame, color_scheme.colors, -1);
+    screen.emplace(frame);
     original_blink = GetCaretBlinkTime();
   }
 
@@ -177,9 +149,7 @@ class ViewWindowsTest : public ::testing::Test {
     while (view_ring()) free_view(view_ring());
     current_view = nullptr;
     set_diagram_root(nullptr);
-    delete_color_objects();
-    screen_font.font = saved_font;
-    DeleteObject(font);
+    screen.reset();
     remove_view_hooks();
     set_view_system(nullptr);
     set_measure_context_source(nullptr);
@@ -205,8 +175,7 @@ class ViewWindowsTest : public ::testing::Test {
   test::SampleDiagram sample;
   HWND frame = nullptr;
   HMENU menu = nullptr;
-  HFONT font = nullptr;
-  void* saved_font = nullptr;
+  std::optional<test::TestScreenFont> screen;
   UINT original_blink = 0;
 };
 
