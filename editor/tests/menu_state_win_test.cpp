@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include <map>
+#include <optional>
 
 #include "core/model/factory.h"
 #include "core/settings/font_spec.h"
