@@ -97,6 +97,13 @@ class EditSession {
   // main's segment box beside its title (the title itself is a construct of its own).
   void click_segment(bool right = false) { click(-50, 52, right); }
 
+  // What the status line says now.
+  std::wstring status_text() const {
+    HWND bar = FindWindowExW(program_.frame(), nullptr, L"HpmStatus", nullptr);
+    wchar_t text[256] = L"";
+    if (bar) SendMessageTimeoutW(bar, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, nullptr);
+    return text;
+  }
   bool enabled(unsigned id) const {
     const UINT state = program_.menu_state(id);
     return state != 0xFFFFFFFFu && !(state & (MF_GRAYED | MF_DISABLED));
@@ -208,7 +215,11 @@ TEST_F(EditCommands, EveryInsertCommandPutsItsConstructBehindTheSelectionOnEnter
     EXPECT_TRUE(s().enabled(c.command)) << c.command;
     s().program().post_command(c.command);
     s().program().idle();
+    // Picking: the status line asks for the place until Enter gives it.
+    EXPECT_NE(s().status_text().find(L"insertion point"), std::wstring::npos)
+        << c.command << ": " << gui::narrow(s().status_text());
     s().key(VK_RETURN);
+    EXPECT_EQ(s().status_text().find(L"insertion point"), std::wstring::npos) << c.command;
     const std::string changed = expect_undo_and_redo(std::to_string(c.command).c_str());
     EXPECT_TRUE(contains(changed, c.text)) << c.command << ":\n" << changed;
     // Behind the declarations, in front of main.
