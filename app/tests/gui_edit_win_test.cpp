@@ -393,7 +393,8 @@ TEST_F(EditCommands, SplitAtTheCaretAndJoinBack) {
   const Way split[] = {{"Split", CMD_SPLIT, 0, {}}, {"Ctrl+T", 0, 'T', {VK_CONTROL}}};
   const Way join[] = {{"Join", CMD_JOIN, 0, {}}, {"Ctrl+I", 0, 'I', {VK_CONTROL}}};
   for (int i = 0; i < 2; ++i) {
-    // The caret at the start of the second line.
+    // The caret at the start of the second line (clicked with nothing selected before).
+    s().click(0, -250);
     s().click_statement(1, -56);
     ASSERT_TRUE(s().enabled(CMD_SPLIT)) << split[i].name;
     run(split[i]);
