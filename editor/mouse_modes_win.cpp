@@ -374,16 +374,19 @@ void mode0_button_up(HWND window, ViewWindow* view, UINT message, WPARAM wparam,
   ViewDc dc(window, view);
   Point p = client_to_diagram(view, message_point(lparam));
   bool finished = false;
-  // The cancel message carries no point: it ends the press and keeps the selection.
+  bool clicked_inside = false;
   if (message == WM_LBUTTONUP && press.inside_selection && !press.dragged && dc.dc()) {
-    // A click into a selection selects the construct under the pointer.
+    // A click into a selection selects the construct under the pointer, and the caret goes
+    // where the click went.
     press.press = p;
     press.anchor = press.end = hit_test_view(dc.canvas(), p, view);
     select_on_press(window, dc, view, wparam);
+    clicked_inside = true;
     finished = !view_capture_active;
   }
   if (!finished) {
-    if (press.inside_selection) press.anchor = press.end = HitRecord{};
+    // The cancel message carries no point: it ends the press and keeps the selection.
+    if (press.inside_selection && !clicked_inside) press.anchor = press.end = HitRecord{};
     finish_selection(as_ref(window), dc.dc(), press.anchor, press.end);
   }
   if (message == WM_LBUTTONUP && press.double_click && dc.dc()) {

@@ -190,6 +190,24 @@ TEST_F(MouseModesTest, ClicksSelectExtendAndTakeTheWholeList) {
   EXPECT_EQ(view->selection_first, nullptr);
 }
 
+// A click into the selected statement keeps it selected and puts the caret where the click
+// went: on its second line.
+TEST_F(MouseModesTest, AClickIntoTheSelectedStatementPutsTheCaretUnderThePointer) {
+  click(sample.two_lines);
+  SendMessageA(window, WM_TIMER, kClickTimerId, 0);
+  ASSERT_TRUE(selected(sample.two_lines, sample.two_lines));
+  EXPECT_EQ(view->caret.line, 0);
+  const int line_height = draw_metrics.text_metrics[DEVICE_SCREEN].tmHeight;
+  POINT second_line = client_point(sample.two_lines, 3 + line_height + line_height / 2);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, second_line);
+  send(WM_LBUTTONUP, 0, second_line);
+  SendMessageA(window, WM_TIMER, kClickTimerId, 0);
+  EXPECT_TRUE(selected(sample.two_lines, sample.two_lines));
+  EXPECT_EQ(view->caret.line, 1);
+  EXPECT_EQ(view_capture_active, 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(MouseModesTest, DraggingSelectsTheSiblingsUnderThePointer) {
   POINT from = client_point(sample.if_construct);
   POINT to = client_point(sample.for_construct);
