@@ -95,7 +95,9 @@ MessageBoxHost* message_box_host() { return g_host ? g_host : platform_message_b
 
 void set_message_box_host(MessageBoxHost* host) { g_host = host; }
 
-int message_box(std::uint16_t id, std::uint16_t style, std::uint16_t help_id, ...) {
+// The help id is taken as unsigned: the parameter before the variable arguments must be one
+// that default promotion leaves as it is.
+int message_box(std::uint16_t id, std::uint16_t style, unsigned help_id, ...) {
   char format[kMessageTextSize];
   load_text(id, format, sizeof format);
 
@@ -108,7 +110,7 @@ int message_box(std::uint16_t id, std::uint16_t style, std::uint16_t help_id, ..
   if (n < 0) message[0] = '\0';
   message[sizeof message - 1] = '\0';
 
-  return show_message(id, style, help_id, message);
+  return show_message(id, style, static_cast<std::uint16_t>(help_id), message);
 }
 
 void show_queued_messages(std::uint16_t* flag) {

@@ -182,7 +182,7 @@ void discard_queued_messages();
 // message id. While start-up runs or an add-in's load request is served the message is
 // queued (at most ten) and the answer is BUTTON_OK at once. When memory ran out the
 // emergency reserve is freed around the box and taken again afterwards.
-int message_box(std::uint16_t id, std::uint16_t style, std::uint16_t help_id, ...);
+int message_box(std::uint16_t id, std::uint16_t style, unsigned help_id, ...);
 
 // The cursor to show while working: the one shown now while the print progress dialog is
 // open (so that its own cursor stays), else the hourglass.

@@ -319,7 +319,9 @@ TEST(SourceMarkersTest, ConditionalDirectivesAroundABody) {
     const DirectiveBalance b = conditional_balance(c.text, std::strlen(c.text), false);
     EXPECT_EQ(b.straddles, c.straddles);
     EXPECT_EQ(b.fixable, c.fixable);
-    if (b.fixable) EXPECT_EQ(std::string(c.text, b.hoist), c.hoisted);
+    if (b.fixable) {
+      EXPECT_EQ(std::string(c.text, b.hoist), c.hoisted);
+    }
   }
 }
 

@@ -47,7 +47,9 @@ class RealSourceTest : public ::testing::Test, protected SourceFiles {
     w.copy = save_copy(first.root, dir_.path("copy-" + name));
     tree::TreeGuard second(open(dir_.path("saved-" + name)));
     EXPECT_NE(second.root, nullptr) << name << ": the saved file does not open again";
-    if (second.root) EXPECT_EQ(save(second.root, dir_.path("saved2-" + name)), w.saved) << name;
+    if (second.root) {
+      EXPECT_EQ(save(second.root, dir_.path("saved2-" + name)), w.saved) << name;
+    }
     return w;
   }
 };

@@ -497,7 +497,9 @@ TEST_F(ErrorFileTest, ManyMultiLineCommentsOpenUntilTheTableBound) {
     EXPECT_EQ(errors.exists(), !c.expected.empty()) << c.bound;
     errors.close();
     values.release();
-    if (!c.expected.empty()) EXPECT_EQ(TempSettingsDir::read(err), c.expected);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(TempSettingsDir::read(err), c.expected);
+    }
   }
 }
 

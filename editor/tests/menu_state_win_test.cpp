@@ -168,8 +168,9 @@ class MenuStateWindowTest : public ::testing::Test {
   // Every command the toolbar seam heard of is in the state the menu shows.
   void expect_buttons_follow_menu() {
     for (const auto& [id, enabled] : g_buttons)
-      if (GetMenuState(menu, id, MF_BYCOMMAND) != static_cast<UINT>(-1))
+      if (GetMenuState(menu, id, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
         EXPECT_EQ(enabled, !gray_by_command(menu, id)) << id;
+      }
   }
 
   test::RenderStateGuard guard;

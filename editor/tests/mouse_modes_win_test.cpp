@@ -311,7 +311,9 @@ TEST_F(MouseModesTest, TheCaptureNeverOutlivesItsCause) {
     EXPECT_EQ(view_capture_active, 1);
     EXPECT_EQ(GetCapture(), window) << "every press takes the mouse";
     c.lose(window, frame);
-    if (c.inside_selection) EXPECT_TRUE(selected(sample.while_construct, sample.while_construct));
+    if (c.inside_selection) {
+      EXPECT_TRUE(selected(sample.while_construct, sample.while_construct));
+    }
     EXPECT_EQ(view_capture_active, 0);
     EXPECT_NE(GetCapture(), window);
     if (GetCapture()) ReleaseCapture();

@@ -254,7 +254,9 @@ TEST(NavigationMovesTest, EveryMoveFromEveryPlaceGivesASelectableRange) {
           EXPECT_TRUE(list_contains(r.last, r.first));
           EXPECT_NE(get_enclosing_segment(r.first), t.sub);
           EXPECT_FALSE(is_navigation_skipped(r.first));
-          if (r.first == r.last) EXPECT_EQ(r.direction, SELECT_SINGLE);
+          if (r.first == r.last) {
+            EXPECT_EQ(r.direction, SELECT_SINGLE);
+          }
         }
       }
     }

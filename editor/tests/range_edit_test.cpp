@@ -176,8 +176,12 @@ TEST_P(EncloseTest, PutsBothStatementsIntoTheReceivingList) {
   EXPECT_EQ(list, a);
   EXPECT_EQ(a->next, b);
   // A switch branch keeps its break behind what it receives; other lists hold just the two.
-  if (b->next) EXPECT_EQ(b->next->kind, KIND_BREAK);
-  if (made->kind != KIND_SWITCH) EXPECT_EQ(b->next, nullptr);
+  if (b->next) {
+    EXPECT_EQ(b->next->kind, KIND_BREAK);
+  }
+  if (made->kind != KIND_SWITCH) {
+    EXPECT_EQ(b->next, nullptr);
+  }
   EXPECT_EQ(world.view->selection_first, made);
   expect_sound();
   const std::string after = bytes();

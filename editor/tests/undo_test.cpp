@@ -87,7 +87,9 @@ TEST(UndoTextTest, SourcesByCommand) {
     SCOPED_TRACE(c.command);
     UndoTextSource s = undo_text_source(c.command);
     EXPECT_EQ(s.kind, c.kind);
-    if (c.kind != UNDO_TEXT_PLAIN) EXPECT_EQ(s.id, c.id);
+    if (c.kind != UNDO_TEXT_PLAIN) {
+      EXPECT_EQ(s.id, c.id);
+    }
   }
 }
 

@@ -90,7 +90,9 @@ TEST(FileTransferLibrary, LoadsByNameAnswers17AndExportsBothSpellings) {
     SCOPED_TRACE(upper);
     FARPROC a = GetProcAddress(library.module, upper);
     EXPECT_NE(a, nullptr);
-    if (bound) EXPECT_EQ(GetProcAddress(library.module, bound), a) << bound;
+    if (bound) {
+      EXPECT_EQ(GetProcAddress(library.module, bound), a) << bound;
+    }
     // Names are exported undecorated only.
     EXPECT_EQ(GetProcAddress(library.module, (std::string("_") + upper).c_str()), nullptr);
     EXPECT_EQ(GetProcAddress(library.module, (std::string(upper) + "@0").c_str()), nullptr);
