@@ -18,13 +18,6 @@
 #include "editor/undo.h"
 #include "editor/view_host.h"
 
-// The helpers of the core tests that read, save and compile sources; this executable does
-// not link them otherwise.
-#include "core/tests/compile_support.cpp"
-#include "core/tests/message_box_support.cpp"
-#include "core/tests/profile_support.cpp"
-#include "core/tests/source_files_support.cpp"
-
 namespace zent {
 namespace {
 
