@@ -136,7 +136,7 @@ class EditPropertyTest : public ::testing::Test {
 TEST_F(EditPropertyTest, RandomSequencesKeepTheTreeSoundAndUndoRestoresItExactly) {
   std::mt19937 rng(20261227);
   int changed[EDIT_KIND_COUNT] = {};
-  const int kSequences = 1200;
+  const int kSequences = 3000;
   const int kStepsPerSequence = 6;
   for (int sequence = 0; sequence < kSequences; ++sequence) {
     world.show(test::build_random_tree(rng, std::uniform_int_distribution<int>(2, 7)(rng), 2));
