@@ -23,7 +23,13 @@ inline bool capture_window(HWND window, ScreenPicture* picture) {
   if (!IsWindow(window) || !picture) return false;
   SetForegroundWindow(window);
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Sleep(300);
+  // What was painted reaches the screen when the thread looks at its queue; looking without
+  // taking anything leaves the test's messages where they are (a held mouse button too).
+  for (int round = 0; round < 3; ++round) {
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+    Sleep(100);
+  }
   RECT r;
   GetWindowRect(window, &r);
   const int width = r.right - r.left, height = r.bottom - r.top;
