@@ -9,6 +9,7 @@
 #include "app/resources/settings_dialogs_ids.h"
 #include "app/settings_dialogs.h"
 
+#include "core/platform/directory_chooser_win.h"
 #include "core/platform/message_box.h"
 #include "core/platform/texts.h"
 #include "core/settings/settings.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr WORD kFieldDoubleClick = 0x1000;
 constexpr int kBrowseTextSize = 518;
 const char kFieldProcProperty[] = "ZentFieldProc";
-const char kFocusDirectoriesProperty[] = "ZentFocusDirectories";
 
 HINSTANCE program_instance() { return GetModuleHandleA(nullptr); }
 
@@ -413,28 +413,7 @@ INT_PTR CALLBACK GENSAVEOPT_PROC(HWND dialog, UINT message, WPARAM wparam, LPARA
 }
 
 UINT_PTR CALLBACK HOOK_DIR_PROC(HWND dialog, UINT message, WPARAM, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      for (int id : {IDC_DIR_TYPE_LABEL, IDC_DIR_TYPE_LIST, IDC_DIR_FILE_NAME_LABEL,
-                     IDC_DIR_FILE_NAME, IDC_DIR_FILE_LIST})
-        if (HWND c = GetDlgItem(dialog, id)) ShowWindow(c, SW_HIDE);
-      // Any name will do: the dialog returns the directory it was in with it.
-      SetDlgItemTextA(dialog, IDC_DIR_FILE_NAME, "Junk");
-      SetPropA(dialog, kFocusDirectoriesProperty, reinterpret_cast<HANDLE>(1));
-      return TRUE;
-    case WM_PAINT:
-      // The system's dialog sets its own focus after the hook; the first paint comes later.
-      if (GetPropA(dialog, kFocusDirectoriesProperty)) {
-        RemovePropA(dialog, kFocusDirectoriesProperty);
-        SetFocus(GetDlgItem(dialog, IDC_DIR_LIST));
-      }
-      return FALSE;
-    case WM_DESTROY:
-      RemovePropA(dialog, kFocusDirectoriesProperty);
-      return FALSE;
-    default:
-      return FALSE;
-  }
+  return directory_chooser_hook(dialog, message);
 }
 
 int choose_directory(HWND owner, const char* start_dir, unsigned title_id, unsigned help_id,

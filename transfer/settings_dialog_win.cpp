@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/platform/directory_chooser_win.h"
 #include "core/platform/helpers.h"
 #include "transfer/langres_win.h"
 #include "transfer/settings_dialog.h"
@@ -14,11 +15,6 @@ namespace zent {
 namespace {
 
 using namespace settings_ctl;
-
-constexpr const char* kFocusDirectoriesProperty = "ZentFtlFocusDirectories";
-// Controls of the old-style Open dialog that the directory chooser hides.
-constexpr int kFileTypeLabel = 1089, kFileTypeList = 1136, kFileNameLabel = 1090, kFileNameEdit = 1152,
-              kFileList = 1120, kDirectoryList = 1121;
 
 struct SettingsSession {
   SettingsRecord record;
@@ -267,27 +263,7 @@ INT_PTR CALLBACK DEF_FOLGE_VER_PROC(HWND dialog, UINT message, WPARAM wparam, LP
 }
 
 UINT_PTR CALLBACK HOOK_DIR_PROC(HWND dialog, UINT message, WPARAM, LPARAM) {
-  switch (message) {
-    case WM_INITDIALOG:
-      for (int id : {kFileNameLabel, kFileNameEdit, kFileList, kFileTypeLabel, kFileTypeList})
-        if (HWND c = GetDlgItem(dialog, id)) ShowWindow(c, SW_HIDE);
-      // Any name will do: the dialog returns the directory it was in with it.
-      SetDlgItemTextA(dialog, kFileNameEdit, "Junk");
-      SetPropA(dialog, kFocusDirectoriesProperty, reinterpret_cast<HANDLE>(1));
-      return TRUE;
-    case WM_PAINT:
-      // The system's dialog sets its own focus after the hook; the first paint comes later.
-      if (GetPropA(dialog, kFocusDirectoriesProperty)) {
-        RemovePropA(dialog, kFocusDirectoriesProperty);
-        SetFocus(GetDlgItem(dialog, kDirectoryList));
-      }
-      return FALSE;
-    case WM_DESTROY:
-      RemovePropA(dialog, kFocusDirectoriesProperty);
-      return FALSE;
-    default:
-      return FALSE;
-  }
+  return directory_chooser_hook(dialog, message);
 }
 
 }  // extern "C"
