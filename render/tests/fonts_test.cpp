@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,9 +19,10 @@ namespace {
 
 // --- Building records --------------------------------------------------------------------
 
+// The text cut to the field, the rest of the field zero.
 void set_text(char* field, std::size_t size, const char* text) {
   std::memset(field, 0, size);
-  std::strncpy(field, text, size - 1);
+  std::memcpy(field, text, std::min(std::strlen(text), size - 1));
 }
 
 // A record as the font dialog leaves it: the LOGFONT agrees with the chosen values.
