@@ -40,6 +40,8 @@ bool closing_now() { return program_closing(); }
 
 HWND frame() { return frame_window; }
 
+constexpr UINT kSaveCommand = 2210;
+
 std::uint16_t running_command() { return current_command; }
 
 void mode_prompt(unsigned id) { set_mode_prompt(static_cast<std::uint16_t>(id)); }
@@ -196,7 +198,17 @@ void renew_window_titles() {
   set_window_titles(title);
 }
 
-void document_state_changed() { renew_window_titles(); }
+void update_save_command(HWND frame_handle) {
+  HMENU menu = frame_handle ? GetMenu(frame_handle) : nullptr;
+  if (!menu) return;
+  // Save is offered exactly while there is something to save.
+  enable_command(menu, kSaveCommand, app_state && app_state->document_modified != 0);
+}
+
+void document_state_changed() {
+  renew_window_titles();
+  update_save_command(frame());
+}
 
 std::uint32_t disable_modeless_tool_windows() {
   ToolWindowStates states = {};

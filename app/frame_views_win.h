@@ -22,6 +22,8 @@ void show_loading_titles();
 // The window of the current diagram view (null when none).
 HWND current_diagram_window();
 void focus_current_diagram_window();
+// Save (and its button) enabled exactly while the document is marked modified.
+void update_save_command(HWND frame);
 // Whether the current diagram window is maximized (its system menu then leads the menu bar).
 bool diagram_window_maximized();
 // The Overview, Page preview or tool box window.

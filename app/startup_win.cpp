@@ -493,6 +493,7 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   if (app_state->show_command) reopen_tool_windows();        // 37
   EnableWindow(frame, TRUE);                                 // 38
   focus_current_diagram_window();
+  update_save_command(frame);
   SetCursor(arrow_cursor);
   const AppState& s = *app_state;                            // 39
   if (opened || s.batch_generate_all || s.open_dialog_at_start) {

@@ -306,6 +306,26 @@ TEST_F(EditCommands, EveryEncloseCommandWrapsTheSelection) {
   }
 }
 
+// Save is offered exactly while there is something to save: not after a save, again after
+// an edit and after its Undo; Ctrl+S does nothing while Save is gray.
+TEST_F(EditCommands, SaveIsOfferedOnlyWhileTheDocumentHasChanges) {
+  s().saved();
+  EXPECT_FALSE(s().enabled(CMD_SAVE)) << "nothing to save";
+  s().click_statement();
+  s().command(CMD_DUPLICATE);
+  EXPECT_TRUE(s().enabled(CMD_SAVE)) << "after Duplicate";
+  const std::string changed = s().saved();
+  EXPECT_FALSE(s().enabled(CMD_SAVE)) << "after Save";
+  s().command(CMD_UNDO);
+  EXPECT_TRUE(s().enabled(CMD_SAVE)) << "after Undo";
+  s().key('S', {VK_CONTROL});
+  EXPECT_FALSE(s().enabled(CMD_SAVE)) << "Ctrl+S saves while Save is offered";
+  EXPECT_EQ(s().saved(), original());
+  s().key('S', {VK_CONTROL});  // gray: nothing happens
+  EXPECT_FALSE(s().enabled(CMD_SAVE));
+  EXPECT_NE(changed, original());
+}
+
 TEST_F(EditCommands, DuplicateCopyMoveAndDeleteByMenuAndAccelerator) {
   const Way duplicate[] = {{"Duplicate", CMD_DUPLICATE, 0, {}}, {"Ctrl+L", 0, 'L', {VK_CONTROL}}};
   for (const Way& c : duplicate) {
