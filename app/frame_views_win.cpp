@@ -10,6 +10,7 @@
 #include "app/frame_state.h"
 #include "app/help_status.h"
 #include "app/help_status_win.h"
+#include "app/resources/frame_ids.h"
 #include "app/startup_win.h"
 #include "core/document/document.h"
 #include "core/formats/text_stream.h"
@@ -39,8 +40,6 @@ std::intptr_t view_window_message(WindowRef window, unsigned message, std::uintp
 bool closing_now() { return program_closing(); }
 
 HWND frame() { return frame_window; }
-
-constexpr UINT kSaveCommand = 2210;
 
 std::uint16_t running_command() { return current_command; }
 
@@ -202,7 +201,7 @@ void update_save_command(HWND frame_handle) {
   HMENU menu = frame_handle ? GetMenu(frame_handle) : nullptr;
   if (!menu) return;
   // Save is offered exactly while there is something to save.
-  enable_command(menu, kSaveCommand, app_state && app_state->document_modified != 0);
+  enable_command(menu, CMD_SAVE, app_state && app_state->document_modified != 0);
 }
 
 void document_state_changed() {

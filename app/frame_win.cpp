@@ -538,10 +538,7 @@ int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
     result = run_handler(frame, route, id, code, control);
     if (route.mark_after) current_command = static_cast<std::uint16_t>(id);
     // The menu (and its buttons) follow what the command changed.
-    if (IsWindow(frame)) {
-      update_command_states(frame);
-      update_save_command(frame);
-    }
+    if (IsWindow(frame)) update_command_states(frame);
   }
   report_out_of_memory();
   report_out_of_disk_space(static_cast<unsigned char>(full_disk_drive));

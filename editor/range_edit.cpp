@@ -271,6 +271,11 @@ int complete_move(ViewWindow* view) {
   Construct* source_segment = get_enclosing_segment(source.first);
   Construct* root = move_range_to(source, target, root_now());
   if (!stands_at(source.first, target)) {
+    // The target could not take the range: it goes back where it was, as no step holds it.
+    const bool still_there = source.role == ROLE_ROOT ? list_contains(source.first, root)
+                                                      : stands_at(source.first, source);
+    if (!still_there)
+      root = insert_range_at(source.role, source.anchor, source.last, source.first, root);
     set_root(root);
     return 0;
   }

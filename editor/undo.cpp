@@ -292,7 +292,8 @@ void end_command_group(WindowRef window, ViewWindow* view) {
 }
 
 UndoGroup* abort_command_group(WindowRef window, ViewWindow* view, UndoGroup* group) {
-  if (!group) group = current_undo_group;
+  // Only a group that is still open is undone: a committed one is the user's last command.
+  if (group != running_undo_group()) group = running_undo_group();
   if (group) {
     undo_group_now(window, view, group);
     UndoGroup* older = group->older;

@@ -244,19 +244,12 @@ ViewWindow* activate_view(ViewWindow* deactivated, ViewWindow* activated) {
   if (!activated || activated == deactivated) return activated;
   const ViewHost& host = view_host();
   if (picking_in_group() && deactivated) {
-    // The pending command goes on in the activated window.
-    bool held = g_handed_over.from == deactivated;
-    UndoStep* earlier = held ? g_handed_over.earlier_switch : nullptr;
-    if (held) {
-      g_handed_over = HandedOverPick{};
-    } else {
-      drop_handed_over_pick();
-      held = view_capture_active != 0;
-      if (held) {
-        earlier = take_view_switch_step();
-        picking_window_switch(deactivated->window, false);
-      }
-    }
+    // The pending command goes on in the activated window; a window that was not told of
+    // its deactivation (a direct call) hands the pick over now.
+    if (g_handed_over.from != deactivated) view_losing_activation(deactivated);
+    const bool held = g_handed_over.from == deactivated;
+    UndoStep* earlier = g_handed_over.earlier_switch;
+    g_handed_over = HandedOverPick{};
     record_view_switch(deactivated, activated, earlier);
     current_view = activated;
     if (host.invalidate_tool_windows) host.invalidate_tool_windows(g_root);
@@ -302,37 +295,32 @@ void show_tree_in_views(Construct* top) {
 
 namespace {
 
-// The segments around the constructs that undo steps take away or bring back count as shown
-// too: a body discarded after a save would cut those constructs off their steps.
-std::vector<Construct*> g_undo_segments;
+int ring_view_count() { return view_ring_size(g_ring); }
 
-void add_undo_segment(Construct* c, bool itself) {
-  Construct* segment = itself && c && c->kind == KIND_SEGMENT ? c : get_enclosing_segment(c);
-  if (segment) g_undo_segments.push_back(segment);
+Construct* ring_shown_segment(int index) {
+  std::vector<ViewWindow*> all = ring_records(g_ring);
+  return index >= 0 && index < static_cast<int>(all.size()) ? all[index]->shown_segment : nullptr;
 }
 
-void collect_undo_segments() {
-  g_undo_segments.clear();
+// The segment around a construct of an undo step (the anchor may be the segment itself).
+bool step_needs_segment(const Construct* c, bool itself, const Construct* segment, bool or_nested) {
+  const Construct* around = itself && c && c->kind == KIND_SEGMENT ? c : get_enclosing_segment(c);
+  if (!around) return false;
+  return or_nested ? segment_encloses(segment, around) : around == segment;
+}
+
+// The segments around the constructs that undo steps take away or bring back stay in
+// memory: a body discarded after a save would cut those constructs off their steps.
+bool ring_keeps_segment(const Construct* segment, bool or_nested) {
   for (UndoGroup* kept : {current_undo_group, previous_undo_group})
     for (UndoGroup* g = kept; g; g = g->older)
       for (UndoStep* step = g->steps; step; step = step->older) {
         if (step->op > UNDO_MOVED_FROM) continue;
-        add_undo_segment(step->payload.range.first, false);
-        add_undo_segment(step->payload.range.anchor, true);
+        if (step_needs_segment(step->payload.range.first, false, segment, or_nested) ||
+            step_needs_segment(step->payload.range.anchor, true, segment, or_nested))
+          return true;
       }
-}
-
-int ring_view_count() {
-  collect_undo_segments();
-  return view_ring_size(g_ring) + static_cast<int>(g_undo_segments.size());
-}
-
-Construct* ring_shown_segment(int index) {
-  std::vector<ViewWindow*> all = ring_records(g_ring);
-  const int windows = static_cast<int>(all.size());
-  if (index >= windows && index - windows < static_cast<int>(g_undo_segments.size()))
-    return g_undo_segments[index - windows];
-  return index >= 0 && index < windows ? all[index]->shown_segment : nullptr;
+  return false;
 }
 
 bool ring_holds(const Construct* c) {
@@ -391,6 +379,7 @@ void install_view_hooks() {
   ViewRing ring;
   ring.view_count = ring_view_count;
   ring.shown_segment = ring_shown_segment;
+  ring.keeps_segment = ring_keeps_segment;
   ring.holds_construct = ring_holds;
   ring.replace_construct = ring_replace;
   set_view_ring(ring);

@@ -120,11 +120,7 @@ GlobalHandle remove_transfers_at(GlobalHandle first, const std::vector<std::size
       } else {
         head = next;
       }
-      {
-        LockedBlock<TransferEntry> e(h);
-        if (e) e->next = nullptr;
-      }
-      free_list_of_transfers(h);
+      free_transfer_entry(h);
     } else {
       kept_tail = h;
     }
@@ -264,7 +260,7 @@ GlobalHandle make_wildcard_transfers(const TransferEditRecord& record, const std
     GlobalHandle h = new_transfer_entry();
     LockedBlock<TransferEntry> e(h);
     if (!e) {
-      if (h) global_free(h);
+      free_transfer_entry(h);
       free_list_of_transfers(head);
       return nullptr;
     }
@@ -272,6 +268,11 @@ GlobalHandle make_wildcard_transfers(const TransferEditRecord& record, const std
     e->next = nullptr;
     if (tail) {
       LockedBlock<TransferEntry> t(tail);
+      if (!t) {
+        free_transfer_entry(h);
+        free_list_of_transfers(head);
+        return nullptr;
+      }
       t->next = h;
     } else {
       head = h;

@@ -102,7 +102,8 @@ std::uint32_t parse_ftos_wait_time(const char* value);
 void quote_command_setting(const char* command, char* out, std::size_t size);
 
 // The paths of the DOS command files ~FT.BAT and ~FT1.BAT, upper-cased, in the directory of
-// `temp_file_name` (a temporary file name the system made). False when they do not fit.
+// `temp_file_name` (everything up to its last backslash: a temporary file name, or the
+// temporary directory itself with its closing backslash). False when they do not fit.
 bool make_command_file_paths(const char* temp_file_name, char* ft_bat, char* ft1_bat,
                              std::size_t size);
 

@@ -20,14 +20,12 @@ int init_transfer_library(HINSTANCE instance) {
   // The program that loaded the library carries the LanguageResource.
   set_language_main_program(GetModuleHandleA(nullptr));
   g_app_term_message = RegisterWindowMessageA("FtAppTermMsg");
+  // The command files go into the temporary directory (the one a temporary file name would
+  // be made in; asking for such a name would create and delete a file on every load). The
+  // system answers in ANSI already: the paths need no conversion from OEM.
   char directory[MAX_PATH] = "";
-  char temp[MAX_PATH] = "";
   const DWORD n = GetTempPathA(sizeof directory, directory);
-  // The system answers in ANSI already: the paths need no conversion from OEM.
-  if (n > 0 && n < sizeof directory && GetTempFileNameA(directory, "FT", 0, temp)) {
-    make_command_file_paths(temp, g_ft_bat, g_ft1_bat, sizeof g_ft_bat);
-    DeleteFileA(temp);
-  }
+  if (n > 0 && n < sizeof directory) make_command_file_paths(directory, g_ft_bat, g_ft1_bat, sizeof g_ft_bat);
   return 1;
 }
 

@@ -675,6 +675,7 @@ void commit_segment_offsets(Construct* list) { walk_offsets(list, true); }
 // --- Shown segments ------------------------------------------------------------------------------
 
 bool is_segment_shown(const Construct* segment) {
+  if (segment && g_ring.keeps_segment && g_ring.keeps_segment(segment, false)) return true;
   if (!segment || !g_ring.view_count || !g_ring.shown_segment) return false;
   int count = g_ring.view_count();
   for (int i = 0; i < count; ++i)
@@ -683,6 +684,7 @@ bool is_segment_shown(const Construct* segment) {
 }
 
 bool is_segment_or_nested_shown(const Construct* segment) {
+  if (segment && g_ring.keeps_segment && g_ring.keeps_segment(segment, true)) return true;
   if (!segment || !g_ring.view_count || !g_ring.shown_segment) return false;
   int count = g_ring.view_count();
   for (int i = 0; i < count; ++i) {

@@ -43,9 +43,13 @@ struct TextStream;
 //     segment, a selection or caret on it is cleared, a pending range on it is cancelled and
 //     an undo step that refers to it is dropped with the steps before it. Afterwards
 //     holds_construct(old) must be false.
+//   keeps_segment: whether something besides the windows (the undo history) still needs the
+//     body of this segment in memory, or with `or_nested` that of a segment inside it; such a
+//     segment counts as shown.
 struct ViewRing {
   int (*view_count)() = nullptr;
   Construct* (*shown_segment)(int index) = nullptr;
+  bool (*keeps_segment)(const Construct* segment, bool or_nested) = nullptr;
   bool (*holds_construct)(const Construct* c) = nullptr;
   void (*replace_construct)(const Construct* old, Construct* replacement) = nullptr;
 };

@@ -150,6 +150,24 @@ TEST_F(RangeEditTest, AMoveOntoItsOwnPlaceDoesNothing) {
   EXPECT_EQ(bytes(), before);
 }
 
+// A place whose construct has no list of that role cannot take the range: the Move is
+// refused and the range stays where it was, in the tree.
+TEST_F(RangeEditTest, AMoveToAPlaceThatCannotTakeTheRangeLeavesItWhereItWas) {
+  Construct* a = new_statement("a;");
+  Construct* b = new_statement("b;");
+  world.show(top_with(link_list({a, b})));
+  const std::string before = bytes();
+  ASSERT_TRUE(world.begin(2360));
+  move_source_range = range_place(b, b);
+  insert_target_range = {b, b, a, ROLE_BODY};  // a statement has no body
+  EXPECT_EQ(complete_move(world.view), 0);
+  EXPECT_EQ(a->next, b);
+  EXPECT_EQ(b->back, a);
+  abort_command_group(nullptr, world.view, current_undo_group);
+  EXPECT_EQ(bytes(), before);
+  expect_sound();
+}
+
 struct EncloseCase {
   const char* name;
   std::uint16_t insert_command;

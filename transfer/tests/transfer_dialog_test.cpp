@@ -236,10 +236,19 @@ TEST(TransferEditDialog, WildcardAddGivesOneTransferPerFileWithItsName) {
 TEST(TransferEditDialog, AWildcardAddOutOfMemoryLeavesNothing) {
   TransferEditRecord r{};
   TransferEntry none{};
+  const std::size_t alive = transfer_entries_alive();
   for (std::uint32_t nth = 1; nth <= 3; ++nth) {
     global_memory_fail_at(GLOBAL_OP_ALLOC, nth);
     EXPECT_EQ(make_wildcard_transfers(r, "c:\\", {"A", "B", "C"}, none), nullptr) << nth;
     global_memory_clear_failures();
+    EXPECT_EQ(transfer_entries_alive(), alive) << nth;
+  }
+  // A block that is had but cannot be locked is given back too.
+  for (std::uint32_t nth = 1; nth <= 3; ++nth) {
+    global_memory_fail_at(GLOBAL_OP_LOCK, nth);
+    EXPECT_EQ(make_wildcard_transfers(r, "c:\\", {"A", "B", "C"}, none), nullptr) << nth;
+    global_memory_clear_failures();
+    EXPECT_EQ(transfer_entries_alive(), alive) << nth;
   }
 }
 
