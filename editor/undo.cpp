@@ -487,11 +487,12 @@ void rollback_undo_steps(UndoGroup* group, UndoStep* mark) {
 
 void replay_window_states(UndoGroup* group, ViewWindow* view) {
   (void)view;
-  if (!group) return;
-  // Oldest first, as the refreshes happened.
-  std::vector<UndoStep*> steps;
-  for (UndoStep* s = group->window_state_list; s; s = s->older) steps.insert(steps.begin(), s);
-  for (UndoStep* s : steps) {
+  if (!group || !group->window_state_list) return;
+  // Oldest first, as the refreshes happened: down the older links, then back up the newer
+  // ones (nothing is allocated while Undo runs).
+  UndoStep* oldest = group->window_state_list;
+  while (oldest->older) oldest = oldest->older;
+  for (UndoStep* s = oldest; s; s = s->newer) {
     if (s->op == UNDO_VIEW_REFRESH) {
       ViewWindow* v = view_of_ref(s->payload.refresh.view);
       if (v && v->shown_segment)
@@ -501,10 +502,9 @@ void replay_window_states(UndoGroup* group, ViewWindow* view) {
       ViewWindow* v = view_of_ref(s->payload.state.view);
       if (!v) continue;
       bool repainted = false;
-      for (UndoStep* r : steps)
-        if (r->op == UNDO_VIEW_REFRESH && r->payload.refresh.view == s->payload.state.view &&
-            (r->payload.refresh.flags & REFRESH_FRAME))
-          repainted = true;
+      for (UndoStep* r = group->window_state_list; r && !repainted; r = r->older)
+        repainted = r->op == UNDO_VIEW_REFRESH && r->payload.refresh.view == s->payload.state.view &&
+                    (r->payload.refresh.flags & REFRESH_FRAME);
       if (!repainted) redraw_selection_highlight(v);
     }
   }
