@@ -261,17 +261,20 @@ ViewWindow* activate_view(ViewWindow* deactivated, ViewWindow* activated) {
   return activated;
 }
 
-void set_view_segment(ViewWindow* view, Construct* segment, std::uint16_t flags) {
-  if (!view) return;
+int set_view_segment(ViewWindow* view, Construct* segment, std::uint16_t flags) {
+  if (!view) return 0;
   // A shown body is laid out and painted: it must be resident in full.
-  if (segment && segment->kind == KIND_SEGMENT && !(segment_flags(segment) & SEGMENT_BODY_LOADED))
-    load_segment_body(segment);
+  // A body that lies on file and cannot be read is not shown.
+  if (segment && segment->kind == KIND_SEGMENT && !(segment_flags(segment) & SEGMENT_BODY_LOADED) &&
+      !load_segment_body(segment) && (segment_flags(segment) & (SEGMENT_BODY_ON_FILE | SEGMENT_SKELETON)))
+    return 0;
   view->shown_segment = segment;
   SegmentInfo* info = segment_info(segment);
   view->segment_id = info ? info->segment_id : 0;
   view->window_org = {0, 0};
   view->painted_segment = nullptr;
   if (flags & VIEW_SEGMENT_CLEAR_SELECTION) forget_selection_state(view);
+  return 1;
 }
 
 void show_tree_in_views(Construct* top) {
@@ -284,8 +287,10 @@ void show_tree_in_views(Construct* top) {
       if (locate_segment_by_id(top, &lookup) == SEARCH_FOUND && lookup.result)
         shown = lookup.result;
     }
-    // Whatever the record selected belonged to the tree that was replaced.
-    set_view_segment(v, shown, VIEW_SEGMENT_CLEAR_SELECTION);
+    // Whatever the record selected belonged to the tree that was replaced; a body that
+    // cannot be read leaves the window on the top segment rather than on the old tree.
+    if (!set_view_segment(v, shown, VIEW_SEGMENT_CLEAR_SELECTION))
+      set_view_segment(v, top, VIEW_SEGMENT_CLEAR_SELECTION);
   }
   for (ViewWindow* v : ring_records(start))
     refresh_view(v->window, v, REFRESH_LAYOUT | REFRESH_FRAME);

@@ -184,7 +184,9 @@ enum ViewSegmentFlags : std::uint16_t {
 // The record shows `segment` (its id remembered, its body made resident), scrolled to the
 // top-left; with
 // VIEW_SEGMENT_CLEAR_SELECTION its selection, text positions and highlight are cleared.
-void set_view_segment(ViewWindow* view, Construct* segment, std::uint16_t flags);
+// 1 when shown; 0 for a null record or when the body cannot be read (the record is then
+// left as it was).
+int set_view_segment(ViewWindow* view, Construct* segment, std::uint16_t flags);
 
 // Each record of the ring, from the current one: the segment with the id it remembers when
 // `top` holds it (bodies on the path made resident), else `top` with the selection cleared.
