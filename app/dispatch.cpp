@@ -8,6 +8,7 @@
 #include "core/model/pool.h"
 #include "core/platform/message_box.h"
 #include "core/platform/texts.h"
+#include "editor/inplace_edit.h"
 
 namespace zent {
 
@@ -154,10 +155,7 @@ bool cut_may_delete(bool copied, bool memory_ran_out, char full_disk) {
   return copied && !memory_ran_out && full_disk == 0;
 }
 
-bool inplace_edit_lets_through(unsigned id) {
-  return between(id, 200, 211) || between(id, 2370, 2383) || between(id, 8450, 8458) ||
-         in(id, {8600, 8605, 8606, 8620}) || between(id, 9901, 9904);
-}
+bool inplace_edit_lets_through(unsigned id) { return is_command_allowed_while_editing(id); }
 
 bool is_command_built(unsigned id) { return id < built_commands.size() && built_commands[id]; }
 

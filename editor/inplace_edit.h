@@ -14,6 +14,7 @@
 
 #include "core/model/construct.h"
 #include "core/platform/message_box.h"  // WindowRef
+#include "editor/text_edit.h"           // EditRect
 
 namespace zent {
 
@@ -82,10 +83,6 @@ struct InplaceGrowth {
 InplaceGrowth compute_inplace_growth(const InplaceGrowthInput& in);
 
 // --- The formatting rectangle --------------------------------------------------------------
-
-struct EditRect {
-  std::int32_t left, top, right, bottom;
-};
 
 // The field's formatting rectangle: from the device's text inset (less one pixel, the
 // offset of the text below the box's top added) to 32767 less the field's screen

@@ -14,6 +14,7 @@
 #include "core/model/factory.h"
 #include "core/platform/helpers.h"
 #include "core/platform/texts.h"
+#include "editor/inplace_edit.h"
 #include "editor/mouse_modes.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
@@ -408,7 +409,9 @@ void remove_view_hooks() {
 
 // --- Scroll arithmetic ---------------------------------------------------------------------
 
-int view_device(const ViewWindow*) { return DEVICE_SCREEN; }
+int view_device(const ViewWindow* view) {
+  return view ? inplace_device_for_window(view->window) : DEVICE_SCREEN;
+}
 
 ViewPair set_centred_window_org(Canvas* dc, Extent extent, ViewPair window_size, ViewPair origin) {
   ViewPair out = origin;
