@@ -17,8 +17,10 @@
 #include "editor/mouse_modes.h"
 #include "editor/range_edit.h"
 #include "editor/segment_title.h"
+#include "editor/text_edit.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
+#include "editor/view_commands.h"
 #include "editor/view_host.h"
 #include "render/colors.h"
 
@@ -32,7 +34,6 @@ EditCommandPlatform g_platform;
 constexpr std::uint16_t kSegmentCommand = FACTORY_SEGMENT;
 constexpr std::uint16_t kStatementCommand = FACTORY_STATEMENT;
 constexpr std::uint16_t kFreeFormatCommand = 5400;
-constexpr std::size_t kJoinBufferSize = 30000;
 
 void post(WindowRef frame, std::uint16_t id) {
   if (g_platform.post_command) g_platform.post_command(frame, id);
@@ -222,13 +223,6 @@ int extract(WindowRef frame, ViewWindow* view, Construct* owner, std::uint16_t r
 
 // --- Refine -------------------------------------------------------------------------------------
 
-bool use_separate_window(unsigned keys) {
-  const bool ctrl = (keys & HELD_KEY_CTRL) != 0, shift = (keys & HELD_KEY_SHIFT) != 0;
-  if (ctrl && !shift) return true;
-  if (shift && !ctrl) return false;
-  return segment_in_separate_window;
-}
-
 int refine(WindowRef frame, ViewWindow* view, Construct* first) {
   const unsigned keys = held();
   const bool below_condition = lies_below_condition(first);
@@ -251,7 +245,7 @@ int refine(WindowRef frame, ViewWindow* view, Construct* first) {
   set_view_segment(trial, segment, VIEW_SEGMENT_CLEAR_SELECTION);
   bool shown = trial->shown_segment == segment;
   ViewWindow* target = view;
-  if (shown && use_separate_window(keys) && g_platform.open_new_view) {
+  if (shown && use_separate_window(keys, segment_in_separate_window) && g_platform.open_new_view) {
     ViewWindow* made = g_platform.open_new_view(trial);
     if (made) target = made;
     else shown = false;
@@ -315,25 +309,12 @@ int text_command(WindowRef frame, ViewWindow* view, std::uint16_t command, Const
 int split_command(WindowRef frame, ViewWindow* view, Construct* first, Construct* last,
                   std::uint16_t role) {
   if (!can_split_selection(first, last, role, view->caret)) return abort_group(frame, view);
-  const char* text = get_construct_text(first);
-  const int offset = text_offset_of_position(text, view->caret, 0);
-  if (commit_edited_text(view, text, offset, kNoTextPosition, kNoTextPosition) != 0)
-    return abort_group(frame, view);
-  commit(frame, view);
-  return 1;
+  return split_or_join_text(window_of(frame, view), view, true);
 }
 
 int join_command(WindowRef frame, ViewWindow* view, Construct* first, Construct* last) {
   if (!can_join_selection(first, last)) return abort_group(frame, view);
-  char* buffer = static_cast<char*>(alloc_block(kJoinBufferSize));
-  if (!buffer) return abort_group(frame, view);
-  join_range_texts(buffer, first, last);
-  const TextPosition start = {0, 0};
-  const int failed = commit_edited_text(view, buffer, -1, start, start);
-  free_block(buffer);
-  if (failed) return abort_group(frame, view);
-  commit(frame, view);
-  return 1;
+  return split_or_join_text(window_of(frame, view), view, false);
 }
 
 }  // namespace

@@ -217,7 +217,8 @@ bool hold_bodies_of_undo_steps();
 
 // The command of a double click on first..last with the keys held (HeldKeyBits): a segment
 // 6000, a call 6350, a joinable range without keys 2329 (Join), a single text construct the
-// edit command of the keys (Alt 2325, Ctrl 2323, Shift 2320, none 2320), else 0.
+// edit command of the keys (`edit_command_from_keys`, editor/text_edit.h: Alt 2325, Ctrl 2323,
+// Shift 2320, none as `DefaultEditor` says, other combinations none), else 0.
 std::uint16_t get_double_click_command(const Construct* first, const Construct* last, unsigned keys);
 // Sends the double-click command of first..last to the frame when it is non-zero and its
 // menu item is enabled; true when sent.

@@ -5,8 +5,10 @@
 
 #include "core/formats/segment_bodies.h"
 #include "core/platform/helpers.h"
+#include "core/settings/settings.h"
 #include "editor/edit_commands.h"
 #include "editor/menu_state.h"
+#include "editor/text_edit.h"
 #include "render/colors.h"
 #include "render/keywords.h"
 
@@ -174,11 +176,8 @@ std::uint16_t get_double_click_command(const Construct* first, const Construct* 
   if (first != last && (keys & (HELD_KEY_SHIFT | HELD_KEY_CTRL | HELD_KEY_ALT)) == 0 &&
       can_join_selection(first, last))
     return EDIT_CMD_JOIN;
-  if (first == last && is_text_construct(first)) {
-    if (keys & HELD_KEY_ALT) return EDIT_CMD_EXTERNAL;
-    if (keys & HELD_KEY_CTRL) return EDIT_CMD_WINDOW;
-    return EDIT_CMD_TEXT;
-  }
+  if (first == last && is_text_construct(first))
+    return edit_command_from_keys(keys, editor_settings ? editor_settings->default_editor : 0);
   return 0;
 }
 

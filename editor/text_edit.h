@@ -126,6 +126,10 @@ enum EditCommitResult : int {
 // state's text-confirmed flag is cleared whatever the result.
 int commit_construct_text(ViewWindow* view, const char* text, TextPosition caret, TextPosition anchor);
 
+// Whether the texts of first..last joined with CR LF (as `join_range_texts` joins them) fit
+// into 29988 characters; a longer text would be cut, and must not be edited as one.
+bool selection_text_fits(const Construct* first, const Construct* last);
+
 // Split (split = true, at the view's text caret) or Join of the selection's joined texts; the
 // running group is committed, or aborted when the text is empty or the commit failed.
 // 1 when committed.
