@@ -60,6 +60,10 @@ int count_text_line_breaks(const char* text);
 // segment are tagged with it, so that its own title is left out of its bound.
 class BodyLineIndex {
  public:
+  struct Entry {
+    std::uint16_t line;
+    const Construct* title_of;  // the segment whose title holds it, else null
+  };
   // Collects the lines of the body `body` (the first construct of a list).
   void build(const Construct* body);
   bool built() const { return built_; }
@@ -71,10 +75,6 @@ class BodyLineIndex {
   bool line_can_lie_in(const Construct* segment, unsigned line) const;
 
  private:
-  struct Entry {
-    std::uint16_t line;
-    const Construct* title_of;  // the segment whose title holds it, else null
-  };
   std::vector<Entry> entries_;
   bool built_ = false;
 };
@@ -99,9 +99,9 @@ void free_line_query(LineQuery* query);
 // Looks for the construct of `line` from the top segment, starting from a copy of `source`
 // (the current window's record) moved to the top: a pass that enters unloaded bodies only
 // where the line can lie, then, unless `no_second_pass` or when the first found something, a
-// pass that enters every body. 0 for an invalid line or when nothing was found (the query
-// still tells the preceding candidate then); 1 when found. An exact match is selected in the
-// working view, which shows its segment.
+// pass that enters every body. 0 for an invalid line (or no memory for the working record);
+// else 1, and the query tells what was found: an exact match is selected in the working
+// view, which shows its segment; without one the preceding candidate is kept.
 int find_line_element(unsigned line, LineQuery* query, bool no_second_pass, const ViewWindow* source);
 // The same from `current_view`.
 int find_line_element(unsigned line, LineQuery* query, bool no_second_pass);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/model/construct.h"  // Rect
 #include "core/platform/global_memory.h"
@@ -64,8 +65,8 @@ bool selector_set_index(SelectorModel* model, int index);
 // Copies string `index` into `buffer` (at most `size` bytes, terminated): 0. A negative index
 // or one not below the count empties the buffer (when it has room) and answers -1.
 int selector_get_text(const SelectorModel* model, int index, char* buffer, std::size_t size);
-// The text of string `index` (valid until the string list changes); null outside.
-const char* selector_text(const SelectorModel* model, int index);
+// The whole text of string `index` into *out; false (out emptied) outside the list.
+bool selector_string(const SelectorModel* model, int index, std::string* out);
 // Frees every string and the list.
 void selector_clear(SelectorModel* model);
 

@@ -51,6 +51,9 @@ struct ViewCommandHooks {
   // The text of the frame menu's item `id` into `buffer` (size bytes); false when the menu
   // has no such item.
   bool (*menu_item_text)(WindowRef frame, std::uint16_t id, char* buffer, std::size_t size) = nullptr;
+  // The window's selection highlight (and caret) redrawn where the selection is now, without
+  // scrolling.
+  void (*redraw_selection)(ViewWindow* view) = nullptr;
 };
 void set_view_command_hooks(const ViewCommandHooks& hooks);
 const ViewCommandHooks& view_command_hooks();
@@ -97,6 +100,7 @@ void refresh_view_after_jump(WindowRef frame, ViewWindow* view, const ViewWindow
 
 // Flags of reveal_selection (scroll_to_element's with these).
 enum RevealFlags : std::uint16_t {
+  REVEAL_AFTER_JUMP = 0x220,  // what a jump within the painted segment reveals with
   REVEAL_NEVER_SCROLL = 0x08,
   REVEAL_BOTTOM_PART = 0x40,  // of a construct higher than the window, its bottom half-window
   REVEAL_RIGHT_PART = 0x80,   // of one wider than the window, its right half-window

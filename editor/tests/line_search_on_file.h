@@ -1,0 +1,102 @@
+// A diagram whose segment bodies lie on file, as a document load leaves it: the tree is
+// written as a segment file into memory and its top list read back with lines kept, so that
+// every body below the top is read only when something walks into it. Shared by the line
+// search tests and the go-to-line benchmark.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/formats/diagram_file.h"
+#include "core/formats/element_stream.h"
+#include "core/formats/segment_bodies.h"
+#include "core/formats/text_stream.h"
+#include "core/model/copy_free.h"
+#include "core/model/tree_fixup.h"
+#include "core/platform/global_memory.h"
+
+namespace zent {
+namespace test {
+
+class OnFileDiagram {
+ public:
+  // Writes `tree` (which it frees) and reads its top list back. root() is null when either
+  // failed.
+  explicit OnFileDiagram(Construct* tree) {
+    std::memcpy(saved_edition_, file_edition, 4);
+    std::memcpy(saved_version_, file_version, 4);
+    saved_subversion_ = file_format_subversion;
+    install_segment_body_manager();
+    std::vector<std::uint8_t> bytes = write(tree);
+    free_construct_list(nullptr, tree);
+    if (bytes.empty()) return;
+    block_ = global_alloc(GLOBAL_MOVEABLE, static_cast<std::uint32_t>(bytes.size()));
+    if (!block_) return;
+    std::memcpy(global_lock(block_), bytes.data(), bytes.size());
+    global_unlock(block_);
+    stream_ = stream_open_memory(block_, static_cast<std::uint32_t>(bytes.size()), MEMORY_STREAM_RAW, 0);
+    if (!stream_) return;
+    doc_ = DocumentFile{};
+    std::memcpy(doc_.edition, "JAV", 4);
+    std::memcpy(doc_.version, "6.0", 4);
+    doc_.format_subversion = kTreeFormatSubversion;
+    doc_.stream = stream_;
+    segment_file = &doc_;
+    std::memcpy(file_edition, "JAV", 4);
+    std::memcpy(file_version, "6.0", 4);
+    file_format_subversion = kTreeFormatSubversion;
+    stream_seek(stream_, 8);
+    load_ok = 1;
+    Construct* list = read_construct_list(nullptr, stream_, READ_KEEP_LINES);
+    if (load_ok != 1 || !list) return;
+    root_ = complete_loaded_tree(nullptr, nullptr, list);
+  }
+  ~OnFileDiagram() {
+    // The tree is the caller's (it frees it while the segment file is still open).
+    if (segment_file == &doc_) segment_file = nullptr;
+    if (stream_) stream_close(stream_);
+    if (block_) global_free(block_);
+    std::memcpy(file_edition, saved_edition_, 4);
+    std::memcpy(file_version, saved_version_, 4);
+    file_format_subversion = saved_subversion_;
+    tree_writer_flags = 0;
+    remove_segment_body_manager();
+  }
+  OnFileDiagram(const OnFileDiagram&) = delete;
+  OnFileDiagram& operator=(const OnFileDiagram&) = delete;
+
+  // The top segment, every body on file. Owned by the caller from here on.
+  Construct* root() const { return root_; }
+
+ private:
+  static std::vector<std::uint8_t> write(Construct* tree) {
+    GlobalHandle block = global_alloc(GLOBAL_MOVEABLE | GLOBAL_ZEROINIT, 16);
+    TextStream* out = block ? stream_open_memory(block, 0, MEMORY_STREAM_RAW, 0) : nullptr;
+    std::vector<std::uint8_t> bytes;
+    if (out) {
+      char header[8] = {'J', 'A', 'V', 0, '6', '.', '0', 0};
+      stream_write(out, header, 8);
+      write_ok = 1;
+      tree_writer_flags = 0;
+      write_tree_list(nullptr, tree, nullptr, out);
+      stream_flush(out, true);
+      if (write_ok == 1) bytes.assign(out->block, out->block + out->used);
+      block = out->global_handle;  // the stream may have moved its block
+      stream_close(out);
+    }
+    if (block) global_free(block);
+    return bytes;
+  }
+
+  char saved_edition_[4];
+  char saved_version_[4];
+  std::uint16_t saved_subversion_;
+  GlobalHandle block_ = nullptr;
+  TextStream* stream_ = nullptr;
+  DocumentFile doc_{};
+  Construct* root_ = nullptr;
+};
+
+}  // namespace test
+}  // namespace zent
