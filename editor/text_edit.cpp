@@ -47,24 +47,29 @@ int abort_group(WindowRef window, ViewWindow* view) {
 
 // --- Options -------------------------------------------------------------------------------------
 
-TextEditOptions* init_text_edit_options(const Construct* construct, TextEditOptions* options) {
-  if (!construct || !options) return nullptr;
-  if (!get_owner(construct, nullptr)) return nullptr;
+void default_text_edit_options(TextEditOptions* options) {
+  if (!options) return;
   std::memset(options, 0, sizeof(*options));
   options->column_base = 1;
   options->maximum_length = 80;
   options->editor_template = kMultiLineEditorTemplate;
   options->tab_mode = 1;
-  if (construct->kind == KIND_PROGRAM_CALL)
-    load_text(kProgramCallCaptionId, options->caption, sizeof(options->caption));
-  else
-    copy_bounded(options->caption, placeholder_text(construct, 1), sizeof(options->caption));
   options->offer_capitalize = 1;
   options->offer_cobol = 0;
   options->auto_indent = 1;
   options->fixed_font = 1;
   options->length_limited = 0;
   options->multi_line = options->editor_template == kMultiLineEditorTemplate ? 1 : 0;
+}
+
+TextEditOptions* init_text_edit_options(const Construct* construct, TextEditOptions* options) {
+  if (!construct || !options) return nullptr;
+  if (!get_owner(construct, nullptr)) return nullptr;
+  default_text_edit_options(options);
+  if (construct->kind == KIND_PROGRAM_CALL)
+    load_text(kProgramCallCaptionId, options->caption, sizeof(options->caption));
+  else
+    copy_bounded(options->caption, placeholder_text(construct, 1), sizeof(options->caption));
   return options;
 }
 

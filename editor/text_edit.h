@@ -47,6 +47,10 @@ struct TextEditOptions {
 // 69: string 84). Null when either is null or the construct has no owner.
 TextEditOptions* init_text_edit_options(const Construct* construct, TextEditOptions* options);
 
+// The record as every construct of this edition is edited, with an empty caption (for an
+// editor without a construct).
+void default_text_edit_options(TextEditOptions* options);
+
 // The text limit of an editor with these options: the maximum length when length-limited,
 // 256 for an unlimited single-line editor, else 29988.
 int text_limit_for_options(const TextEditOptions& options);

@@ -45,6 +45,12 @@ bool subclass_edit_field(HWND field);
 // The previous procedure of a subclassed field, null when it is not subclassed.
 WNDPROC previous_edit_procedure(HWND field);
 
+// Whether the position display follows the field now (off while several blanks are typed in
+// one go); the in-place editor asks before it shows the position.
+bool edit_position_display_on();
+// The subclassed field that has the focus, null when none.
+HWND focused_edit_field();
+
 // Types blanks up to the next tab stop of `tab_mode` at the caret: the first through
 // `type_char_overwriting`, the others through `type_blanks`.
 void insert_tab_blanks(WNDPROC previous, HWND field, int tab_mode);

@@ -1,0 +1,537 @@
+// The edit fields and the construct text editor window under Wine: the subclass on an EDIT of a
+// test window (tab stops, auto-indent, overwrite, paste in place, several fields at once), the
+// ZentEdit superclass and the double-click subclass, and the editor window driven as a modal
+// dialog by keys and buttons, with a screenshot.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/model/factory.h"
+#include "core/platform/helpers.h"
+#include "core/settings/settings.h"
+#include "editor/edit_commands.h"
+#include "editor/mouse_modes.h"
+#include "editor/resources/text_editor_ids.h"
+#include "editor/tests/edit_tree_support.h"
+#include "editor/text_edit.h"
+#include "editor/text_edit_win.h"
+#include "editor/undo.h"
+#include "render/tests/dialog_test_driver_win.h"
+
+namespace zent {
+namespace {
+
+using namespace dialog_test;
+
+// --- A test window holding edit fields -------------------------------------------------------------
+
+struct Posted {
+  std::vector<std::pair<WPARAM, LPARAM>> commands;
+};
+Posted* g_posted = nullptr;
+
+LRESULT CALLBACK host_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COMMAND && g_posted) g_posted->commands.push_back({wparam, lparam});
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+void pump() {
+  MSG msg;
+  for (int round = 0; round < 3; ++round) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(5);
+  }
+}
+
+std::string text_of(HWND field) {
+  char buffer[2048] = "";
+  GetWindowTextA(field, buffer, sizeof buffer);
+  return buffer;
+}
+
+void put_caret(HWND field, int index) { SendMessageA(field, EM_SETSEL, index, index); }
+
+int caret_of(HWND field) {
+  DWORD start = 0, end = 0;
+  SendMessageA(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(end);
+}
+
+// Ctrl held in the thread's key state while it lives.
+class CtrlHeld {
+ public:
+  CtrlHeld() {
+    GetKeyboardState(saved_);
+    BYTE keys[256];
+    std::memcpy(keys, saved_, sizeof keys);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+    SetKeyboardState(keys);
+  }
+  ~CtrlHeld() { SetKeyboardState(saved_); }
+
+ private:
+  BYTE saved_[256];
+};
+
+class EditFieldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_posted = &posted;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = host_proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ZentEditFieldHost";
+    RegisterClassA(&wc);
+    host = CreateWindowExA(0, "ZentEditFieldHost", "fields", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                           500, 300, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(host, nullptr);
+    field = make_field(IDC_EDIT_FIELD, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_AUTOHSCROLL, 10);
+    edit_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(field, GWLP_WNDPROC));
+    default_text_edit_options(&options);
+    ASSERT_TRUE(subclass_editor_control(host, IDC_EDIT_FIELD, &options));
+    SetFocus(field);
+    saved_mouse_mode = current_mouse_mode;
+    set_overwrite_mode(false);
+  }
+  void TearDown() override {
+    set_overwrite_mode(false);
+    current_mouse_mode = saved_mouse_mode;
+    if (host) DestroyWindow(host);
+    pump();
+    g_posted = nullptr;
+  }
+  HWND make_field(int id, DWORD style, int y) {
+    return CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | style, 10, y, 460, 100, host,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+  }
+  void type(HWND target, const char* text) {
+    for (const char* p = text; *p; ++p) SendMessageA(target, WM_CHAR, static_cast<unsigned char>(*p), 1);
+  }
+  void key(HWND target, WPARAM vk) { SendMessageA(target, WM_KEYDOWN, vk, 1); }
+
+  Posted posted;
+  HWND host = nullptr;
+  HWND field = nullptr;
+  WNDPROC edit_proc = nullptr;
+  TextEditOptions options{};
+  std::int16_t saved_mouse_mode = 0;
+};
+
+TEST_F(EditFieldTest, TabAloneTypesNothingAndCtrlTabTypesBlanksOnceToTheNextStop) {
+  type(field, "ab");
+  key(field, VK_TAB);
+  type(field, "\t");  // the character a Tab key sends is swallowed too
+  EXPECT_EQ(text_of(field), "ab");
+  EXPECT_EQ(GetFocus(), field);
+  EXPECT_NE(SendMessageA(field, WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB, 0);
+  {
+    CtrlHeld ctrl;
+    key(field, VK_TAB);
+    type(field, "\t");  // no second helping of blanks
+  }
+  EXPECT_EQ(text_of(field), "ab      ");
+  EXPECT_EQ(caret_of(field), 8);
+}
+
+TEST_F(EditFieldTest, EachTabModeStopsWhereItsTableSays) {
+  struct Case {
+    int mode;
+    const char* before;
+    const char* after;
+  };
+  const std::string at71(71, 'x');
+  const Case cases[] = {
+      {2, "", " "},
+      {2, "ab", "ab   "},
+      {3, "abc", "abc   "},
+      {4, "abcdefghij", "abcdefghij     "},
+      {4, at71.c_str(), at71.c_str()},  // nothing beyond column 71
+      {0, "ab", "ab"},
+  };
+  for (const Case& c : cases) {
+    SetWindowTextA(field, c.before);
+    put_caret(field, static_cast<int>(std::strlen(c.before)));
+    SendMessageA(field, lum_em_setmytabstops_message(), static_cast<WPARAM>(c.mode), 0);
+    {
+      CtrlHeld ctrl;
+      key(field, VK_TAB);
+    }
+    EXPECT_EQ(text_of(field), c.after) << "mode " << c.mode;
+  }
+}
+
+TEST_F(EditFieldTest, EnterRepeatsTheLeadingBlanksBeforeTheCaret) {
+  SetWindowTextA(field, "    x = 1;");
+  put_caret(field, 10);
+  type(field, "\r");
+  EXPECT_EQ(text_of(field), "    x = 1;\r\n    ");
+  SetWindowTextA(field, "    x = 1;");
+  put_caret(field, 2);
+  type(field, "\r");
+  EXPECT_EQ(text_of(field), "  \r\n    x = 1;");
+  // Without auto-indent Enter only breaks the line.
+  SendMessageA(field, lum_em_indent_message(), 0, 0);
+  SetWindowTextA(field, "    y");
+  put_caret(field, 5);
+  type(field, "\r");
+  EXPECT_EQ(text_of(field), "    y\r\n");
+}
+
+TEST_F(EditFieldTest, OverwriteReplacesInsideALineButInsertsAFullStopAndAppendsAtTheEnd) {
+  SetWindowTextA(field, "abc");
+  put_caret(field, 0);
+  set_overwrite_mode(true);
+  type(field, "X");
+  EXPECT_EQ(text_of(field), "Xbc");
+  type(field, ".");
+  EXPECT_EQ(text_of(field), "X.bc");
+  put_caret(field, 4);
+  type(field, "de");
+  EXPECT_EQ(text_of(field), "X.bcde");
+  set_overwrite_mode(false);
+  put_caret(field, 0);
+  type(field, "Y");
+  EXPECT_EQ(text_of(field), "YX.bcde");
+}
+
+TEST_F(EditFieldTest, EveryFieldKeepsItsOwnPreviousProcedure) {
+  HWND second = make_field(72, ES_AUTOHSCROLL, 150);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(subclass_editor_control(host, 72, &options));
+  ASSERT_TRUE(subclass_editor_control(host, IDC_EDIT_FIELD, &options));  // again: nothing lost
+  EXPECT_EQ(previous_edit_procedure(field), edit_proc);
+  EXPECT_EQ(previous_edit_procedure(second), edit_proc);
+  type(second, "single");
+  EXPECT_EQ(text_of(second), "single");
+  restore_editor_control(host, IDC_EDIT_FIELD);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(field, GWLP_WNDPROC)), edit_proc);
+  EXPECT_EQ(previous_edit_procedure(field), nullptr);
+  // The other field is still served.
+  SendMessageA(second, lum_em_setmytabstops_message(), 1, 0);
+  {
+    CtrlHeld ctrl;
+    key(second, VK_TAB);
+  }
+  EXPECT_EQ(text_of(second), "single  ");
+  restore_editor_control(host, 72);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(second, GWLP_WNDPROC)), edit_proc);
+}
+
+// The clipboard's CF_TEXT, and whether `format` is still on it.
+std::string clipboard_text(HWND owner) {
+  std::string text;
+  if (!OpenClipboard(owner)) return text;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) {
+      text = p;
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void set_clipboard(HWND owner, const char* text, UINT extra_format) {
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  for (UINT format : {static_cast<UINT>(CF_TEXT), extra_format}) {
+    const std::size_t n = std::strlen(text) + 1;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, n);
+    std::memcpy(GlobalLock(h), text, n);
+    GlobalUnlock(h);
+    SetClipboardData(format, h);
+  }
+  CloseClipboard();
+}
+
+TEST_F(EditFieldTest, PasteInPlaceInsertsItselfAndLeavesTheClipboardAsItWas) {
+  HWND single = make_field(72, ES_AUTOHSCROLL, 150);
+  ASSERT_TRUE(subclass_editor_control(host, 72, nullptr));  // single line: its style says so
+  const UINT private_format = RegisterClipboardFormatA("ZentEditTestFormat");
+  set_clipboard(host, "first line\r\nsecond line", private_format);
+  current_mouse_mode = MOUSE_MODE_INPLACE_EDIT;
+  SendMessageA(single, WM_PASTE, 0, 0);
+  SendMessageA(field, WM_PASTE, 0, 0);
+  current_mouse_mode = saved_mouse_mode;
+  EXPECT_EQ(text_of(single), "first line");
+  EXPECT_EQ(text_of(field), "first line\r\nsecond line");
+  EXPECT_EQ(clipboard_text(host), "first line\r\nsecond line");
+  EXPECT_TRUE(IsClipboardFormatAvailable(private_format));
+  // The limit of the field holds: only what fits is put in.
+  SendMessageA(single, EM_LIMITTEXT, 13, 0);
+  current_mouse_mode = MOUSE_MODE_INPLACE_EDIT;
+  SendMessageA(single, WM_PASTE, 0, 0);
+  current_mouse_mode = saved_mouse_mode;
+  EXPECT_EQ(text_of(single), "first linefir");
+}
+
+TEST_F(EditFieldTest, TheSuperclassTypesWithOverwriteAndTheDoubleClickFieldPostsItsCommand) {
+  ASSERT_EQ(register_edit_superclass(GetModuleHandleA(nullptr), host), 1);
+  EXPECT_EQ(register_edit_superclass(GetModuleHandleA(nullptr), host), 1);  // once is enough
+  HWND super = CreateWindowExA(0, "ZentEdit", "abc", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 150, 200,
+                               20, host, reinterpret_cast<HMENU>(73), GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(super, nullptr);
+  put_caret(super, 1);
+  set_overwrite_mode(true);
+  type(super, "Z");
+  EXPECT_EQ(text_of(super), "aZc");
+
+  HWND clicked = make_field(74, ES_AUTOHSCROLL, 180);
+  ASSERT_TRUE(subclass_double_click_field(clicked));
+  type(clicked, "q");
+  EXPECT_EQ(text_of(clicked), "q");
+  posted.commands.clear();
+  SendMessageA(clicked, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+  pump();
+  bool found = false;
+  for (const auto& c : posted.commands)
+    if (LOWORD(c.first) == 74 && HIWORD(c.first) == kEditDoubleClickCode &&
+        c.second == reinterpret_cast<LPARAM>(clicked))
+      found = true;
+  EXPECT_TRUE(found);
+}
+
+TEST_F(EditFieldTest, AWindowOffTheScreenIsMovedOntoIt) {
+  const int cx = GetSystemMetrics(SM_CXSCREEN);
+  const int cy = GetSystemMetrics(SM_CYSCREEN);
+  SetWindowPos(host, nullptr, cx - 100, -40, 500, 300, SWP_NOZORDER);
+  move_window_onto_screen(host);
+  RECT r;
+  GetWindowRect(host, &r);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, cx);
+  EXPECT_EQ(r.right - r.left, 500);
+  SetWindowPos(host, nullptr, -60, cy - 100, 500, 300, SWP_NOZORDER);
+  move_window_onto_screen(host);
+  GetWindowRect(host, &r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.bottom, cy);
+}
+
+// --- The editor window ----------------------------------------------------------------------------------
+
+// Keys as a user types them, into the foreground window.
+void send_keys(std::initializer_list<WORD> modifiers, WORD key) {
+  std::vector<INPUT> inputs;
+  auto add = [&inputs](WORD vk, bool up) {
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, 0));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(in);
+  };
+  for (WORD m : modifiers) add(m, false);
+  add(key, false);
+  add(key, true);
+  for (auto it = modifiers.end(); it != modifiers.begin();) add(*--it, true);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  Sleep(150);
+}
+
+class EditorWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(world.state.ok());
+    saved_multi_ = settings.multi_line_edit;
+    saved_single_ = settings.single_line_edit;
+    settings.multi_line_edit = {};
+    set_overwrite_mode(false);
+  }
+  void TearDown() override {
+    settings.multi_line_edit = saved_multi_;
+    settings.single_line_edit = saved_single_;
+    set_overwrite_mode(false);
+  }
+  Construct* statement(const char* text) {
+    Construct* s = create_construct(nullptr, FACTORY_STATEMENT);
+    if (s && text) set_construct_text(s, pool_strdup(text));
+    return s;
+  }
+  void show(std::initializer_list<const char*> texts) {
+    Construct* list = nullptr;
+    Construct* tail = nullptr;
+    for (const char* t : texts) {
+      Construct* s = statement(t);
+      if (tail) {
+        tail->next = s;
+        s->back = tail;
+      } else {
+        list = s;
+      }
+      tail = s;
+    }
+    world.show(test::make_segment("top", list));
+  }
+  Construct* nth(int n) {
+    Construct* c = segment_body(world.view->shown_segment);
+    while (c && n-- > 0) c = c->next;
+    return c;
+  }
+  void select(Construct* c, TextPosition caret = kNoTextPosition) {
+    world.view->selection_first = world.view->selection_last = c;
+    world.view->caret = world.view->anchor = caret;
+  }
+  // The editor's title for the selection.
+  std::string title() {
+    TextEditOptions o;
+    if (!init_text_edit_options(world.view->selection_first, &o) || !o.caption[0]) return "Text";
+    return o.caption;
+  }
+  // Begins the group as the Edit command does and runs the editor window with `drive`.
+  int run(const std::function<void(HWND)>& drive) {
+    if (!world.begin(EDIT_CMD_WINDOW)) return -1;
+    return with_dialog(title().c_str(), drive, [&] { return run_text_editor_window(nullptr, world.view); });
+  }
+
+  test::EditWorld world;
+  WindowRect saved_multi_{}, saved_single_{};
+};
+
+TEST_F(EditorWindowTest, TabKeepsTheFocusAndCtrlTabReachesColumnEight) {
+  show({"ab"});
+  select(nth(0), TextPosition{2, 0});
+  std::string after_tab, after_ctrl_tab, column;
+  bool focus_kept = false;
+  const int result = run([&](HWND d) {
+    SetForegroundWindow(d);
+    wait_for([&] { return focus_window() == GetDlgItem(d, IDC_EDIT_FIELD); }, 3000);
+    send_keys({}, VK_TAB);
+    after_tab = field(d, IDC_EDIT_FIELD);
+    focus_kept = focus_window() == GetDlgItem(d, IDC_EDIT_FIELD);
+    send_keys({VK_CONTROL}, VK_TAB);
+    after_ctrl_tab = field(d, IDC_EDIT_FIELD);
+    column = field(d, IDC_EDIT_COLUMN_VALUE);
+    save_dialog_screenshot(d, "text_editor_window.bmp");
+    press(d, IDCANCEL);
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(after_tab, "ab");
+  EXPECT_TRUE(focus_kept);
+  EXPECT_EQ(after_ctrl_tab, "ab      ");
+  EXPECT_EQ(column, "9");  // the caret stands in column 8, shown 1-based
+  EXPECT_EQ(running_undo_group(), nullptr);
+  EXPECT_STREQ(get_construct_text(nth(0)), "ab");
+}
+
+TEST_F(EditorWindowTest, DraggingChangesOnlyTheHeightDownToAFieldOfFourteenUnits) {
+  show({"text"});
+  select(nth(0));
+  RECT before{}, taller{}, smallest{};
+  int field_height = 0, fourteen_units = 0, ok_to_bottom_before = 0, ok_to_bottom_after = 0;
+  bool has_size_item = false;
+  run([&](HWND d) {
+    GetWindowRect(d, &before);
+    RECT client;
+    GetClientRect(d, &client);
+    ok_to_bottom_before = client.bottom - rect_in(d, IDOK).bottom;
+    // What a drag of the sizing border asks for: wider and taller.
+    SetWindowPos(d, nullptr, 0, 0, before.right - before.left + 120, before.bottom - before.top + 90,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(d, &taller);
+    GetClientRect(d, &client);
+    ok_to_bottom_after = client.bottom - rect_in(d, IDOK).bottom;
+    SetWindowPos(d, nullptr, 0, 0, 50, 20, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(d, &smallest);
+    const RECT f = rect_in(d, IDC_EDIT_FIELD);
+    field_height = f.bottom - f.top;
+    RECT units = {0, 0, 0, 14};
+    MapDialogRect(d, &units);
+    fourteen_units = units.bottom;
+    HMENU menu = GetSystemMenu(d, FALSE);
+    has_size_item = GetMenuState(menu, SC_SIZE, MF_BYCOMMAND) != static_cast<UINT>(-1);
+    press(d, IDCANCEL);
+  });
+  EXPECT_EQ(taller.right - taller.left, before.right - before.left);
+  EXPECT_EQ(taller.bottom - taller.top, before.bottom - before.top + 90);
+  EXPECT_EQ(ok_to_bottom_after, ok_to_bottom_before);  // the buttons moved down with the edge
+  EXPECT_EQ(smallest.right - smallest.left, before.right - before.left);
+  EXPECT_EQ(field_height, fourteen_units);
+  EXPECT_TRUE(has_size_item);
+  // The window remembers its rectangle for the next time.
+  EXPECT_EQ(settings.multi_line_edit.bottom - settings.multi_line_edit.top, smallest.bottom - smallest.top);
+}
+
+TEST_F(EditorWindowTest, OkCommitsTheTextAndOneUndoRestoresTheTree) {
+  show({"a = 1;", "b = 2;"});
+  const std::string before = test::serialise_tree(world.top());
+  select(nth(1));
+  const int result = run([&](HWND d) {
+    set_field(d, IDC_EDIT_FIELD, "b = 20;\r\nc = 3;");
+    press(d, IDOK);
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_STREQ(get_construct_text(nth(1)), "b = 20;\r\nc = 3;");
+  EXPECT_EQ(running_undo_group(), nullptr);
+  ASSERT_TRUE(world.undo());
+  EXPECT_EQ(test::serialise_tree(world.top()), before);
+}
+
+TEST_F(EditorWindowTest, TabsTypedIntoTheTextAreExpandedAtCommit) {
+  show({"x"});
+  select(nth(0));
+  const int result = run([&](HWND d) {
+    set_field(d, IDC_EDIT_FIELD, "if\tx\r\n\ty");
+    press(d, IDOK);
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_STREQ(get_construct_text(nth(0)), "if      x\r\n        y");
+}
+
+TEST_F(EditorWindowTest, OkUnchangedLeavesTheUndoListAndKeepsCaretAndAnchor) {
+  show({"first", "second line"});
+  ASSERT_TRUE(world.remove(nth(0), nth(0)));  // something to undo
+  UndoGroup* last = current_undo_group;
+  ASSERT_NE(last, nullptr);
+  select(nth(0));
+  const int result = run([&](HWND d) {
+    SendDlgItemMessageA(d, IDC_EDIT_FIELD, EM_SETSEL, 2, 6);
+    press(d, IDOK);
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(current_undo_group, last);
+  EXPECT_EQ(current_undo_group->command, 2365);
+  EXPECT_EQ(world.view->anchor.column, 2);
+  EXPECT_EQ(world.view->caret.column, 6);
+  EXPECT_STREQ(get_construct_text(nth(0)), "second line");
+}
+
+TEST_F(EditorWindowTest, OverwriteBoxShowsAndSetsTheMode) {
+  show({"abc"});
+  select(nth(0), TextPosition{0, 0});
+  set_overwrite_mode(true);
+  bool shown_checked = false;
+  run([&](HWND d) {
+    shown_checked = is_checked(d, IDC_EDIT_OVERWRITE);
+    click(d, IDC_EDIT_OVERWRITE);
+    press(d, IDCANCEL);
+  });
+  EXPECT_TRUE(shown_checked);
+  EXPECT_FALSE(overwrite_mode_on());
+}
+
+TEST_F(EditorWindowTest, ASelectionTooLongForOneTextIsNotOpened) {
+  const std::string half(15000, 'h');
+  show({half.c_str(), half.c_str()});
+  world.view->selection_first = nth(0);
+  world.view->selection_last = nth(1);
+  const std::string before = test::serialise_tree(world.top());
+  ASSERT_NE(world.begin(EDIT_CMD_WINDOW), nullptr);
+  world.messages.clear();
+  EXPECT_EQ(run_text_editor_window(nullptr, world.view), 0);
+  EXPECT_EQ(running_undo_group(), nullptr);
+  ASSERT_EQ(world.messages.size(), 1u);
+  EXPECT_NE(world.messages[0].find("too long"), std::string::npos);
+  EXPECT_EQ(test::serialise_tree(world.top()), before);
+}
+
+}  // namespace
+}  // namespace zent
