@@ -13,6 +13,7 @@
 
 #include "core/model/factory.h"
 #include "core/platform/helpers.h"
+#include "core/settings/font_spec.h"
 #include "core/settings/settings.h"
 #include "editor/edit_commands.h"
 #include "editor/mouse_modes.h"
@@ -273,6 +274,42 @@ TEST_F(EditFieldTest, PasteInPlaceInsertsItselfAndLeavesTheClipboardAsItWas) {
   EXPECT_EQ(text_of(single), "first linefir");
 }
 
+// The screen font made an OEM font while it lives.
+class OemScreenFont {
+ public:
+  OemScreenFont() : charset_(screen_font.logfont.lfCharSet), type_(screen_font.font_type) {
+    screen_font.logfont.lfCharSet = 255;
+    screen_font.font_type = 4;
+  }
+  ~OemScreenFont() {
+    screen_font.logfont.lfCharSet = charset_;
+    screen_font.font_type = type_;
+  }
+
+ private:
+  std::uint8_t charset_;
+  std::int16_t type_;
+};
+
+TEST_F(EditFieldTest, InPlaceWithAnOemFontTypesOemCharactersAndCopiesAnsiText) {
+  OemScreenFont oem;
+  char ansi = '\xE4', in_oem = 0;  // a-umlaut
+  CharToOemBuffA(&ansi, &in_oem, 1);
+  ASSERT_NE(in_oem, ansi);
+  current_mouse_mode = MOUSE_MODE_INPLACE_EDIT;
+  type(field, "x\xE4");
+  const std::string typed = text_of(field);
+  SendMessageA(field, EM_SETSEL, 0, -1);
+  SendMessageA(field, WM_COPY, 0, 0);
+  current_mouse_mode = saved_mouse_mode;
+  EXPECT_EQ(typed, std::string("x") + in_oem);
+  EXPECT_EQ(clipboard_text(host), "x\xE4");
+  // Outside an in-place edit the field types what it is given.
+  SetWindowTextA(field, "");
+  type(field, "\xE4");
+  EXPECT_EQ(text_of(field), "\xE4");
+}
+
 TEST_F(EditFieldTest, TheSuperclassTypesWithOverwriteAndTheDoubleClickFieldPostsItsCommand) {
   ASSERT_EQ(register_edit_superclass(GetModuleHandleA(nullptr), host), 1);
   EXPECT_EQ(register_edit_superclass(GetModuleHandleA(nullptr), host), 1);  // once is enough
@@ -502,6 +539,59 @@ TEST_F(EditorWindowTest, OkUnchangedLeavesTheUndoListAndKeepsCaretAndAnchor) {
   EXPECT_EQ(world.view->anchor.column, 2);
   EXPECT_EQ(world.view->caret.column, 6);
   EXPECT_STREQ(get_construct_text(nth(0)), "second line");
+}
+
+TEST_F(EditorWindowTest, TheSourceLineFollowsTheCaretsLine) {
+  show({"one\r\ntwo\r\nthree"});
+  nth(0)->line = 120;
+  select(nth(0), TextPosition{1, 0});
+  std::string first, moved, column;
+  run([&](HWND d) {
+    wait_for([&] { return field(d, IDC_EDIT_SOURCE_LINE_VALUE) == "120"; }, 3000);
+    first = field(d, IDC_EDIT_SOURCE_LINE_VALUE);
+    HWND f = GetDlgItem(d, IDC_EDIT_FIELD);
+    SendMessageA(f, EM_SETSEL, 12, 12);  // line 3, column 3
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_EDIT_FIELD, EN_CHANGE), reinterpret_cast<LPARAM>(f));
+    moved = field(d, IDC_EDIT_SOURCE_LINE_VALUE);
+    column = field(d, IDC_EDIT_COLUMN_VALUE) + "/" + field(d, IDC_EDIT_LINE_VALUE);
+    press(d, IDCANCEL);
+  });
+  EXPECT_EQ(first, "120");
+  EXPECT_EQ(moved, "122");
+  EXPECT_EQ(column, "3/3");
+}
+
+TEST_F(EditorWindowTest, ASavedRectangleGivesPlaceAndHeightAndAnEmptyOneIsIgnored) {
+  show({"text"});
+  select(nth(0));
+  RECT first{}, placed{};
+  int field_growth = 0;
+  run([&](HWND d) {
+    GetWindowRect(d, &first);
+    press(d, IDCANCEL);
+  });
+  const int height = first.bottom - first.top;
+  settings.multi_line_edit = {40, 60, 41, 60 + height + 100};  // only the width is off
+  RECT field_before = {}, field_after = {};
+  run([&](HWND d) {
+    GetWindowRect(d, &placed);
+    field_after = rect_in(d, IDC_EDIT_FIELD);
+    press(d, IDCANCEL);
+  });
+  settings.multi_line_edit = {40, 60, 40, 400};  // empty: ignored
+  RECT ignored{};
+  run([&](HWND d) {
+    GetWindowRect(d, &ignored);
+    field_before = rect_in(d, IDC_EDIT_FIELD);
+    press(d, IDCANCEL);
+  });
+  field_growth = (field_after.bottom - field_after.top) - (field_before.bottom - field_before.top);
+  EXPECT_EQ(placed.left, 40);
+  EXPECT_EQ(placed.top, 60);
+  EXPECT_EQ(placed.right - placed.left, first.right - first.left);  // the width stays the window's
+  EXPECT_EQ(placed.bottom - placed.top, height + 100);
+  EXPECT_EQ(field_growth, 100);
+  EXPECT_EQ(ignored.bottom - ignored.top, height);
 }
 
 TEST_F(EditorWindowTest, OverwriteBoxShowsAndSetsTheMode) {
