@@ -25,6 +25,7 @@
 #include "editor/undo.h"
 #include "editor/selection.h"
 #include "editor/view.h"
+#include "editor/view_commands_win.h"
 #include "editor/view_host.h"
 #include "editor/view_win.h"
 
@@ -50,6 +51,13 @@ void install_edit_commands() {
   EditCommandPlatform platform = system_edit_command_platform();
   platform.set_mode_prompt = mode_prompt;
   set_edit_command_platform(platform);
+}
+
+// The View commands: the system's hooks with the add-in's attached flag.
+void install_view_commands() {
+  ViewCommandHooks hooks = system_view_command_hooks();
+  hooks.add_in_attached = [] { return addin_connection && addin_connection->attached; };
+  set_view_command_hooks(hooks);
 }
 
 // What the menu-state calculator asks of the running program.
@@ -83,6 +91,7 @@ void install_diagram_windows(HWND frame_handle) {
   host.update_command_states = command_states_hook;
   set_view_host(host);
   install_edit_commands();
+  install_view_commands();
   install_menu_state_sources();
   install_view_hooks();
   install_view_system();

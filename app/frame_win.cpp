@@ -36,6 +36,7 @@
 #include "editor/menu_state_win.h"
 #include "editor/mouse_modes.h"
 #include "editor/view.h"
+#include "editor/view_commands.h"
 #include "render/fonts.h"
 #include "render/representation_dialog_win.h"
 
@@ -190,6 +191,8 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return insert_command(frame, static_cast<std::uint16_t>(id), control);
     case G::enclose:
       return enclose_command(frame, static_cast<std::uint16_t>(id));
+    case G::view:
+      return view_command(frame, static_cast<std::uint16_t>(id), code);
     case G::new_window:
       return open_new_diagram_window() ? 1 : 0;
     case G::mdi_arrange: {
@@ -584,6 +587,9 @@ void mark_built_commands() {
     if (editing && !text_editor) set_commands_built(id, id, true);
   }
   set_commands_built(FACTORY_INSERT_RECENT_FIRST, FACTORY_INSERT_RECENT_LAST, true);
+  // The View commands; Definition and References (6320, 6330) wait for the browser.
+  for (unsigned id : {VIEW_CMD_DOWN, VIEW_CMD_UP, VIEW_CMD_TOP, VIEW_CMD_LINE, VIEW_CMD_CALLED_FUNCTION})
+    set_commands_built(id, id, true);
 }
 
 // --- The message loop --------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "core/platform/profile.h"
 #include "core/platform/texts.h"
 #include "core/settings/settings.h"
+#include "editor/selector_win.h"
 
 namespace zent {
 
@@ -389,6 +390,8 @@ int register_window_classes(HINSTANCE instance) {
   picture_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   picture_class.lpszClassName = "RBdbl";
   RegisterClassA(&picture_class);
+  // Dialog templates may place the selector control.
+  register_selector_class(instance);
   return register_diagram_window_class(instance) ? 1 : 0;
 }
 

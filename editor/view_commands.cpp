@@ -451,9 +451,8 @@ int go_to_called_function(WindowRef frame, Construct* call) {
 
 // --- The commands --------------------------------------------------------------------------------------
 
-int view_command(WindowRef frame, std::uint16_t command, std::intptr_t lparam) {
-  const bool accelerator = ((static_cast<std::uintptr_t>(lparam) >> 16) & 0xFFFF) == 1;
-  capture_modifier_keys(accelerator);
+int view_command(WindowRef frame, std::uint16_t command, unsigned code) {
+  capture_modifier_keys(code == 1);
   if (platform().show_cursor) platform().show_cursor(EditCursor::busy, nullptr);
   ViewWindow* view = current_view;
   const bool separate = use_separate_window_for_segments();

@@ -118,9 +118,9 @@ bool rect_needs_no_scroll(Rect r, ViewPair origin, ViewPair size, std::uint16_t 
 // --- Commands ------------------------------------------------------------------------------------
 
 // The View commands 6000-6350 for the current window: modifier keys captured (ignored when
-// lParam's high word is 1, an accelerator), busy cursor, the command, the cursor back and
+// the notification code is 1, an accelerator), busy cursor, the command, the cursor back and
 // the mode prompt removed. 1 when the command did its work.
-int view_command(WindowRef frame, std::uint16_t command, std::intptr_t lparam);
+int view_command(WindowRef frame, std::uint16_t command, unsigned code);
 
 // Down: when exactly `first` is selected and it is a segment, a copy of the view shows it
 // (flag 2) and is shown. Up / Top: a copy goes up one level / to the top (flags 1 and 2).

@@ -4,6 +4,7 @@
 #include "editor/view_commands_win.h"
 
 #include "editor/resources/view_dialogs_ids.h"
+#include "editor/text_edit_win.h"
 #include "editor/view_host.h"
 #include "editor/view_win.h"
 #include "render/representation_dialog_win.h"
@@ -115,6 +116,9 @@ INT_PTR CALLBACK POS_NUM_PROC(HWND dialog, UINT message, WPARAM wparam, LPARAM l
 
 int run_line_number_dialog(HWND owner, LineNumberDialogValues* values) {
   if (!values) return 0;
+  // The field is of the program's edit class: registered at start-up, or here when this
+  // runs before that (registering twice keeps the first).
+  register_edit_superclass(GetModuleHandleA(nullptr), owner);
   // The dialog fills a copy, so that Cancel leaves the caller's values as they were.
   LineNumberDialogValues edited = *values;
   const INT_PTR result = run_render_dialog(owner, IDD_LINE_NUMBER, POS_NUM_PROC,

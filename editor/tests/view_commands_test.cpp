@@ -265,8 +265,8 @@ TEST_F(ViewCommandsTest, HeldKeysChooseTheWindowUnlessTheCommandCameFromAnAccele
   segment_in_separate_window = false;
   rec.keys = HELD_KEY_CTRL;
   select(seg_a());
-  // From an accelerator (lParam 1 in the high word) Ctrl does not count.
-  EXPECT_EQ(view_command(frame, VIEW_CMD_DOWN, std::intptr_t{1} << 16), 1);
+  // From an accelerator (notification code 1) Ctrl does not count.
+  EXPECT_EQ(view_command(frame, VIEW_CMD_DOWN, 1), 1);
   EXPECT_TRUE(rec.new_views.empty());
   EXPECT_EQ(title_of(view), "A");
   EXPECT_EQ(view_command(frame, VIEW_CMD_UP, 0), 1);
