@@ -25,7 +25,10 @@
 #include "core/platform/profile.h"
 #include "core/platform/texts.h"
 #include "core/settings/settings.h"
+#include "editor/search_state.h"
 #include "editor/selector_win.h"
+#include "editor/text_edit.h"
+#include "editor/text_edit_win.h"
 
 namespace zent {
 
@@ -390,8 +393,9 @@ int register_window_classes(HINSTANCE instance) {
   picture_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   picture_class.lpszClassName = "RBdbl";
   RegisterClassA(&picture_class);
-  // Dialog templates may place the selector control.
+  // Dialog templates may place the selector control and ZentEdit fields.
   register_selector_class(instance);
+  register_edit_superclass(instance, nullptr);
   return register_diagram_window_class(instance) ? 1 : 0;
 }
 
@@ -408,6 +412,10 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   load_ctl3d(instance);                                      // 6
   load_toolbar_library();                                    // 7
   step = 8;
+  // The find settings come with the editor's buffers; the text editors toggle the frame's
+  // overwrite mode.
+  install_search_state();
+  set_overwrite_mode_flag(&app_state->overwrite_mode);
   if (!alloc_editor_buffers()) return fail_start(instance, step);
   register_program_messages();                               // 9
   make_instance_temp_file_name(app_state->temp_file_name);   // 10
