@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/formats/segment_bodies.h"
 #include "core/formats/text_stream.h"
 #include "core/model/copy_free.h"
+#include "core/model/factory.h"
 #include "core/model/tree_fixup.h"
 #include "core/platform/global_memory.h"
 
@@ -98,5 +100,92 @@ class OnFileDiagram {
   Construct* root_ = nullptr;
 };
 
+// A generated diagram with a line on every construct, as a source file numbers them: each
+// body holds `statements` statements, `per_line` of them on one line, with `fanout` nested
+// segments spread among them, `depth` levels deep; every segment begins and ends on a line of
+// its own. `probes` gets a line of each body and the number of segments from the top to it;
+// `constructs` counts what was made.
+struct LineProbe {
+  std::uint16_t line;
+  int depth;
+};
+class LineDiagramGenerator {
+ public:
+  LineDiagramGenerator(int statements, int fanout, int depth, int per_line = 1)
+      : statements_(statements), fanout_(fanout), depth_(depth), per_line_(per_line < 1 ? 1 : per_line) {}
+  // The top segment, or null when memory ran out.
+  Construct* build() {
+    line_ = 1;
+    constructs_ = 0;
+    probes_.clear();
+    Construct* top = segment_at(0);
+    if (top) set_back_links(top, nullptr);
+    return top;
+  }
+  long constructs() const { return constructs_; }
+  std::uint16_t last_line() const { return line_; }
+  const std::vector<LineProbe>& probes() const { return probes_; }
+
+ private:
+  void next_line() {
+    if (line_ < 32767) ++line_;
+  }
+  Construct* segment_at(int level) {
+    next_line();
+    const std::uint16_t at = line_;
+    char text[40];
+    std::snprintf(text, sizeof text, "segment %u", static_cast<unsigned>(at));
+    Construct* title = new_statement(text);
+    if (!title) return nullptr;
+    title->line = at;
+    Construct* body = body_at(level);
+    Construct* s = body ? wrap_in_segment(body, false) : nullptr;
+    if (!s) {
+      free_construct_list(nullptr, title);
+      free_construct_list(nullptr, body);
+      return nullptr;
+    }
+    s->line = at;
+    set_child(title, s, ROLE_HEADER);
+    constructs_ += 2;
+    next_line();
+    return s;
+  }
+  Construct* body_at(int level) {
+    next_line();
+    Construct* first = nullptr;
+    Construct* end = nullptr;
+    auto append = [&](Construct* c) {
+      if (!first) first = c;
+      else end->next = c;
+      end = c;
+    };
+    const int every = statements_ / (fanout_ + 1) + 1;
+    for (int i = 0; i < statements_; ++i) {
+      char text[32];
+      std::snprintf(text, sizeof text, "x = %d;", i);
+      Construct* c = new_statement(text);
+      if (!c) break;
+      c->line = line_;
+      ++constructs_;
+      if (i == statements_ / 2) probes_.push_back({c->line, level});
+      append(c);
+      const bool segment_follows = level < depth_ && (i + 1) % every == 0;
+      if ((i + 1) % per_line_ == 0 || segment_follows) next_line();
+      if (segment_follows) {
+        Construct* inner = segment_at(level + 1);
+        if (inner) append(inner);
+      }
+    }
+    return first;
+  }
+  int statements_;
+  int fanout_;
+  int depth_;
+  int per_line_;
+  std::uint16_t line_ = 1;
+  long constructs_ = 0;
+  std::vector<LineProbe> probes_;
+};
 }  // namespace test
 }  // namespace zent

@@ -243,5 +243,29 @@ TEST_F(LineSearchTest, ASecondPassEntersEveryBodyWhenTheBoundMisses) {
   EXPECT_EQ(text_of(find(5)), "early");
 }
 
+TEST_F(LineSearchTest, InAGeneratedDiagramOnlyTheBodiesOnThePathAreRead) {
+  // About 10,000 constructs in 85 segments, four levels, every body on file.
+  test::LineDiagramGenerator generator(120, 4, 3);
+  Construct* tree = generator.build();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_GT(generator.constructs(), 10000);
+  const std::vector<test::LineProbe> probes = generator.probes();
+  show_on_file(tree);
+  int checked = 0;
+  for (std::size_t i = 0; i < probes.size(); i += 7) {
+    const test::LineProbe& p = probes[i];
+    query.bodies_loaded = 0;
+    Construct* found = find(p.line);
+    ASSERT_NE(found, nullptr) << p.line;
+    EXPECT_EQ(found->line, p.line);
+    EXPECT_EQ(query.bodies_loaded, static_cast<unsigned long>(p.depth)) << p.line;
+    EXPECT_EQ(loaded_segments(), p.depth) << p.line;
+    free_line_query(&query);
+    discard_clean_segments(diagram_root());
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+}
+
 }  // namespace
 }  // namespace zent
