@@ -60,6 +60,17 @@ LRESULT call_previous(WNDPROC previous, HWND field, UINT message, WPARAM wparam,
   return CallWindowProcA(previous, field, message, wparam, lparam);
 }
 
+// The metrics of the font the field shows its text in.
+TEXTMETRICA field_font_metrics(HWND field) {
+  TEXTMETRICA tm{};
+  HDC dc = GetDC(field);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(field, WM_GETFONT, 0, 0)));
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(field, dc);
+  return tm;
+}
+
 void post_position_change(HWND field) {
   PostMessageA(GetParent(field), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(field), EN_CHANGE),
                reinterpret_cast<LPARAM>(field));
@@ -414,12 +425,7 @@ LRESULT type_char_overwriting(WNDPROC previous, HWND field, UINT message, WPARAM
     if (!repaint_pending && EqualRect(&client, &g_last_field_client)) {
       // Only the band of the caret's line.
       const LRESULT pos = SendMessageA(field, EM_POSFROMCHAR, start, 0);
-      TEXTMETRICA tm{};
-      HDC dc = GetDC(field);
-      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(field, WM_GETFONT, 0, 0)));
-      GetTextMetricsA(dc, &tm);
-      SelectObject(dc, old);
-      ReleaseDC(field, dc);
+      const TEXTMETRICA tm = field_font_metrics(field);
       RECT band = client;
       band.top = static_cast<short>(HIWORD(pos));
       band.bottom = band.top + tm.tmHeight;
@@ -709,12 +715,7 @@ void move_controls_below_field(HWND dialog, int dy) {
 // The field is to show maximum length + 1 characters of its fixed font; the window grows by
 // what that needs (never wider than the screen) and the buttons move right with its edge.
 void widen_for_fixed_font(HWND dialog, HWND field, int maximum_length) {
-  TEXTMETRICA tm{};
-  HDC dc = GetDC(field);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(field, WM_GETFONT, 0, 0)));
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(field, dc);
+  const TEXTMETRICA tm = field_font_metrics(field);
   RECT field_window, field_client, window;
   GetWindowRect(field, &field_window);
   GetClientRect(field, &field_client);

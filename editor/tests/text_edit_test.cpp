@@ -16,6 +16,7 @@
 #include "editor/search_state.h"
 #include "editor/selection.h"
 #include "editor/tests/edit_tree_support.h"
+#include "editor/tests/text_edit_support.h"
 #include "editor/text_edit.h"
 #include "editor/undo.h"
 #include "render/keywords.h"
@@ -260,40 +261,13 @@ class TextEditTree : public ::testing::Test {
   }
   void TearDown() override { search_state = saved_search_; }
 
-  Construct* statement(const char* text) {
-    Construct* s = create_construct(nullptr, FACTORY_STATEMENT);
-    if (s && text) set_construct_text(s, pool_strdup(text));
-    return s;
-  }
-  // Shows a segment whose body holds statements of these texts.
-  void show(std::initializer_list<const char*> texts) {
-    Construct* list = nullptr;
-    Construct* tail = nullptr;
-    for (const char* t : texts) {
-      Construct* s = statement(t);
-      if (tail) {
-        tail->next = s;
-        s->back = tail;
-      } else {
-        list = s;
-      }
-      tail = s;
-    }
-    world.show(test::make_segment("top", list));
-  }
-  Construct* nth(int n) {
-    Construct* c = segment_body(world.view->shown_segment);
-    while (c && n-- > 0) c = c->next;
-    return c;
-  }
-  void select(Construct* first, Construct* last = nullptr) {
-    world.view->selection_first = first;
-    world.view->selection_last = last ? last : first;
-    world.view->anchor = world.view->caret = kNoTextPosition;
-  }
+  Construct* statement(const char* text) { return test::StatementWorld::statement(text); }
+  void show(std::initializer_list<const char*> texts) { world.show_statements(texts); }
+  Construct* nth(int n) { return world.nth(n); }
+  void select(Construct* first, Construct* last = nullptr) { world.select(first, last); }
   int undo_steps() { return current_undo_group ? undo_list_length(current_undo_group->steps) : 0; }
 
-  test::EditWorld world;
+  test::StatementWorld world;
   SearchState search_{};
   SearchState* saved_search_ = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "editor/mouse_modes.h"
 #include "editor/resources/text_editor_ids.h"
 #include "editor/tests/edit_tree_support.h"
+#include "editor/tests/text_edit_support.h"
 #include "editor/text_edit.h"
 #include "editor/text_edit_win.h"
 #include "editor/undo.h"
@@ -388,35 +389,9 @@ class EditorWindowTest : public ::testing::Test {
     settings.single_line_edit = saved_single_;
     set_overwrite_mode(false);
   }
-  Construct* statement(const char* text) {
-    Construct* s = create_construct(nullptr, FACTORY_STATEMENT);
-    if (s && text) set_construct_text(s, pool_strdup(text));
-    return s;
-  }
-  void show(std::initializer_list<const char*> texts) {
-    Construct* list = nullptr;
-    Construct* tail = nullptr;
-    for (const char* t : texts) {
-      Construct* s = statement(t);
-      if (tail) {
-        tail->next = s;
-        s->back = tail;
-      } else {
-        list = s;
-      }
-      tail = s;
-    }
-    world.show(test::make_segment("top", list));
-  }
-  Construct* nth(int n) {
-    Construct* c = segment_body(world.view->shown_segment);
-    while (c && n-- > 0) c = c->next;
-    return c;
-  }
-  void select(Construct* c, TextPosition caret = kNoTextPosition) {
-    world.view->selection_first = world.view->selection_last = c;
-    world.view->caret = world.view->anchor = caret;
-  }
+  void show(std::initializer_list<const char*> texts) { world.show_statements(texts); }
+  Construct* nth(int n) { return world.nth(n); }
+  void select(Construct* c, TextPosition caret = kNoTextPosition) { world.select(c, nullptr, caret); }
   // The editor's title for the selection.
   std::string title() {
     TextEditOptions o;
@@ -429,7 +404,7 @@ class EditorWindowTest : public ::testing::Test {
     return with_dialog(title().c_str(), drive, [&] { return run_text_editor_window(nullptr, world.view); });
   }
 
-  test::EditWorld world;
+  test::StatementWorld world;
   WindowRect saved_multi_{}, saved_single_{};
 };
 
