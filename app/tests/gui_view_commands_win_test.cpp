@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/tests/gui_support.h"
+#include "render/tests/screen_capture_win.h"
 #include "core/formats/diagram_file.h"
 #include "core/formats/element_stream.h"
 #include "core/formats/text_stream.h"
@@ -251,26 +253,54 @@ TEST(ViewCommandsNewDiagram, LineSaysThatNoLineNumbersAreAssigned) {
 
 // --- A call ------------------------------------------------------------------------------------------
 
+// A client point of what turned dark between two pictures of the frame (a selection's
+// highlight): its middle height, just inside its left edge, where a construct's own frame
+// lies and not a text inside it; (-1, -1) when nothing did.
+POINT changed_to_dark(HWND frame, HWND diagram, const ScreenPicture& before, const ScreenPicture& after) {
+  RECT frame_rect;
+  GetWindowRect(frame, &frame_rect);
+  POINT origin{0, 0};
+  ClientToScreen(diagram, &origin);
+  RECT client;
+  GetClientRect(diagram, &client);
+  const int ox = origin.x - frame_rect.left, oy = origin.y - frame_rect.top;
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  auto dark = [](const ScreenPicture& p, int x, int y) {
+    const std::uint8_t* px = &p.bgr[static_cast<std::size_t>(y) * p.stride + 3 * x];
+    return px[0] < 64 && px[1] < 64 && px[2] < 64;
+  };
+  for (int y = oy; y < oy + client.bottom && y < after.height && y < before.height; ++y)
+    for (int x = ox; x < ox + client.right && x < after.width && x < before.width; ++x)
+      if (dark(after, x, y) && !dark(before, x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < 0) return POINT{-1, -1};
+  return POINT{left + 4 - ox, (top + bottom) / 2 - oy};
+}
+
 TEST(ViewCommandsCall, ADoubleClickOnACallShowsItsFunction) {
   ViewSession s;
   ASSERT_TRUE(s.start(L"CALL.JAV", write_call_diagram));
   const std::string top = s.title();
-  // The call is the first construct of the top body, above the segment's box: found by a
-  // double click on it.
-  RECT r;
-  GetClientRect(s.diagram(), &r);
-  bool shown = false;
-  for (int dy = -60; dy <= 0 && !shown; dy += 6) {
-    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2 + dy);
-    PostMessageW(s.diagram(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(s.diagram(), WM_LBUTTONUP, 0, at);
-    PostMessageW(s.diagram(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    PostMessageW(s.diagram(), WM_LBUTTONUP, 0, at);
-    s.program().idle();
-    for (HWND box : s.program().open_boxes()) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-    shown = s.title() != top;
-  }
-  ASSERT_TRUE(shown) << "no double click reached the call";
+  // The call is the first construct of the top body: selected by Ctrl+Home, it is where
+  // the highlight appears, and the double click goes there.
+  ScreenPicture before, after;
+  ASSERT_TRUE(capture_window(s.program().frame(), &before));
+  s.navigate(NAV_SEGMENT_FIRST);
+  ASSERT_TRUE(capture_window(s.program().frame(), &after));
+  const POINT call = changed_to_dark(s.program().frame(), s.diagram(), before, after);
+  ASSERT_GE(call.x, 0) << "the call's highlight was not found";
+  const LPARAM at = MAKELPARAM(call.x, call.y);
+  PostMessageW(s.diagram(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(s.diagram(), WM_LBUTTONUP, 0, at);
+  PostMessageW(s.diagram(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageW(s.diagram(), WM_LBUTTONUP, 0, at);
+  s.program().idle();
+  EXPECT_TRUE(s.program().open_boxes().empty());
+  EXPECT_NE(s.title(), top);
   EXPECT_TRUE(s.enabled(CMD_VIEW_UP));
   // The function is the selection: Down is not offered (it is no segment), Delete is.
   EXPECT_FALSE(s.enabled(CMD_VIEW_DOWN));
