@@ -13,6 +13,7 @@
 
 #include "core/model/factory.h"
 #include "core/platform/helpers.h"
+#include "core/platform/texts.h"
 #include "core/settings/font_spec.h"
 #include "core/settings/settings.h"
 #include "editor/edit_commands.h"
@@ -337,6 +338,43 @@ TEST_F(EditFieldTest, TheSuperclassTypesWithOverwriteAndTheDoubleClickFieldPosts
   EXPECT_TRUE(found);
 }
 
+TEST_F(EditFieldTest, ListsAreFilledFromNumberedTexts) {
+  HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 150, 300, 200,
+                               host, reinterpret_cast<HMENU>(141), GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(combo, nullptr);
+  auto item = [&](int i) {
+    char text[256] = "";
+    SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    return std::string(text);
+  };
+  // Texts 20700 and 20701 exist, 20699 and 20702 do not.
+  fill_list_from_strings(host, 141, 20700);
+  ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(item(0), text(20700));
+  EXPECT_EQ(item(1), text(20701));
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  fill_list_with_string_ids(host, 141, 20699, 4);
+  ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, 0, 0), 1);
+  EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, 1, 0), 2);
+  EXPECT_EQ(item(1), text(20701));
+}
+
+TEST_F(EditFieldTest, ClipboardHelpersKeepTheFirstLineAndCopyAndPutData) {
+  const UINT private_format = RegisterClipboardFormatA("ZentEditTestFormat");
+  set_clipboard(host, "one\r\ntwo", private_format);
+  HGLOBAL copy = copy_clipboard_data(host, private_format);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(keep_first_clipboard_line(host));
+  EXPECT_EQ(clipboard_text(host), "one");
+  EXPECT_FALSE(keep_first_clipboard_line(host));  // no CR left: unchanged
+  EXPECT_TRUE(put_clipboard_data(host, CF_TEXT, copy));
+  EXPECT_EQ(clipboard_text(host), "one\r\ntwo");
+  EXPECT_EQ(copy_clipboard_data(host, RegisterClipboardFormatA("ZentEditAbsentFormat")), nullptr);
+  EXPECT_TRUE(convert_clipboard_text(host, false, true));  // from OEM, upper-cased
+  EXPECT_EQ(clipboard_text(host), "ONE\r\nTWO");
+}
+
 TEST_F(EditFieldTest, AWindowOffTheScreenIsMovedOntoIt) {
   const int cx = GetSystemMetrics(SM_CXSCREEN);
   const int cy = GetSystemMetrics(SM_CYSCREEN);
@@ -439,7 +477,8 @@ TEST_F(EditorWindowTest, DraggingChangesOnlyTheHeightDownToAFieldOfFourteenUnits
   select(nth(0));
   RECT before{}, taller{}, smallest{};
   int field_height = 0, fourteen_units = 0, ok_to_bottom_before = 0, ok_to_bottom_after = 0;
-  bool has_size_item = false;
+  bool has_size_item = false, fixed_font = false;
+  int field_chars = 0;
   run([&](HWND d) {
     GetWindowRect(d, &before);
     RECT client;
@@ -460,6 +499,18 @@ TEST_F(EditorWindowTest, DraggingChangesOnlyTheHeightDownToAFieldOfFourteenUnits
     fourteen_units = units.bottom;
     HMENU menu = GetSystemMenu(d, FALSE);
     has_size_item = GetMenuState(menu, SC_SIZE, MF_BYCOMMAND) != static_cast<UINT>(-1);
+    // The fixed font's field shows 81 characters side by side.
+    HWND f_window = GetDlgItem(d, IDC_EDIT_FIELD);
+    TEXTMETRICA tm{};
+    HDC dc = GetDC(f_window);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(f_window, WM_GETFONT, 0, 0)));
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(f_window, dc);
+    RECT fc;
+    GetClientRect(f_window, &fc);
+    field_chars = tm.tmAveCharWidth ? fc.right / tm.tmAveCharWidth : 0;
+    fixed_font = reinterpret_cast<HGDIOBJ>(SendMessageA(f_window, WM_GETFONT, 0, 0)) == GetStockObject(SYSTEM_FIXED_FONT);
     press(d, IDCANCEL);
   });
   EXPECT_EQ(taller.right - taller.left, before.right - before.left);
@@ -468,6 +519,8 @@ TEST_F(EditorWindowTest, DraggingChangesOnlyTheHeightDownToAFieldOfFourteenUnits
   EXPECT_EQ(smallest.right - smallest.left, before.right - before.left);
   EXPECT_EQ(field_height, fourteen_units);
   EXPECT_TRUE(has_size_item);
+  EXPECT_TRUE(fixed_font);
+  EXPECT_EQ(field_chars, 81);
   // The window remembers its rectangle for the next time.
   EXPECT_EQ(settings.multi_line_edit.bottom - settings.multi_line_edit.top, smallest.bottom - smallest.top);
 }
