@@ -40,12 +40,9 @@ class OnFileWorld {
     set_view_segment(view, root, VIEW_SEGMENT_CLEAR_SELECTION);
   }
   ~OnFileWorld() {
-    view->shown_segment = nullptr;
-    clear_view_selection(view);
+    test::free_shown_diagram();
     current_view = nullptr;
     free_view(view);
-    set_diagram_root(nullptr);
-    free_construct_list(nullptr, root);
     file.reset();
     remove_view_hooks();
   }

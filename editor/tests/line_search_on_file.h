@@ -1,12 +1,14 @@
-// A diagram whose segment bodies lie on file, as a document load leaves it: the tree is
-// written as a segment file into memory and its top list read back with lines kept, so that
-// every body below the top is read only when something walks into it. Shared by the line
-// search tests and the go-to-line benchmark.
+// Diagrams with source lines for the line search tests and the go-to-line benchmark: small
+// trees with lines, generated large ones, and diagrams whose segment bodies lie on file as a
+// document load leaves them (the tree is written as a segment file into memory and its top
+// list read back with lines kept, so that every body below the top is read only when
+// something walks into it).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/formats/diagram_file.h"
@@ -17,9 +19,46 @@
 #include "core/model/factory.h"
 #include "core/model/tree_fixup.h"
 #include "core/platform/global_memory.h"
+#include "editor/selection.h"
+#include "editor/view.h"
 
 namespace zent {
 namespace test {
+
+// --- Small trees with lines ----------------------------------------------------------------------
+
+inline Construct* at_line(Construct* c, std::uint16_t line) {
+  if (c) c->line = line;
+  return c;
+}
+inline Construct* statement_at(const char* text, std::uint16_t line) {
+  return at_line(new_statement(text), line);
+}
+// A segment at `line` whose title is a statement at the same line.
+inline Construct* segment_at_line(const char* title, std::uint16_t line, Construct* body) {
+  Construct* s = wrap_in_segment(body, false);
+  if (!s) return nullptr;
+  set_child(statement_at(title, line), s, ROLE_HEADER);
+  set_back_links(get_child(s, ROLE_HEADER), s);
+  return at_line(s, line);
+}
+inline std::string text_of(const Construct* c) {
+  const char* t = c ? get_construct_text(c) : nullptr;
+  return t ? t : "<none>";
+}
+
+// Every window record lets go of the diagram, which is then freed.
+inline void free_shown_diagram() {
+  Construct* root = diagram_root();
+  ViewWindow* ring = view_ring();
+  for (ViewWindow* v = ring; v;) {
+    v->shown_segment = nullptr;
+    clear_view_selection(v);
+    v = v->next == ring ? nullptr : v->next;
+  }
+  set_diagram_root(nullptr);
+  free_construct_list(nullptr, root);
+}
 
 class OnFileDiagram {
  public:

@@ -21,20 +21,11 @@ using test::list;
 using test::segment;
 using test::statement;
 
-Construct* at(Construct* c, std::uint16_t line) {
-  c->line = line;
-  return c;
-}
-Construct* stmt(const char* text, std::uint16_t line) { return at(statement(text), line); }
+using test::text_of;
+Construct* at(Construct* c, std::uint16_t line) { return test::at_line(c, line); }
+Construct* stmt(const char* text, std::uint16_t line) { return test::statement_at(text, line); }
 Construct* titled(const char* title, std::uint16_t line, Construct* body) {
-  Construct* s = segment(title, body);
-  at(s, line);
-  if (Construct* t = get_child(s, ROLE_HEADER)) t->line = line;
-  return s;
-}
-std::string text_of(const Construct* c) {
-  const char* t = c ? get_construct_text(c) : nullptr;
-  return t ? t : "<none>";
+  return test::segment_at_line(title, line, body);
 }
 
 // --- Numbers of the Line dialog ---------------------------------------------------------------
@@ -127,14 +118,7 @@ class LineSearchTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(state.ok()); }
   void TearDown() override {
     free_line_query(&query);
-    Construct* root = diagram_root();
-    for (ViewWindow* v = view_ring(); v;) {
-      v->shown_segment = nullptr;
-      clear_view_selection(v);
-      v = v->next == view_ring() ? nullptr : v->next;
-    }
-    set_diagram_root(nullptr);
-    free_construct_list(nullptr, root);
+    test::free_shown_diagram();
     file.reset();
   }
   void show(Construct* top) {

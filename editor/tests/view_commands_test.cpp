@@ -27,25 +27,17 @@ using test::list;
 using test::segment;
 using test::statement;
 
-Construct* at(Construct* c, std::uint16_t line) {
-  c->line = line;
-  return c;
-}
-Construct* stmt(const char* text, std::uint16_t line) { return at(statement(text), line); }
+using test::text_of;
+Construct* at(Construct* c, std::uint16_t line) { return test::at_line(c, line); }
+Construct* stmt(const char* text, std::uint16_t line) { return test::statement_at(text, line); }
 Construct* titled(const char* title, std::uint16_t line, Construct* body) {
-  Construct* s = at(segment(title, body), line);
-  if (Construct* t = get_child(s, ROLE_HEADER)) t->line = line;
-  return s;
+  return test::segment_at_line(title, line, body);
 }
 // A construct with a header statement (a call or a function) and, for a function, a body.
 Construct* with_header(std::uint16_t kind, const char* header, Construct* body = nullptr) {
   if (kind == KIND_FUNCTION)
     return test::node(kind, {{ROLE_HEADER, statement(header)}, {ROLE_BODY, body ? body : statement("body")}});
   return test::node(kind, {{ROLE_HEADER, statement(header)}});
-}
-std::string text_of(const Construct* c) {
-  const char* t = c ? get_construct_text(c) : nullptr;
-  return t ? t : "<none>";
 }
 std::string title_of(const ViewWindow* v) {
   return v ? text_of(get_child(v->shown_segment, ROLE_HEADER)) : "<no window>";
@@ -118,14 +110,7 @@ class ViewCommandsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    Construct* root = diagram_root();
-    for (ViewWindow* v = view_ring(); v;) {
-      v->shown_segment = nullptr;
-      clear_view_selection(v);
-      v = v->next == view_ring() ? nullptr : v->next;
-    }
-    set_diagram_root(nullptr);
-    free_construct_list(nullptr, root);
+    test::free_shown_diagram();
     file_.reset();
     set_view_command_hooks(ViewCommandHooks{});
     set_edit_command_platform(EditCommandPlatform{});
