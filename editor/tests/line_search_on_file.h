@@ -27,20 +27,20 @@ namespace test {
 
 // --- Small trees with lines ----------------------------------------------------------------------
 
-inline Construct* at_line(Construct* c, std::uint16_t line) {
+inline Construct* at(Construct* c, std::uint16_t line) {
   if (c) c->line = line;
   return c;
 }
-inline Construct* statement_at(const char* text, std::uint16_t line) {
-  return at_line(new_statement(text), line);
+inline Construct* stmt(const char* text, std::uint16_t line) {
+  return at(new_statement(text), line);
 }
 // A segment at `line` whose title is a statement at the same line.
-inline Construct* segment_at_line(const char* title, std::uint16_t line, Construct* body) {
+inline Construct* titled(const char* title, std::uint16_t line, Construct* body) {
   Construct* s = wrap_in_segment(body, false);
   if (!s) return nullptr;
-  set_child(statement_at(title, line), s, ROLE_HEADER);
+  set_child(stmt(title, line), s, ROLE_HEADER);
   set_back_links(get_child(s, ROLE_HEADER), s);
-  return at_line(s, line);
+  return at(s, line);
 }
 inline std::string text_of(const Construct* c) {
   const char* t = c ? get_construct_text(c) : nullptr;

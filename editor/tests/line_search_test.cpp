@@ -21,12 +21,10 @@ using test::list;
 using test::segment;
 using test::statement;
 
+using test::at;
+using test::stmt;
 using test::text_of;
-Construct* at(Construct* c, std::uint16_t line) { return test::at_line(c, line); }
-Construct* stmt(const char* text, std::uint16_t line) { return test::statement_at(text, line); }
-Construct* titled(const char* title, std::uint16_t line, Construct* body) {
-  return test::segment_at_line(title, line, body);
-}
+using test::titled;
 
 // --- Numbers of the Line dialog ---------------------------------------------------------------
 

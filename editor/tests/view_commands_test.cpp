@@ -27,12 +27,10 @@ using test::list;
 using test::segment;
 using test::statement;
 
+using test::at;
+using test::stmt;
 using test::text_of;
-Construct* at(Construct* c, std::uint16_t line) { return test::at_line(c, line); }
-Construct* stmt(const char* text, std::uint16_t line) { return test::statement_at(text, line); }
-Construct* titled(const char* title, std::uint16_t line, Construct* body) {
-  return test::segment_at_line(title, line, body);
-}
+using test::titled;
 // A construct with a header statement (a call or a function) and, for a function, a body.
 Construct* with_header(std::uint16_t kind, const char* header, Construct* body = nullptr) {
   if (kind == KIND_FUNCTION)
