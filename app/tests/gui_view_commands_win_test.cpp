@@ -73,6 +73,34 @@ bool write_call_diagram(const std::wstring& path) {
   return ok;
 }
 
+// A client point of what turned much darker between two pictures of the frame (a
+// selection's highlight): just inside its top left corner, where a construct's own frame
+// lies and not a text inside it; (-1, -1) when nothing did.
+POINT changed_to_dark(HWND frame, HWND diagram, const ScreenPicture& before, const ScreenPicture& after) {
+  RECT frame_rect;
+  GetWindowRect(frame, &frame_rect);
+  POINT origin{0, 0};
+  ClientToScreen(diagram, &origin);
+  RECT client;
+  GetClientRect(diagram, &client);
+  const int ox = origin.x - frame_rect.left, oy = origin.y - frame_rect.top;
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  auto brightness = [](const ScreenPicture& p, int x, int y) {
+    const std::uint8_t* px = &p.bgr[static_cast<std::size_t>(y) * p.stride + 3 * x];
+    return px[0] + px[1] + px[2];
+  };
+  for (int y = oy; y < oy + client.bottom && y < after.height && y < before.height; ++y)
+    for (int x = ox; x < ox + client.right && x < after.width && x < before.width; ++x)
+      if (brightness(before, x, y) - brightness(after, x, y) > 300) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < 0) return POINT{-1, -1};
+  return POINT{left + 2 - ox, top + 3 - oy};
+}
+
 class ViewSession {
  public:
   // The program on a copy of `name` (a fixture, or a file made by `make`).
@@ -234,6 +262,33 @@ TEST_F(ViewCommandsProgram, ALineOfTheTopBodySelectsItThere) {
   EXPECT_TRUE(s().enabled(2320));  // a text is selected
 }
 
+TEST_F(ViewCommandsProgram, ADoubleClickOnASegmentShowsIt) {
+  const std::string top = s().title();
+  // Nothing selected (a click on empty space above the diagram), then the segment: what
+  // darkens is its highlight.
+  RECT client;
+  GetClientRect(s().diagram(), &client);
+  const LPARAM empty = MAKELPARAM(client.right / 2, 4);
+  PostMessageW(s().diagram(), WM_LBUTTONDOWN, MK_LBUTTON, empty);
+  PostMessageW(s().diagram(), WM_LBUTTONUP, 0, empty);
+  s().program().idle();
+  ScreenPicture before, after;
+  ASSERT_TRUE(capture_window(s().program().frame(), &before));
+  s().navigate(NAV_SEGMENT_FIRST);
+  s().navigate(NAV_NEXT);
+  ASSERT_TRUE(capture_window(s().program().frame(), &after));
+  const POINT segment = changed_to_dark(s().program().frame(), s().diagram(), before, after);
+  ASSERT_GE(segment.x, 0) << "the segment's highlight was not found";
+  const LPARAM at = MAKELPARAM(segment.x, segment.y);
+  PostMessageW(s().diagram(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(s().diagram(), WM_LBUTTONUP, 0, at);
+  PostMessageW(s().diagram(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageW(s().diagram(), WM_LBUTTONUP, 0, at);
+  s().program().idle();
+  EXPECT_NE(s().title(), top);
+  EXPECT_TRUE(s().enabled(CMD_VIEW_UP));
+}
+
 // --- A diagram without line numbers ---------------------------------------------------------------
 
 TEST(ViewCommandsNewDiagram, LineSaysThatNoLineNumbersAreAssigned) {
@@ -252,34 +307,6 @@ TEST(ViewCommandsNewDiagram, LineSaysThatNoLineNumbersAreAssigned) {
 }
 
 // --- A call ------------------------------------------------------------------------------------------
-
-// A client point of what turned dark between two pictures of the frame (a selection's
-// highlight): its middle height, just inside its left edge, where a construct's own frame
-// lies and not a text inside it; (-1, -1) when nothing did.
-POINT changed_to_dark(HWND frame, HWND diagram, const ScreenPicture& before, const ScreenPicture& after) {
-  RECT frame_rect;
-  GetWindowRect(frame, &frame_rect);
-  POINT origin{0, 0};
-  ClientToScreen(diagram, &origin);
-  RECT client;
-  GetClientRect(diagram, &client);
-  const int ox = origin.x - frame_rect.left, oy = origin.y - frame_rect.top;
-  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-  auto dark = [](const ScreenPicture& p, int x, int y) {
-    const std::uint8_t* px = &p.bgr[static_cast<std::size_t>(y) * p.stride + 3 * x];
-    return px[0] < 64 && px[1] < 64 && px[2] < 64;
-  };
-  for (int y = oy; y < oy + client.bottom && y < after.height && y < before.height; ++y)
-    for (int x = ox; x < ox + client.right && x < after.width && x < before.width; ++x)
-      if (dark(after, x, y) && !dark(before, x, y)) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-  if (right < 0) return POINT{-1, -1};
-  return POINT{left + 4 - ox, (top + bottom) / 2 - oy};
-}
 
 TEST(ViewCommandsCall, ADoubleClickOnACallShowsItsFunction) {
   ViewSession s;
