@@ -431,6 +431,26 @@ TEST_F(TextEditTree, ASelectionTooLongToJoinIsRecognised) {
   EXPECT_FALSE(selection_text_fits(nth(1), nth(2)));
 }
 
+TEST_F(TextEditTree, AnotherEditionsOptionsAreKeptForUndoAndOtherKindsRefused) {
+  show({"a"});
+  VariableRecord local{7, nullptr, nullptr};
+  Construct* variable = alloc_construct(KIND_VARIABLE);
+  ASSERT_NE(variable, nullptr);
+  set_variable_record(variable, copy_variable_payload(&local));
+  ASSERT_NE(variable_record(variable), nullptr);
+  ASSERT_NE(world.begin(EDIT_CMD_TEXT), nullptr);
+  EXPECT_EQ(edit_construct_options(nullptr, world.view, nth(0)), 0);  // a statement has none
+  EXPECT_EQ(undo_steps(), 0);
+  EXPECT_EQ(edit_construct_options(nullptr, world.view, variable), 1);
+  ASSERT_EQ(undo_steps(), 1);
+  EXPECT_EQ(current_undo_group->steps->op, UNDO_FIELD_33);
+  EXPECT_EQ(recompose_construct(nullptr, world.view), 0);
+  abort_command_group(nullptr, world.view, current_undo_group);
+  ASSERT_NE(variable_record(variable), nullptr);
+  EXPECT_EQ(variable_record(variable)->value, 7);
+  free_construct_list(nullptr, variable);
+}
+
 // --- Search state ---------------------------------------------------------------------------------------
 
 TEST(SearchStateRecord, TheBufferSetMakesItWithItsDefaultsAndFreesIt) {
