@@ -19,6 +19,7 @@
 #include "app/dispatch.h"
 #include "core/settings/settings.h"
 #include "editor/edit_commands.h"
+#include "editor/inplace_edit_win.h"
 #include "editor/menu_state.h"
 #include "editor/menu_state_win.h"
 #include "editor/mouse_modes.h"
@@ -46,11 +47,32 @@ std::uint16_t running_command() { return current_command; }
 
 void mode_prompt(unsigned id) { set_mode_prompt(static_cast<std::uint16_t>(id)); }
 
-// The editing commands' platform: the system's, with the frame's mode prompt.
+// The text editors of 2320 (in place), 2323 (editor window) and 2325 (external editor).
+bool edit_selection_text(WindowRef frame_handle, ViewWindow* view, std::uint16_t command) {
+  if (command != EDIT_CMD_TEXT && command != EDIT_CMD_WINDOW && command != EDIT_CMD_EXTERNAL)
+    return false;
+  return edit_text_command(static_cast<HWND>(frame_handle), view, command) != 0;
+}
+
+// What the in-place edit shows on the status line and asks of the help files.
+void install_inplace_edit_host() {
+  InplaceEditHost host;
+  host.show_status_text = show_status_string;
+  host.push_prompt = [](unsigned id) { push_context(id, HPM_STATUS | HPM_HELP); };
+  host.pop_prompt = [] { pop_context(HPM_STATUS | HPM_HELP); };
+  set_inplace_edit_host(host);
+  install_inplace_editing();
+}
+
+// The editing commands' platform: the system's, with the frame's mode prompt and the text
+// editors.
 void install_edit_commands() {
   EditCommandPlatform platform = system_edit_command_platform();
   platform.set_mode_prompt = mode_prompt;
+  platform.edit_text = edit_selection_text;
+  platform.end_inplace_edit = end_inplace_edit;
   set_edit_command_platform(platform);
+  install_inplace_edit_host();
 }
 
 // The View commands: the system's hooks with the add-in's attached flag.
@@ -68,6 +90,7 @@ void install_menu_state_sources() {
   sources.pending_command = pending_insert_command;
   sources.structure_list_open = [] { return structure_list_window() != nullptr; };
   sources.repeat_commands = [] { return settings.repeat_commands != 0; };
+  sources.external_editor_configured = external_editor_available;
   set_menu_state_sources(sources);
   set_command_built_filter(is_command_built);
 }
@@ -184,7 +207,7 @@ void go_to_start_line(HWND, unsigned) {
 std::uint16_t pending_insert_command() {
   return current_mouse_mode == MOUSE_MODE_INSERTION_POINT ? current_command : 0;
 }
-bool end_inplace_edit_for_command() { return true; }
+bool end_inplace_edit_for_command() { return end_inplace_edit(); }
 void cancel_insertion_mode() { cancel_insertion_mode(frame()); }
 
 void refresh_diagram_windows(bool layout_stale) {

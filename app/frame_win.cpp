@@ -33,8 +33,10 @@
 #include "core/settings/font_spec.h"
 #include "core/settings/settings.h"
 #include "editor/edit_commands.h"
+#include "editor/inplace_edit_win.h"
 #include "editor/menu_state_win.h"
 #include "editor/mouse_modes.h"
+#include "editor/text_edit.h"
 #include "editor/view.h"
 #include "editor/view_commands.h"
 #include "render/fonts.h"
@@ -177,8 +179,19 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
     case G::generate:
       return generate_command(frame, static_cast<std::uint16_t>(id));
     case G::overwrite:
-      if (app_state) app_state->overwrite_mode = app_state->overwrite_mode ? 0 : 1;
+      if (app_state) {
+        app_state->overwrite_mode = app_state->overwrite_mode ? 0 : 1;
+        set_overwrite_mode(app_state->overwrite_mode != 0);
+      }
       update_key_panes();
+      inplace_frame_command(frame, static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(code));
+      return 1;
+    case G::inplace_message:
+    case G::inplace_ok:
+    case G::inplace_cancel:
+    case G::inplace_toggle:
+    case G::inplace_select_all:
+      inplace_frame_command(frame, static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(code));
       return 1;
     case G::context_help:
       SendMessageA(frame, WM_KEYDOWN, VK_F1, 0);
@@ -526,6 +539,8 @@ int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
   } else if (edition_command_filter(current_file, static_cast<std::uint16_t>(id), 0) &&
              (inplace_edit_lets_through(id) || end_inplace_edit_for_command())) {
+    // The commit converts OEM texts back only for the in-place edit's own commands.
+    if (!inplace_edit_lets_through(id)) inplace_edit_flag = 0;
     if (route.mark) current_command = static_cast<std::uint16_t>(id);
     if (route.prompt_off) set_mode_prompt(0);
     if (route.clear_last_write) last_write_ok = 0;
@@ -572,19 +587,17 @@ void mark_built_commands() {
                       CMD_HELP_KEYBOARD, CMD_HELP_GLOSSARY, CMD_HELP_ON_HELP})
     set_commands_built(id, id, true);
   set_commands_built(200, 211, true);
-  set_commands_built(2380, 2380, true);
-  set_commands_built(2382, 2382, true);
+  set_commands_built(2370, 2382, true);
   set_commands_built(CMD_ESCAPE, CMD_DOUBLE_CLICK, true);
   set_commands_built(CMD_CHECK_CHANGED, CMD_CHECK_CHANGED, true);
   // The editing commands: every edit, insert, enclose and clipboard command the dispatcher
-  // routes to them, but the text editors' (which come with the text editor window).
+  // routes to them, but the header text's editor. The external editor (2325) stays gray
+  // while none is configured (the menu state asks for it).
   for (unsigned id = 2300; id <= 5600; ++id) {
     const CommandGroup group = route_command(id, 0, false).group;
     const bool editing = group == CommandGroup::edit || group == CommandGroup::insert ||
                          group == CommandGroup::enclose || group == CommandGroup::clipboard_copy;
-    const bool text_editor = id == EDIT_CMD_TEXT || id == EDIT_CMD_WINDOW ||
-                             id == EDIT_CMD_EXTERNAL || id == EDIT_CMD_HEADER_TEXT;
-    if (editing && !text_editor) set_commands_built(id, id, true);
+    if (editing && id != EDIT_CMD_HEADER_TEXT) set_commands_built(id, id, true);
   }
   set_commands_built(FACTORY_INSERT_RECENT_FIRST, FACTORY_INSERT_RECENT_LAST, true);
   // The View commands; Definition and References (6320, 6330) wait for the browser.
@@ -629,6 +642,8 @@ bool translate_navigation_key(MSG* message) {
 
 bool bypasses_accelerators(const MSG* message) {
   HWND w = message->hwnd;
+  // The field of an in-place edit gets its keys as typed.
+  if (current_mouse_mode == MOUSE_MODE_INPLACE_EDIT && w && w == inplace_edit_window()) return true;
   if (w != frame_window && w != current_diagram_window() && !is_tool_window(w)) return false;
   switch (message->message) {
     case WM_KEYDOWN:
@@ -716,6 +731,7 @@ extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wp
     default: {
       LRESULT result = 0;
       if (handle_registered_message(window, message, &result)) return result;
+      if (handle_inplace_test_message(message, wparam, &result)) return result;
       return DefFrameProcA(window, mdi_client_window, message, wparam, lparam);
     }
   }

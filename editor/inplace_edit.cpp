@@ -207,7 +207,8 @@ void reset_inplace_toolbar() {
 
 void enable_edit_text_buttons(bool hide, int default_editor) {
   const std::uint16_t shown =
-      default_editor < 0 ? EDIT_CMD_TEXT : edit_command_for_mode(static_cast<unsigned>(default_editor));
+      default_editor < 0 ? static_cast<std::uint16_t>(EDIT_CMD_TEXT)
+                         : edit_command_for_mode(static_cast<unsigned>(default_editor));
   for (std::uint16_t id : kTextEditButtons) set_hidden(id, hide || id != shown);
 }
 

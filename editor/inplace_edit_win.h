@@ -60,12 +60,38 @@ bool select_inplace_device(HWND window);
 // when it was re-laid out and the field moved.
 int grow_inplace_edit(HWND field, bool first_call);
 
-// The hatched frame around the edited constructs, on the diagram window's paint DC.
+// The hatched frame around the edited constructs, on the diagram window's prepared DC;
+// nothing unless the window hosts the edit.
 void paint_inplace_edit_frame(HWND window, HDC dc);
 
-// The frame's handling of 2370-2383 (code: the notification code of its WM_COMMAND, 1
-// for an accelerator, -1 (0xFFFF) for a toolbar button passing it on).
+// The diagram window's part (each does nothing unless the window hosts the edit): after
+// WM_SIZE the field follows its construct and its caret stays visible; on WM_SETFOCUS the
+// focus goes on to the field (true then); a character typed into the window that started
+// the edit goes on to the field.
+void inplace_window_resized(HWND window);
+bool inplace_window_focused(HWND window);
+void forward_char_to_inplace_edit(HWND window, WPARAM ch, LPARAM lparam);
+
+// What the edit needs of the frame: the status line (the position display and the edit's
+// prompt) and whether help files for selected text are configured. A null member is skipped.
+struct InplaceEditHost {
+  void (*show_status_text)(const char* text) = nullptr;
+  void (*push_prompt)(unsigned text_id) = nullptr;
+  void (*pop_prompt)() = nullptr;
+  bool (*help_files_configured)() = nullptr;
+};
+void set_inplace_edit_host(const InplaceEditHost& host);
+
+// The frame's handling of 2370-2381 (code: the notification code of its WM_COMMAND, 1
+// for an accelerator, -1 (0xFFFF) for a toolbar button passing it on). For 2380 the frame
+// has already toggled the overwrite mode; this shows it.
 void inplace_frame_command(HWND frame, std::uint16_t id, std::uint16_t code);
+
+// Tests only: the registered message "ZentTestInplaceCommitFailure" to the frame makes the
+// next in-place commit run out of memory after `wparam` more system allocations. It is
+// taken (true, *result 1) only while the settings file holds [Test] FailureInjection=yes;
+// otherwise the message is not this function's (false).
+bool handle_inplace_test_message(UINT message, WPARAM wparam, LRESULT* result);
 
 // Installs the layout hook, the mouse hook of mode 2 and the edit field's hooks; start-up
 // and the tests, once.

@@ -11,6 +11,7 @@
 
 #include "core/model/work_buffers.h"
 #include "core/settings/font_spec.h"
+#include "editor/inplace_edit_win.h"
 #include "editor/mouse_modes.h"
 #include "editor/navigation_win.h"
 #include "editor/selection.h"
@@ -255,6 +256,7 @@ void paint_diagram_window(HWND window, HDC dc) {
       show_range_highlight(&canvas, view);
       invert_text_selection(&canvas, view);
       update_text_caret(dc, view);
+      paint_inplace_edit_frame(window, dc);
     }
     RestoreDC(dc, saved);
   } else {
@@ -315,10 +317,13 @@ void on_size(HWND window) {
     update_text_caret(dc, view);
     release_view_dc(window, dc);
   }
+  inplace_window_resized(window);
 }
 
 void on_set_focus(HWND window) {
   if (!saved_blink_time) saved_blink_time = GetCaretBlinkTime();
+  // While a text is edited in place the typing goes to its field.
+  if (inplace_window_focused(window)) return;
   ViewWindow* view = view_of_window(window);
   if (view) create_text_caret(window);
   // After the caret exists: the system keeps the blink time with the caret.
@@ -403,8 +408,11 @@ void on_char(HWND window, WPARAM wparam, LPARAM lparam) {
   char ch = static_cast<char>(wparam);
   bool printable = IsCharAlphaA(ch) || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F);
   if (view && can_edit_selection_text(view) && view->caret_shown && printable &&
-      is_menu_item_enabled(GetMenu(frame()), kEditInPlaceCommand))
+      is_menu_item_enabled(GetMenu(frame()), kEditInPlaceCommand)) {
     SendMessageA(frame(), WM_COMMAND, MAKEWPARAM(kEditInPlaceCommand, 0), 0);
+    // Typing starts the edit with the typed character.
+    forward_char_to_inplace_edit(window, wparam, lparam);
+  }
 }
 
 // Mouse messages go to the handler of the mouse mode; what it leaves goes on as usual.
@@ -789,6 +797,8 @@ extern "C" LRESULT CALLBACK LUMMDICHILDWNDPROC(HWND window, UINT message, WPARAM
       if (handle_navigation_command(window, LOWORD(wparam))) return 0;
       if (LOWORD(wparam) >= kFirstScrollCommand && LOWORD(wparam) <= kLastScrollCommand)
         on_scroll_command(window, LOWORD(wparam));
+      else
+        inplace_edit_proc(window, message, wparam, lparam);  // the field's and the edit's commands
       return 0;
     case WM_TIMER:
       if (wparam == kClickTimerId) stop_click_timer(as_ref(window));
