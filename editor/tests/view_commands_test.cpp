@@ -406,5 +406,31 @@ TEST_F(ViewCommandsTest, DottedNumbersLeadDownLevelByLevel) {
   free_view(copy);
 }
 
+// --- Revealing the selection ----------------------------------------------------------------------
+
+TEST(RevealSelection, ScrollsOnlyWhenThePartThatCountsIsNotWhollyInTheWindow) {
+  const ViewPair origin{100, 200}, size{300, 200};  // the window shows x 100..400, y 200..400
+  struct Case {
+    const char* what;
+    Rect r;
+    std::uint16_t flags;
+    bool stays;
+  } cases[] = {
+      {"inside", {120, 220, 200, 260}, 0, true},
+      {"touching the edges", {100, 200, 400, 400}, 0, true},
+      {"above", {120, 150, 200, 190}, 0, false},
+      {"partly right", {350, 220, 450, 260}, 0, false},
+      // Higher than the window: only half a window height of it counts.
+      {"tall, top half shown", {120, 210, 200, 900}, 0, true},
+      {"tall, bottom half wanted", {120, 210, 200, 900}, REVEAL_BOTTOM_PART, false},
+      {"tall, bottom half shown", {120, -300, 200, 390}, REVEAL_BOTTOM_PART, true},
+      // Wider than the window: half a window width, its left or its right part.
+      {"wide, left part shown", {110, 220, 1000, 260}, 0, true},
+      {"wide, right part wanted", {110, 220, 1000, 260}, REVEAL_RIGHT_PART, false},
+      {"wide, right part shown", {-500, 220, 390, 260}, REVEAL_RIGHT_PART, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rect_needs_no_scroll(c.r, origin, size, c.flags), c.stays) << c.what;
+}
+
 }  // namespace
 }  // namespace zent
