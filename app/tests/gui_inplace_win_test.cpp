@@ -19,6 +19,15 @@ using gui::TempFolder;
 constexpr unsigned CMD_SAVE = 2210;
 constexpr unsigned CMD_EXIT = 2280;
 constexpr unsigned CMD_UNDO = 2310;
+constexpr unsigned CMD_EDIT_IN_PLACE = 2320;
+constexpr unsigned CMD_EDIT_WINDOW = 2323;
+constexpr unsigned CMD_EXTERNAL_EDITOR = 2325;
+constexpr unsigned CMD_INPLACE_DELETE = 2370;
+constexpr unsigned CMD_INPLACE_UNDO = 2374;
+constexpr unsigned CMD_INPLACE_OK = 2375;
+constexpr unsigned CMD_INPLACE_CANCEL = 2376;
+constexpr unsigned CMD_CAPITALIZE = 2377;
+constexpr unsigned CMD_OVERWRITE = 2380;
 constexpr unsigned CMD_SELECT_ALL = 2381;
 constexpr unsigned CMD_SCROLL_LINE_DOWN = 209;
 constexpr unsigned CMD_SCROLL_LINE_RIGHT = 211;
@@ -103,6 +112,11 @@ class InplaceSession {
   void click_empty_space() { click(0, -250); }
 
   std::string file() const { return gui::read_file(source_path()); }
+  bool enabled(unsigned id) const {
+    const UINT state = program_.menu_state(id);
+    return state != 0xFFFFFFFFu && !(state & (MF_GRAYED | MF_DISABLED));
+  }
+  LONG_PTR field_style() const { return field() ? GetWindowLongPtrW(field(), GWL_STYLE) : 0; }
   void screenshot(const wchar_t* name) {
     const std::wstring path = gui::screenshot_folder() + name + L".png";
     EXPECT_TRUE(gui::save_screenshot(program_.frame(), path)) << gui::narrow(path);
@@ -131,6 +145,7 @@ class InplaceEditing : public ::testing::Test {
     ASSERT_NE(original_, nullptr) << "the program did not start";
     ASSERT_TRUE(contains(*original_, "int a = 1;")) << *original_;
     s().click_empty_space();
+    before_ = s().file();
   }
   void TearDown() override {
     if (!original_ || !s().program().running()) return;
@@ -139,6 +154,7 @@ class InplaceEditing : public ::testing::Test {
   }
   InplaceSession& s() { return *session_; }
 
+  std::string before_;  // the file as the test found it
   static InplaceSession* session_;
   static std::string* original_;
 };
@@ -184,7 +200,7 @@ TEST_F(InplaceEditing, ADoubleClickOpensField71WithTheHatchedFrame) {
 
   s().press(VK_ESCAPE);
   EXPECT_EQ(s().field(), nullptr) << "Esc ends the edit";
-  EXPECT_EQ(s().file(), *original_);
+  EXPECT_EQ(s().file(), before_);
 }
 
 TEST_F(InplaceEditing, TypingPastTheEdgeWidensTheBoxAndEscRestoresLayoutAndScroll) {
@@ -225,7 +241,7 @@ TEST_F(InplaceEditing, TypingPastTheEdgeWidensTheBoxAndEscRestoresLayoutAndScrol
   EXPECT_EQ(again.top, start.top);
   EXPECT_EQ(again.right - again.left, start.right - start.left);
   s().press(VK_ESCAPE);
-  EXPECT_EQ(s().file(), *original_);
+  EXPECT_EQ(s().file(), before_);
 
   MoveWindow(frame, frame_rect.left, frame_rect.top, frame_rect.right - frame_rect.left,
              frame_rect.bottom - frame_rect.top, TRUE);
@@ -243,7 +259,7 @@ TEST_F(InplaceEditing, ScrollCommandsKeepTheEditRunning) {
   }
   EXPECT_NE(s().field_text().find('q'), std::string::npos);
   s().press(VK_ESCAPE);
-  EXPECT_EQ(s().file(), *original_) << "Cancel commits nothing";
+  EXPECT_EQ(s().file(), before_) << "Cancel commits nothing";
 }
 
 TEST_F(InplaceEditing, SaveCommitsTheEditFirstAndOneUndoTakesItBack) {
@@ -266,7 +282,6 @@ TEST_F(InplaceEditing, SaveCommitsTheEditFirstAndOneUndoTakesItBack) {
 }
 
 TEST_F(InplaceEditing, ACommitOutOfMemoryKeepsTheFieldItsTextAndTheFile) {
-  const std::string before = s().file();
   s().double_click_statement();
   ASSERT_NE(s().field(), nullptr);
   s().command(CMD_SELECT_ALL);
@@ -287,7 +302,7 @@ TEST_F(InplaceEditing, ACommitOutOfMemoryKeepsTheFieldItsTextAndTheFile) {
 
   ASSERT_NE(s().field(), nullptr) << "the failed commit took the field away";
   EXPECT_EQ(s().field_text(), "int q = 7;") << "the typed text is lost";
-  EXPECT_EQ(s().file(), before) << "Save ran without the typed text";
+  EXPECT_EQ(s().file(), before_) << "Save ran without the typed text";
 
   // With memory back the same edit commits.
   s().command(CMD_SAVE);
@@ -296,6 +311,77 @@ TEST_F(InplaceEditing, ACommitOutOfMemoryKeepsTheFieldItsTextAndTheFile) {
   s().command(CMD_UNDO);
   s().command(CMD_SAVE);
   EXPECT_TRUE(contains(s().file(), "int a = 1;")) << s().file();
+}
+
+TEST_F(InplaceEditing, TheEditsOwnCommandsWorkOnTheField) {
+  s().click(0, -15);  // the statement selected
+  EXPECT_TRUE(s().enabled(CMD_EDIT_IN_PLACE));
+  EXPECT_TRUE(s().enabled(CMD_EDIT_WINDOW));
+  EXPECT_FALSE(s().enabled(CMD_EXTERNAL_EDITOR)) << "no external editor is configured";
+  s().command(CMD_EDIT_IN_PLACE);
+  ASSERT_NE(s().field(), nullptr) << "2320 opens no field";
+
+  // Capitalize follows its command: the field types capitals, and back.
+  EXPECT_EQ(s().field_style() & ES_UPPERCASE, 0) << "EditUppercase is off";
+  s().command(CMD_CAPITALIZE);
+  EXPECT_NE(s().field_style() & ES_UPPERCASE, 0);
+  s().command(CMD_SELECT_ALL);
+  s().type("abc");
+  EXPECT_EQ(s().field_text(), "ABC");
+  s().command(CMD_CAPITALIZE);
+  EXPECT_EQ(s().field_style() & ES_UPPERCASE, 0);
+
+  // Overwrite: a typed character replaces the one under the caret, a full stop is inserted.
+  s().command(CMD_OVERWRITE);
+  SendMessageTimeoutA(s().field(), EM_SETSEL, 1, 1, SMTO_NORMAL, 5000, nullptr);
+  s().type("x.");
+  EXPECT_EQ(s().field_text(), "Ax.C");
+  s().command(CMD_OVERWRITE);
+
+  // Delete takes the selection, Undo of the field gives it back.
+  SendMessageTimeoutA(s().field(), EM_SETSEL, 0, 2, SMTO_NORMAL, 5000, nullptr);
+  s().command(CMD_INPLACE_DELETE);
+  EXPECT_EQ(s().field_text(), ".C");
+  s().command(CMD_INPLACE_UNDO);
+  EXPECT_EQ(s().field_text(), "Ax.C");
+
+  s().command(CMD_INPLACE_CANCEL);
+  EXPECT_EQ(s().field(), nullptr) << "Cancel ends the edit";
+  EXPECT_EQ(s().file(), before_);
+
+  // OK without a change leaves nothing to undo and nothing to save.
+  const bool modified = s().enabled(CMD_SAVE);
+  const bool undoable = s().enabled(CMD_UNDO);
+  s().click(0, -15);
+  s().command(CMD_EDIT_IN_PLACE);
+  ASSERT_NE(s().field(), nullptr);
+  s().command(CMD_INPLACE_OK);
+  EXPECT_EQ(s().field(), nullptr);
+  EXPECT_EQ(s().enabled(CMD_SAVE), modified) << "an unchanged text changed the document";
+  EXPECT_EQ(s().enabled(CMD_UNDO), undoable) << "an unchanged text entered the undo list";
+}
+
+TEST_F(InplaceEditing, AClickOutsideTheFieldCommitsAndTypingStartsAnEdit) {
+  s().double_click_statement();
+  ASSERT_NE(s().field(), nullptr);
+  s().command(CMD_SELECT_ALL);
+  s().type("int m = 5;");
+  s().click_empty_space();
+  EXPECT_EQ(s().field(), nullptr) << "the click outside left the edit running";
+  s().command(CMD_SAVE);
+  EXPECT_TRUE(contains(s().file(), "int m = 5;")) << s().file();
+  s().command(CMD_UNDO);
+  s().command(CMD_SAVE);
+  EXPECT_EQ(s().file().find("int m = 5;"), std::string::npos);
+
+  // A key typed into the selected statement with its caret opens the field with it.
+  s().click(0, -15);
+  s().click(0, -15);  // the caret into the selected statement
+  s().press('K');
+  ASSERT_NE(s().field(), nullptr) << "typing started no edit";
+  EXPECT_NE(s().field_text().find('k'), std::string::npos) << s().field_text();
+  s().press(VK_ESCAPE);
+  EXPECT_EQ(s().field(), nullptr);
 }
 
 }  // namespace
