@@ -1,0 +1,163 @@
+// The construct text editor window in the real program: Edit window (2323) on a statement,
+// typing into its field, OK, Save; the file holds the typed text, Undo takes it back, Cancel
+// changes nothing; with a screenshot of the window.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/tests/gui_support.h"
+
+namespace zent {
+namespace {
+
+using gui::Program;
+using gui::TempFolder;
+
+constexpr unsigned CMD_SAVE = 2210;
+constexpr unsigned CMD_EXIT = 2280;
+constexpr unsigned CMD_UNDO = 2310;
+constexpr unsigned CMD_EDIT_WINDOW = 2323;
+constexpr int kField = 71;
+
+std::wstring data_file(const char* name) {
+  return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/textedit/" + name);
+}
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+std::string field_text(HWND dialog) {
+  char text[1024] = "";
+  SendMessageTimeoutA(GetDlgItem(dialog, kField), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                      SMTO_NORMAL, 5000, nullptr);
+  return text;
+}
+
+// The program on a copy of TEXTEDIT.CPP: three declarations in one statement and main's
+// segment below them, centred in the window.
+class TextEditorWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempFolder(L"zent-textedit-");
+    program_ = new Program;
+    const std::wstring ini = dir_->at(L"ZENT.INI");
+    gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\n");
+    bool exists = false;
+    const std::string source = gui::read_file(data_file("TEXTEDIT.CPP"), &exists);
+    if (exists && gui::write_file(dir_->at(L"TEXTEDIT.CPP"), source))
+      started_ = program_->start(L"\"-i=" + ini + L"\" \"" + dir_->at(L"TEXTEDIT.CPP") + L"\"", dir_->path());
+  }
+  static void TearDownTestSuite() {
+    if (program_->running()) {
+      program_->post_command(CMD_EXIT);
+      DWORD code = 0;
+      if (!program_->wait_exit(20000, &code)) program_->kill();
+    }
+    delete program_;
+    delete dir_;
+    program_ = nullptr;
+    dir_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(started_) << "the program did not start";
+    original_ = saved();
+    ASSERT_TRUE(contains(original_, "int a = 1;")) << original_;
+  }
+  void TearDown() override {
+    for (HWND box : program_->open_boxes()) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    program_->idle();
+  }
+
+  HWND diagram() const { return program_->active_diagram_window(); }
+  // A click at an offset from the centre of the diagram window's client area.
+  void click(int dx, int dy) {
+    RECT r;
+    GetClientRect(diagram(), &r);
+    const LPARAM at = MAKELPARAM(r.right / 2 + dx, r.bottom / 2 + dy);
+    PostMessageW(diagram(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(diagram(), WM_LBUTTONUP, 0, at);
+    program_->idle();
+  }
+  void select_statement() {
+    click(0, -250);  // nothing selected first
+    click(0, -15);   // the declarations' statement
+  }
+  // Edit window on the selection; the editor window once it shows.
+  HWND open_editor() {
+    program_->post_command(CMD_EDIT_WINDOW);
+    HWND dialog = nullptr;
+    gui::wait_until(
+        [&] {
+          for (HWND box : program_->open_boxes())
+            if (GetDlgItem(box, kField)) dialog = box;
+          return dialog != nullptr;
+        },
+        10000);
+    return dialog;
+  }
+  void type(HWND dialog, const std::string& text) {
+    HWND field = GetDlgItem(dialog, kField);
+    for (unsigned char ch : text) PostMessageA(field, WM_CHAR, ch, 1);
+    program_->idle();
+  }
+  void press(HWND dialog, int id) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    gui::wait_until([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000);
+    program_->idle();
+  }
+  std::string saved() {
+    EXPECT_TRUE(program_->send_command(CMD_SAVE));
+    program_->idle();
+    std::string text = gui::read_file(dir_->at(L"TEXTEDIT.CPP"));
+    // Without the time of the save (the version line).
+    const std::size_t end = text.find("\r\n");
+    if (text.rfind("/* Zentavir V", 0) == 0 && end != std::string::npos) text.erase(0, end + 2);
+    return text;
+  }
+
+  static TempFolder* dir_;
+  static Program* program_;
+  static bool started_;
+  std::string original_;
+};
+
+TempFolder* TextEditorWindow::dir_ = nullptr;
+Program* TextEditorWindow::program_ = nullptr;
+bool TextEditorWindow::started_ = false;
+
+TEST_F(TextEditorWindow, TypedTextIsSavedAfterOkAndOneUndoTakesItBack) {
+  select_statement();
+  HWND dialog = open_editor();
+  ASSERT_NE(dialog, nullptr) << "no editor window";
+  EXPECT_EQ(field_text(dialog), "int a = 1;\r\nint b = 2;\r\nint c = 3;");
+  HWND field = GetDlgItem(dialog, kField);
+  SendMessageTimeoutW(field, EM_SETSEL, 34, 34, SMTO_NORMAL, 5000, nullptr);
+  type(dialog, "\rint d = 4;");
+  const std::string typed = "int a = 1;\r\nint b = 2;\r\nint c = 3;\r\nint d = 4;";
+  gui::wait_until([&] { return field_text(dialog) == typed; }, 5000);
+  EXPECT_EQ(field_text(dialog), typed);
+  EXPECT_TRUE(gui::save_screenshot(dialog, gui::screenshot_folder() + L"text_editor_in_program.png"));
+  press(dialog, IDOK);
+  EXPECT_TRUE(program_->open_boxes().empty());
+  const std::string after = saved();
+  EXPECT_TRUE(contains(after, "int c = 3;\r\nint d = 4;")) << after;
+  EXPECT_TRUE(program_->send_command(CMD_UNDO));
+  program_->idle();
+  const std::string undone = saved();
+  EXPECT_FALSE(contains(undone, "int d = 4;")) << undone;
+  EXPECT_TRUE(contains(undone, "int c = 3;")) << undone;
+}
+
+TEST_F(TextEditorWindow, CancelLeavesTheDiagramAsItWas) {
+  select_statement();
+  HWND dialog = open_editor();
+  ASSERT_NE(dialog, nullptr) << "no editor window";
+  type(dialog, "zzz");
+  gui::wait_until([&] { return field_text(dialog).find("zzz") != std::string::npos; }, 5000);
+  press(dialog, IDCANCEL);
+  EXPECT_EQ(saved(), original_);
+}
+
+}  // namespace
+}  // namespace zent
