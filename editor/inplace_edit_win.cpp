@@ -352,6 +352,9 @@ void on_init(HWND window) {
     g_edit.options.offer_capitalize = 1;
   }
   if (screen_font.font) SendMessageA(g_edit.field, WM_SETFONT, reinterpret_cast<WPARAM>(screen_font.font), FALSE);
+  // The font gave the field margins of its own: the text stands at the inset, where the
+  // diagram draws it.
+  SendMessageA(g_edit.field, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
   g_edit.text_limit = g_edit.have_options ? text_limit_for_options(g_edit.options) : kEditTextLimit;
   text_work_buffer[0] = '\0';
   if (first) join_range_texts(text_work_buffer, first, edited_last());

@@ -433,6 +433,13 @@ void on_mdi_activate(HWND window, WPARAM wparam, LPARAM lparam) {
     if (reinterpret_cast<HWND>(wparam) == window) view_losing_activation(view_of_window(window));
     return;
   }
+  // A text edited in place in the window losing the activation is committed first; when it
+  // cannot be, that window gets the activation back.
+  HWND losing = reinterpret_cast<HWND>(wparam);
+  if (losing && is_inplace_editing(losing) && !end_inplace_edit()) {
+    if (mdi_client()) PostMessageA(mdi_client(), WM_MDIACTIVATE, wparam, 0);
+    return;
+  }
   SetFocus(window);
   ViewWindow* activated = view_of_window(window);
   ViewWindow* deactivated = view_of_window(reinterpret_cast<HWND>(wparam));

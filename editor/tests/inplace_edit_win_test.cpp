@@ -1,0 +1,268 @@
+// The in-place editor under Wine, on an MDI frame of the test's own showing the sample
+// diagram: the field over the construct with its text at the inset, the hatched frame,
+// growth by the overflow and the EditRedimX reserve on the edit device, Cancel putting the
+// device and the mouse mode back, and the answers without a field.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "core/model/factory.h"
+#include "core/platform/profile.h"
+#include "core/tests/profile_support.h"
+#include "editor/edit_commands.h"
+#include "editor/inplace_edit_win.h"
+#include "editor/mouse_modes.h"
+#include "editor/selection.h"
+#include "editor/tests/test_frame_win.h"
+#include "editor/undo.h"
+#include "editor/view_host.h"
+#include "editor/view_win.h"
+#include "render/gdi_canvas.h"
+#include "render/layout.h"
+#include "render/output_device.h"
+#include "render/tests/canvas_support.h"
+#include "render/tests/sample_diagram_support.h"
+
+namespace zent {
+namespace {
+
+constexpr char kFrameClass[] = "InplaceEditTestFrame";
+constexpr char kChildClass[] = "lumchild";
+
+HWND test_mdi_client = nullptr;
+bool test_closing = false;
+
+LRESULT CALLBACK test_frame_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CREATE) {
+    CLIENTCREATESTRUCT ccs{};
+    ccs.idFirstChild = 1000;
+    test_mdi_client = CreateWindowExA(0, "MDICLIENT", nullptr,
+                                      WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0, 0,
+                                      0, 0, window, nullptr, GetModuleHandleA(nullptr), &ccs);
+    return 0;
+  }
+  return DefFrameProcA(window, test_mdi_client, message, wparam, lparam);
+}
+
+// The sample diagram in one window of a frame of the test's own, with a private settings file.
+class InplaceEditWinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(buffers.ok());
+    ASSERT_NE(sample.top, nullptr);
+    saved_settings_file = settings_file_name;
+    settings_path = settings_dir.fresh_path();
+    settings_dir.write(settings_path, "[Settings]\r\n");
+    lstrcpynA(settings_file_name, settings_path.c_str(), sizeof settings_file_name);
+    frame = test::create_test_frame(test_frame_proc, kFrameClass, kChildClass, "In-place edit test", nullptr);
+    ASSERT_NE(frame, nullptr);
+    set_view_host(test::test_view_host(frame, test_mdi_client, kChildClass, [] { return test_closing; }));
+    install_view_hooks();
+    install_view_system();
+    install_inplace_editing();
+    screen.emplace(frame);
+    view = open_first_view();
+    ASSERT_NE(view, nullptr);
+    set_diagram_tree(frame, sample.top);
+    test::pump_messages();
+    ASSERT_EQ(view->painted_segment, sample.top);
+    window = static_cast<HWND>(view->window);
+    SetFocus(window);
+  }
+
+  void TearDown() override {
+    if (inplace_edit_window()) cancel();
+    current_mouse_mode = MOUSE_MODE_NORMAL;
+    clear_undo_history(frame);
+    test_closing = true;
+    if (frame) DestroyWindow(frame);
+    test::pump_messages();
+    test_closing = false;
+    while (view_ring()) free_view(view_ring());
+    current_view = nullptr;
+    set_diagram_root(nullptr);
+    screen.reset();
+    set_layout_hooks(LayoutHooks{});
+    set_inplace_edit_mouse_hook(nullptr);
+    remove_view_hooks();
+    set_view_system(nullptr);
+    set_measure_context_source(nullptr);
+    set_view_host(ViewHost{});
+    UnregisterClassA(kChildClass, GetModuleHandleA(nullptr));
+    UnregisterClassA(kFrameClass, GetModuleHandleA(nullptr));
+    test_mdi_client = nullptr;
+    lstrcpynA(settings_file_name, saved_settings_file.c_str(), sizeof settings_file_name);
+  }
+
+  // Starts editing `c` in place inside a command group, as 2320 does.
+  HWND edit(Construct* c) {
+    set_view_selection(view, c, c);
+    begin_command_group(window, view, nullptr, EDIT_CMD_TEXT);
+    EXPECT_EQ(begin_text_edit(frame, view, true), 1);
+    test::pump_messages();
+    return inplace_edit_window();
+  }
+  void cancel() {
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    test::pump_messages();
+  }
+  // The construct's rectangle in client coordinates as laid out on `device`.
+  RECT client_rect_of(const Construct* c, OutputDevice device) {
+    HDC dc = get_view_dc(window);
+    OutputScope scope(device, OUTPUT_WINDOW);
+    GdiCanvas canvas(dc);
+    Point at = get_construct_position(&canvas, sample.top, c);
+    Rect r = set_range_rect(sample.top, c, c, at.x, at.y);
+    release_view_dc(window, dc);
+    return RECT{r.left - view->window_org.x, r.top - view->window_org.y, r.right - view->window_org.x,
+                r.bottom - view->window_org.y};
+  }
+  RECT field_client_rect(HWND field) {
+    RECT r;
+    GetWindowRect(field, &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+  // Width of the widest line of the field's text in the screen font.
+  int text_width(HWND field) {
+    char text[1024] = "";
+    GetWindowTextA(field, text, sizeof text);
+    HDC dc = GetDC(field);
+    SelectObject(dc, static_cast<HFONT>(screen_font.font));
+    int widest = 0;
+    for (const char* line = text; *line;) {
+      const char* end = std::strstr(line, "\r\n");
+      const int n = end ? static_cast<int>(end - line) : lstrlenA(line);
+      SIZE size{0, 0};
+      GetTextExtentPoint32A(dc, line, n, &size);
+      widest = std::max<int>(widest, size.cx);
+      line = end ? end + 2 : line + n;
+    }
+    ReleaseDC(field, dc);
+    return widest;
+  }
+
+  test::RenderStateGuard guard;
+  test::EditorBuffers buffers;
+  test::SampleDiagram sample;
+  testing_support::TempSettingsDir settings_dir;
+  std::string settings_path;
+  std::string saved_settings_file;
+  HWND frame = nullptr;
+  std::optional<test::TestScreenFont> screen;
+  ViewWindow* view = nullptr;
+  HWND window = nullptr;
+};
+
+TEST_F(InplaceEditWinTest, TheFieldLiesOverTheConstructWithItsTextAtTheInset) {
+  const char* text_before = get_construct_text(sample.two_lines);
+  const std::string original = text_before ? text_before : "";
+  HWND field = edit(sample.two_lines);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(GetDlgCtrlID(field), 71);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_INPLACE_EDIT);
+  EXPECT_TRUE(is_inplace_editing(window));
+  EXPECT_FALSE(is_inplace_editing(frame));
+  EXPECT_EQ(GetFocus(), field);
+  char text[256] = "";
+  GetWindowTextA(field, text, sizeof text);
+  EXPECT_EQ(std::string(text), original);
+
+  const RECT box = client_rect_of(sample.two_lines, DEVICE_SCREEN);
+  const RECT f = field_client_rect(field);
+  EXPECT_EQ(f.left, box.left + 1);
+  EXPECT_EQ(f.top, box.top + 1);
+  EXPECT_EQ(f.right, box.right);
+  EXPECT_EQ(f.bottom, box.bottom);
+
+  RECT format{};
+  SendMessageA(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  const Extent inset = draw_metrics.text_inset[DEVICE_SCREEN];
+  EXPECT_EQ(format.left, inset.w - 1);
+  EXPECT_EQ(format.top, inset.h + get_text_y_offset(sample.two_lines, sample.top) - 1);
+
+  // The hatched frame: the band left of the box in white and the edit frame's colour.
+  UpdateWindow(window);
+  HDC dc = GetDC(window);
+  int white = 0, frame_color = 0;
+  const int band = GetSystemMetrics(SM_CXFRAME);
+  for (LONG y = box.top; y < box.bottom; ++y)
+    for (LONG x = box.left - band; x < box.left; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (c == RGB(255, 255, 255)) ++white;
+      const Color slot = color_scheme.colors[COLOR_EDIT_FRAME];
+      if (c == RGB(slot & 0xFF, (slot >> 8) & 0xFF, (slot >> 16) & 0xFF)) ++frame_color;
+    }
+  ReleaseDC(window, dc);
+  EXPECT_GT(white, 0);
+  EXPECT_GT(frame_color, white);
+
+  cancel();
+  EXPECT_EQ(inplace_edit_window(), nullptr);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
+  EXPECT_EQ(running_undo_group(), nullptr) << "Cancel aborts the group";
+  EXPECT_EQ(std::string(get_construct_text(sample.two_lines)), original);
+}
+
+TEST_F(InplaceEditWinTest, TypingPastTheEdgeGrowsByTheOverflowAndTheWidthReserve) {
+  struct Case {
+    const char* setting;  // the [Settings] line, empty: none
+    int reserve;          // the average widths added beyond the first
+  } cases[] = {{"", 7}, {"EditRedimX=0\r\n", 0}, {"EditRedimX=3\r\n", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    settings_dir.write(settings_path, std::string("[Settings]\r\n") + c.setting);
+    HWND field = edit(sample.two_lines);
+    ASSERT_NE(field, nullptr);
+    const Extent start = get_inplace_edit_extent();
+    EXPECT_EQ(inplace_device_for_window(window), DEVICE_SCREEN) << "the text fits at the start";
+
+    SendMessageA(field, EM_SETSEL, 0, 0);
+    SendMessageA(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("a much longer first line than the box has room for "));
+    test::pump_messages();
+    const int needed = text_width(field) + 2 * draw_metrics.text_inset[DEVICE_SCREEN_EDITING].w;
+    const int ave = draw_metrics.text_metrics[DEVICE_SCREEN_EDITING].tmAveCharWidth;
+    const Extent grown = get_inplace_edit_extent();
+    EXPECT_GT(needed, start.w);
+    EXPECT_EQ(grown.w, needed + c.reserve * ave);
+    EXPECT_EQ(grown.h, start.h);
+
+    // The window lays out and paints on the edit device, the construct with the edit extent.
+    EXPECT_TRUE(select_inplace_device(window));
+    EXPECT_EQ(output_device, DEVICE_SCREEN_EDITING);
+    output_device = DEVICE_SCREEN;
+    EXPECT_EQ(view_device(view), DEVICE_SCREEN_EDITING);
+    const Extent laid = get_construct_extent_for(sample.two_lines, DEVICE_SCREEN_EDITING, sample.top);
+    EXPECT_GE(laid.w, grown.w);
+    const RECT f = field_client_rect(field);
+    EXPECT_EQ(f.right - f.left, grown.w - 1) << "the field follows the grown construct";
+    RECT format{};
+    SendMessageA(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    EXPECT_EQ(format.left, draw_metrics.text_inset[DEVICE_SCREEN_EDITING].w - 1)
+        << "the moved field keeps its formatting rectangle";
+    EXPECT_GT(format.right, f.right - f.left) << "long lines never wrap";
+
+    cancel();
+    EXPECT_EQ(view_device(view), DEVICE_SCREEN);
+    EXPECT_EQ(output_device, DEVICE_SCREEN);
+    EXPECT_FALSE(select_inplace_device(window));
+  }
+}
+
+TEST_F(InplaceEditWinTest, WithoutAFieldEndingOnlyLeavesTheMode) {
+  EXPECT_FALSE(is_inplace_editing(window));
+  current_mouse_mode = MOUSE_MODE_INPLACE_EDIT;
+  EXPECT_TRUE(end_inplace_edit());
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
+  EXPECT_EQ(get_inplace_edit_extent().w, 0);
+  set_view_selection(view, nullptr, nullptr);
+  EXPECT_EQ(begin_text_edit(frame, view, true), 0) << "nothing selected, nothing to edit";
+}
+
+}  // namespace
+}  // namespace zent
