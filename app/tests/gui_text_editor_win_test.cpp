@@ -42,7 +42,8 @@ class TextEditorWindow : public ::testing::Test {
     dir_ = new TempFolder(L"zent-textedit-");
     program_ = new Program;
     const std::wstring ini = dir_->at(L"ZENT.INI");
-    gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\n");
+    // A double click opens the editor window.
+    gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\nDefaultEditor=1\r\n");
     bool exists = false;
     const std::string source = gui::read_file(data_file("TEXTEDIT.CPP"), &exists);
     if (exists && gui::write_file(dir_->at(L"TEXTEDIT.CPP"), source))
@@ -86,6 +87,9 @@ class TextEditorWindow : public ::testing::Test {
   // Edit window on the selection; the editor window once it shows.
   HWND open_editor() {
     program_->post_command(CMD_EDIT_WINDOW);
+    return wait_editor();
+  }
+  HWND wait_editor() {
     HWND dialog = nullptr;
     gui::wait_until(
         [&] {
@@ -147,6 +151,21 @@ TEST_F(TextEditorWindow, TypedTextIsSavedAfterOkAndOneUndoTakesItBack) {
   const std::string undone = saved();
   EXPECT_FALSE(contains(undone, "int d = 4;")) << undone;
   EXPECT_TRUE(contains(undone, "int c = 3;")) << undone;
+}
+
+TEST_F(TextEditorWindow, ADoubleClickOpensTheEditorWindowWhenTheDefaultEditorSaysSo) {
+  select_statement();
+  RECT r;
+  GetClientRect(diagram(), &r);
+  const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2 - 15);
+  PostMessageW(diagram(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageW(diagram(), WM_LBUTTONUP, 0, at);
+  HWND dialog = wait_editor();
+  ASSERT_NE(dialog, nullptr) << "no editor window after the double click";
+  EXPECT_EQ(GetDlgItem(diagram(), kField), nullptr);  // not in place
+  EXPECT_EQ(field_text(dialog), "int a = 1;\r\nint b = 2;\r\nint c = 3;");
+  press(dialog, IDCANCEL);
+  EXPECT_EQ(saved(), original_);
 }
 
 TEST_F(TextEditorWindow, CancelLeavesTheDiagramAsItWas) {
