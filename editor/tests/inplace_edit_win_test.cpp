@@ -23,6 +23,7 @@
 #include "editor/view_host.h"
 #include "editor/view_win.h"
 #include "render/gdi_canvas.h"
+#include "core/settings/settings.h"
 #include "render/layout.h"
 #include "render/output_device.h"
 #include "render/tests/canvas_support.h"
@@ -252,6 +253,60 @@ TEST_F(InplaceEditWinTest, TypingPastTheEdgeGrowsByTheOverflowAndTheWidthReserve
     EXPECT_EQ(output_device, DEVICE_SCREEN);
     EXPECT_FALSE(select_inplace_device(window));
   }
+}
+
+TEST_F(InplaceEditWinTest, ANewLineGrowsTheBoxByOneLineOrByTheHeightReserve) {
+  struct Case {
+    const char* setting;
+    int extra_lines;  // lines added beyond the typed one
+  } cases[] = {{"", 0}, {"EditRedimY=3\r\n", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    settings_dir.write(settings_path, std::string("[Settings]\r\n") + c.setting);
+    HWND field = edit(sample.two_lines);
+    ASSERT_NE(field, nullptr);
+    const Extent start = get_inplace_edit_extent();
+    SendMessageA(field, EM_SETSEL, 0, 0);
+    SendMessageA(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("x\r\n"));
+    test::pump_messages();
+    const Extent grown = get_inplace_edit_extent();
+    const int line = draw_metrics.text_metrics[DEVICE_SCREEN_EDITING].tmHeight;
+    const int lines = static_cast<int>(SendMessageA(field, EM_GETLINECOUNT, 0, 0));
+    const int needed = static_cast<std::uint16_t>(text_lines_height(lines));
+    EXPECT_EQ(grown.w, start.w);
+    EXPECT_EQ(grown.h, std::max<int>(needed, start.h) + c.extra_lines * line);
+    cancel();
+  }
+}
+
+TEST_F(InplaceEditWinTest, CapitalizeStartsAsTheSettingAndTheCommitKeepsIt) {
+  struct Case {
+    std::uint16_t setting;
+    bool toggle;
+    const char* typed;
+    const char* committed;
+  } cases[] = {{1, false, "abc", "ABC"}, {0, false, "abc", "abc"}, {1, true, "abc", "abc"}};
+  const std::uint16_t saved = settings.capitalize_text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.toggle ? " toggled" : ""));
+    settings.capitalize_text = c.setting;
+    HWND field = edit(sample.two_lines);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ((GetWindowLongPtrA(field, GWL_STYLE) & ES_UPPERCASE) != 0, c.setting != 0);
+    EXPECT_EQ(is_toolbar_button_checked(INPLACE_CMD_CAPITALIZE), c.setting != 0);
+    if (c.toggle) inplace_frame_command(frame, INPLACE_CMD_CAPITALIZE, 0);
+    SendMessageA(field, EM_SETSEL, 0, -1);
+    for (const char* p = c.typed; *p; ++p) SendMessageA(field, WM_CHAR, static_cast<unsigned char>(*p), 1);
+    EXPECT_TRUE(end_inplace_edit()) << "the commit ended the edit";
+    EXPECT_EQ(inplace_edit_window(), nullptr);
+    const Construct* now = view->selection_first;
+    ASSERT_NE(now, nullptr);
+    EXPECT_STREQ(get_construct_text(now), c.committed);
+    EXPECT_EQ(settings.capitalize_text, c.toggle ? !c.setting : c.setting)
+        << "the commit keeps the choice the edit ended with";
+    sample.two_lines = view->selection_first;  // the committed statement took its place
+  }
+  settings.capitalize_text = saved;
 }
 
 TEST_F(InplaceEditWinTest, WithoutAFieldEndingOnlyLeavesTheMode) {
