@@ -312,6 +312,21 @@ TEST_F(EditFieldTest, InPlaceWithAnOemFontTypesOemCharactersAndCopiesAnsiText) {
   EXPECT_EQ(text_of(field), "\xE4");
 }
 
+TEST_F(EditFieldTest, PasteInPlaceWithAnOemFontConvertsAndUpperCasesForAnUppercaseField) {
+  OemScreenFont oem;
+  const UINT private_format = RegisterClipboardFormatA("ZentEditTestFormat");
+  set_clipboard(host, "a\xE4", private_format);
+  char upper[] = "A\xC4", expected[3] = "";
+  CharToOemBuffA(upper, expected, 2);
+  set_window_style_bits(field, 0, ES_UPPERCASE);
+  current_mouse_mode = MOUSE_MODE_INPLACE_EDIT;
+  SendMessageA(field, WM_PASTE, 0, 0);
+  current_mouse_mode = saved_mouse_mode;
+  EXPECT_EQ(text_of(field), std::string(expected, 2));
+  EXPECT_NE(GetWindowLongPtrA(field, GWL_STYLE) & ES_UPPERCASE, 0);  // put back after the paste
+  EXPECT_EQ(clipboard_text(host), "a\xE4");
+}
+
 TEST_F(EditFieldTest, TheSuperclassTypesWithOverwriteAndTheDoubleClickFieldPostsItsCommand) {
   ASSERT_EQ(register_edit_superclass(GetModuleHandleA(nullptr), host), 1);
   EXPECT_EQ(register_edit_superclass(GetModuleHandleA(nullptr), host), 1);  // once is enough
