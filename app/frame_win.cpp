@@ -369,6 +369,10 @@ LRESULT frame_close(HWND frame) {
     DestroyWindow(frame);
   } else if (close_query(frame)) {
     DestroyWindow(frame);
+  } else {
+    // A close refused because the text edited in place could not be committed for lack of
+    // memory says why (and lets allocations succeed again).
+    report_out_of_memory();
   }
   return 0;
 }

@@ -518,11 +518,24 @@ void field_resized(HWND field) {
 
 void overwrite_shown(bool on) { set_toolbar_button_checked(INPLACE_CMD_OVERWRITE, on); }
 
+// A field destroyed with its window (the window closed under the edit) leaves no edit
+// behind: its state is dropped and the mode left, so that nothing sends to a dead field.
+void forget_vanished_field() {
+  if (!g_edit.field || IsWindow(g_edit.field)) return;
+  g_edit = InplaceState{};
+  clear_inplace_edit_target();
+  set_toolbar_for_inplace_edit(true, default_editor());
+  if (current_mouse_mode == MOUSE_MODE_INPLACE_EDIT) current_mouse_mode = MOUSE_MODE_NORMAL;
+}
+
 }  // namespace
 
 // --- Entries -----------------------------------------------------------------------------------
 
-HWND inplace_edit_window() { return g_edit.field; }
+HWND inplace_edit_window() {
+  forget_vanished_field();
+  return g_edit.field;
+}
 
 void set_inplace_edit_host(const InplaceEditHost& host) { g_host = host; }
 
@@ -621,6 +634,7 @@ LRESULT inplace_edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 }
 
 bool end_inplace_edit() {
+  forget_vanished_field();
   if (!g_edit.field) {
     if (current_mouse_mode == MOUSE_MODE_INPLACE_EDIT) current_mouse_mode = MOUSE_MODE_NORMAL;
     return true;
@@ -632,6 +646,7 @@ bool end_inplace_edit() {
 
 int begin_text_edit(HWND owner, ViewWindow* view, bool in_place) {
   if (!view || !view->selection_first) return 0;
+  forget_vanished_field();
   if (!in_place || g_edit.field || !view->window) return run_text_editor_window(owner, view);
   HWND window = as_hwnd(view->window);
   g_edit = InplaceState{};

@@ -304,6 +304,20 @@ TEST_F(InplaceEditing, ACommitOutOfMemoryKeepsTheFieldItsTextAndTheFile) {
   EXPECT_EQ(s().field_text(), "int q = 7;") << "the typed text is lost";
   EXPECT_EQ(s().file(), before_) << "Save ran without the typed text";
 
+  // Closing the program fails the same way: it stays open with the text.
+  SendMessageTimeoutW(s().program().frame(), fail, 0, 0, SMTO_NORMAL, 5000, &answer);
+  PostMessageW(s().program().frame(), WM_CLOSE, 0, 0);
+  box = s().program().wait_window(L"#32770", L"", 10000);
+  ASSERT_NE(box, nullptr) << "no out-of-memory message on closing";
+  EXPECT_NE(gui::box_text(box).find(L"memory"), std::wstring::npos) << gui::narrow(gui::box_text(box));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(box); }, 10000));
+  s().program().idle();
+  ASSERT_TRUE(s().program().running()) << "the program closed without the typed text";
+  ASSERT_NE(s().field(), nullptr);
+  EXPECT_EQ(s().field_text(), "int q = 7;");
+  EXPECT_EQ(s().file(), before_);
+
   // With memory back the same edit commits.
   s().command(CMD_SAVE);
   EXPECT_EQ(s().field(), nullptr);
