@@ -63,7 +63,6 @@ struct InplaceState {
   unsigned source_line = 0;
   bool initialising = false;
   bool ended = false;
-  bool commit_failed = false;
   ViewPair saved_origin{0, 0};  // the scroll position before the edit, for Cancel
   RECT last_client{0, 0, 0, 0};
 };
@@ -344,7 +343,6 @@ void on_init(HWND window) {
   set_toolbar_for_inplace_edit(false, default_editor());
   g_edit.initialising = true;
   g_edit.ended = false;
-  g_edit.commit_failed = false;
   g_edit.have_options = init_text_edit_options(first, &g_edit.options) != nullptr;
   if (!g_edit.have_options) {
     std::memset(&g_edit.options, 0, sizeof g_edit.options);
@@ -441,7 +439,6 @@ int on_commit(HWND window) {
   pool_fail_after(-1);
   switch (result) {
     case EDIT_COMMIT_DONE:
-      g_edit.commit_failed = false;
       // The field goes before the windows are revalidated, so that they lay out for the
       // screen with the committed text.
       erase_edit_frame();
@@ -453,7 +450,6 @@ int on_commit(HWND window) {
     case EDIT_COMMIT_FAILED:
       // Memory ran out: the field keeps its text and the group stays open, so that nothing
       // typed is lost; the command that wanted the edit ended is dropped.
-      g_edit.commit_failed = true;
       break;
     case EDIT_COMMIT_LEFT_IN_BUFFER:
       g_edit.ended = true;
