@@ -607,7 +607,7 @@ void forward_char_to_inplace_edit(HWND window, WPARAM ch, LPARAM lparam) {
   if (is_inplace_editing(window)) SendMessageA(g_edit.field, WM_CHAR, ch, lparam);
 }
 
-LRESULT inplace_edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT inplace_edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: on_init(window); return TRUE;
     case WM_SIZE: field_resized(g_edit.field); return 0;
@@ -626,7 +626,6 @@ LRESULT inplace_edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
       }
     default: return 0;
   }
-  (void)lparam;
 }
 
 bool end_inplace_edit() {
