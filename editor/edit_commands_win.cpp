@@ -106,6 +106,14 @@ void update_caret(ViewWindow* view) {
   }
 }
 
+// open_new_view keeps the current window when no new one can be made; the commands want
+// to know, so that they show the segment in the current window instead.
+ViewWindow* open_separate_view(ViewWindow* source) {
+  ViewWindow* before = current_view;
+  ViewWindow* made = open_new_view(source);
+  return made && made != before ? made : nullptr;
+}
+
 }  // namespace
 
 bool end_modes_for_menu(WindowRef frame) {
@@ -128,7 +136,7 @@ EditCommandPlatform system_edit_command_platform() {
   p.beep = beep;
   p.update_windows = update_windows;
   p.put_clipboard_block = put_clipboard_block;
-  p.open_new_view = open_new_view;
+  p.open_new_view = open_separate_view;
   p.update_caret = update_caret;
   return p;
 }

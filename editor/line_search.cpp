@@ -82,11 +82,6 @@ void collect_lines(const Construct* list, const Construct* title_of,
 
 }  // namespace
 
-void BodyLineIndex::clear() {
-  entries_.clear();
-  built_ = false;
-}
-
 void BodyLineIndex::build(const Construct* body) {
   entries_.clear();
   collect_lines(body, nullptr, &entries_);
@@ -132,8 +127,7 @@ class LineWalk {
 
   // True when the exact match was found and selected.
   bool run() {
-    q_->exact = q_->exact_segment = q_->preceding = nullptr;
-    q_->wanted = static_cast<std::uint16_t>(line_);
+    q_->exact = q_->exact_segment = q_->preceding = q_->preceding_segment = nullptr;
     BodyLineIndex none;
     visit_list(root_, &none, nullptr);
     return done_;
@@ -153,8 +147,10 @@ class LineWalk {
     }
     if (n != 0 && n < line_) {
       const unsigned have = line_of(q_->preceding);
-      if (!q_->preceding || have < n || (have == n && is_preferable_line_match(q_->preceding, c)))
+      if (!q_->preceding || have < n || (have == n && is_preferable_line_match(q_->preceding, c))) {
         q_->preceding = c;
+        q_->preceding_segment = q_->view->shown_segment;
+      }
     }
   }
 
@@ -197,17 +193,14 @@ class LineWalk {
   bool done_ = false;
 };
 
-// One search for `line`; a line between constructs that the preceding one's text reaches is
-// searched again at that construct's line.
+// One search for `line`; a line between constructs that the preceding one's text reaches
+// lies in that construct, which the walk has already met: it is shown where it was met.
 bool search_line(LineQuery* query, Construct* root, unsigned line) {
   if (LineWalk(query, root, line).run()) return true;
   Construct* before = query->preceding;
-  if (!query->exact && before &&
-      line_of(before) + static_cast<unsigned>(count_text_line_breaks(get_construct_text(before))) >= line) {
-    const unsigned at = line_of(before);
-    if (LineWalk(query, root, at).run()) return true;
-  }
-  return false;
+  return !query->exact && before &&
+         line_of(before) + static_cast<unsigned>(count_text_line_breaks(get_construct_text(before))) >= line &&
+         select_preceding_match(query);
 }
 
 }  // namespace
@@ -223,7 +216,8 @@ void free_line_query(LineQuery* query) {
 
 int find_line_element(unsigned line, LineQuery* query, bool no_second_pass, const ViewWindow* source) {
   Construct* root = diagram_root();
-  if (!query || !is_valid_line_number(root, line)) return 0;
+  if (!query || !root) return 0;
+  if (query->line_numbers_checked ? !is_valid_line_range(root, line) : !is_valid_line_number(root, line)) return 0;
   free_line_query(query);
   query->view = new_view(source ? source->window : nullptr, source);
   if (!query->view) return 0;
@@ -269,6 +263,17 @@ void set_caret_to_last_line(LineQuery* query) {
   const TextPosition at{0, static_cast<std::int16_t>(count_text_line_breaks(text))};
   query->view->caret = at;
   query->view->anchor = at;
+}
+
+bool select_preceding_match(LineQuery* query) {
+  if (!query || !query->view || !query->preceding || !query->preceding_segment) return false;
+  if (query->view->shown_segment != query->preceding_segment &&
+      !set_view_segment(query->view, query->preceding_segment, VIEW_SEGMENT_CLEAR_SELECTION))
+    return false;
+  query->exact = query->preceding;
+  query->exact_segment = query->preceding_segment;
+  set_view_selection(query->view, query->exact, query->exact);
+  return true;
 }
 
 void select_top_title(LineQuery* query) {

@@ -67,7 +67,6 @@ class BodyLineIndex {
   // Collects the lines of the body `body` (the first construct of a list).
   void build(const Construct* body);
   bool built() const { return built_; }
-  void clear();
   // Whether line `line` can lie in the unloaded segment `segment` of this body: when the
   // segment has no line, or when `line` is not below the segment's line and below the next
   // line of the body after the segment's line (the segment's own title not counted); with
@@ -82,13 +81,16 @@ class BodyLineIndex {
 // --- One query -----------------------------------------------------------------------------------
 
 struct LineQuery {
-  std::uint16_t wanted = 0;            // the line looked for by the last search
   ViewWindow* view = nullptr;          // working record: a copy of the current window's, moved
                                        // through the segments (owned; free_line_query)
   Construct* exact = nullptr;          // the construct of the line, null when none
   Construct* exact_segment = nullptr;  // the segment the working view showed when found
   Construct* preceding = nullptr;      // greatest line below the wanted one, null when none
+  Construct* preceding_segment = nullptr;  // the segment the working view showed then
   bool first_pass = true;
+  // Set by a caller that has already found line numbers in the diagram (has_line_numbers
+  // may read every body on file): the search then checks only the line's range.
+  bool line_numbers_checked = false;
   // Bodies this query read from the segment file (a measure for tests and the benchmark).
   unsigned long bodies_loaded = 0;
 };
@@ -113,6 +115,11 @@ void set_caret_to_line(unsigned line, LineQuery* query);
 
 // The working view's caret and anchor go to column 0 of the last line of the selected text.
 void set_caret_to_last_line(LineQuery* query);
+
+// The preceding candidate becomes the match: the working view shows the segment it was met
+// in, with it selected. False (nothing changed) without a candidate or when that segment
+// cannot be shown.
+bool select_preceding_match(LineQuery* query);
 
 // The title list of the top segment selected in the working view (nothing else to show).
 void select_top_title(LineQuery* query);

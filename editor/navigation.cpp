@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/selection.h"
+#include "editor/view_commands.h"
 #include "render/keywords.h"
 #include "render/layout.h"
 #include "render/output_device.h"
@@ -417,25 +418,6 @@ Construct* first_visible_in_view(Canvas* dc, ViewWindow* view) {
   return q.result;
 }
 
-// Whether the construct to reveal is visible enough: the four corners of its part that
-// counts (for a bottom reveal its lowest part, else its top part, each at most half the
-// window in height and width) lie in the window.
-bool visible_enough(Canvas* dc, ViewWindow* view, Construct* c, std::uint16_t reveal) {
-  Point p = get_construct_position(dc, view->shown_segment, c);
-  if (p.x < 0 && p.y < 0) return false;
-  Extent e = get_construct_extent_for(c, view_device(view), view->shown_segment);
-  const std::int32_t half_w = view->window_ext.x / 2;
-  const std::int32_t half_h = view->window_ext.y / 2;
-  const std::int32_t w = std::min<std::int32_t>(e.w, half_w);
-  const std::int32_t h = std::min<std::int32_t>(e.h, half_h);
-  Rect part{p.x, p.y, p.x + w, p.y + h};
-  if (reveal & SCROLL_TO_BOTTOM) part = Rect{p.x, p.y + e.h - h, p.x + w, p.y + e.h};
-  const Rect window{view->window_org.x, view->window_org.y, view->window_org.x + view->window_ext.x,
-                    view->window_org.y + view->window_ext.y};
-  return part.left >= window.left && part.top >= window.top && part.right <= window.right &&
-         part.bottom <= window.bottom;
-}
-
 }  // namespace
 
 bool navigate_selection(ViewWindow* view, int action, std::uint16_t reveal) {
@@ -456,7 +438,7 @@ bool navigate_selection(ViewWindow* view, int action, std::uint16_t reveal) {
     set_view_selection(view, r.first, r.last);
     view->selection_direction = static_cast<std::int16_t>(r.direction);
     Construct* shown = (reveal & SCROLL_TO_LAST) ? r.last : r.first;
-    if (readable && reveal != REVEAL_NONE && !visible_enough(dc, view, shown, reveal)) {
+    if (readable && reveal != REVEAL_NONE && !construct_needs_no_scroll(dc, view, shown, reveal)) {
       ViewPair before = view->window_org;
       scroll_to_element(dc, view, r.first, r.last, nullptr, reveal);
       scrolled = before.x != view->window_org.x || before.y != view->window_org.y;

@@ -19,8 +19,8 @@ constexpr int kSizeSlot = static_cast<int>(sizeof(LONG_PTR));
 
 struct SelectorWindow {
   SelectorModel model;
-  HFONT font = nullptr;  // null: the system font
-  HWND child = nullptr;  // none is made; destroyed with the control when there is one
+  HFONT font = nullptr;      // null: the system font
+  HBITMAP symbol = nullptr;  // the cycle symbol, made with the control
 };
 
 SelectorWindow* data_of(HWND window) {
@@ -69,17 +69,19 @@ LRESULT on_create(HWND window) {
   // Without memory the control stays without data and ignores what needs it.
   if (!data) return 0;
   SetWindowLongPtrA(window, kDataSlot, reinterpret_cast<LONG_PTR>(data));
+  std::uint8_t bits[32];
+  selector_cycle_bitmap_bits(bits);
+  // Without it the control works and shows no symbol.
+  data->symbol = CreateBitmap(16, 16, 1, 1, bits);
   note_size(window, data);
   measure(window, data);
   return 0;
 }
 
-void draw_symbol(HDC dc, int y) {
-  std::uint8_t bits[32];
-  selector_cycle_bitmap_bits(bits);
-  HBITMAP bitmap = CreateBitmap(16, 16, 1, 1, bits);
+void draw_symbol(HDC dc, HBITMAP bitmap, int y) {
+  if (!bitmap) return;
   HDC memory = CreateCompatibleDC(dc);
-  if (bitmap && memory) {
+  if (memory) {
     HGDIOBJ old = SelectObject(memory, bitmap);
     // The drawn bits are 0: black through SRCAND, the others leave the background.
     SetTextColor(dc, RGB(0, 0, 0));
@@ -88,7 +90,6 @@ void draw_symbol(HDC dc, int y) {
     SelectObject(memory, old);
   }
   if (memory) DeleteDC(memory);
-  if (bitmap) DeleteObject(bitmap);
 }
 
 void on_paint(HWND window, SelectorWindow* data) {
@@ -96,7 +97,7 @@ void on_paint(HWND window, SelectorWindow* data) {
   HDC dc = BeginPaint(window, &ps);
   HGDIOBJ old_font = SelectObject(dc, data->font ? static_cast<HGDIOBJ>(data->font) : GetStockObject(SYSTEM_FONT));
   const SelectorModel& m = data->model;
-  draw_symbol(dc, m.symbol_y);
+  draw_symbol(dc, data->symbol, m.symbol_y);
   std::string text;
   if (selector_string(&m, m.index, &text)) {
     SetBkMode(dc, TRANSPARENT);
@@ -122,7 +123,7 @@ LRESULT on_get_text(SelectorWindow* data, WPARAM wparam, LPARAM lparam) {
 
 void on_destroy(HWND window, SelectorWindow* data) {
   selector_clear(&data->model);
-  if (data->child && IsWindow(data->child)) DestroyWindow(data->child);
+  if (data->symbol) DeleteObject(data->symbol);
   delete data;
   SetWindowLongPtrA(window, kDataSlot, 0);
 }
@@ -158,10 +159,9 @@ LRESULT CALLBACK SELECTWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM 
       repaint_text(window, data);
       return 0;
     case WM_KILLFOCUS:
-      if (!data->child) {
-        data->model.focused = 0;
-        repaint_text(window, data);
-      }
+      // The control makes no child window that could keep the focus look.
+      data->model.focused = 0;
+      repaint_text(window, data);
       return 0;
     case WM_ENABLE:
       InvalidateRect(window, nullptr, TRUE);

@@ -51,22 +51,19 @@ void clear_hit_fields(ViewWindow* view) {
 }  // namespace
 
 void set_view_command_hooks(const ViewCommandHooks& hooks) { g_hooks = hooks; }
-const ViewCommandHooks& view_command_hooks() { return g_hooks; }
 
 // --- Held keys -------------------------------------------------------------------------------
 
 void capture_modifier_keys(bool ignore) {
   g_captured_keys = 0;
   if (ignore || !platform().held_keys) return;
-  const unsigned held = platform().held_keys();
-  if (held & HELD_KEY_SHIFT) g_captured_keys |= MODIFIER_SHIFT;
-  if (held & HELD_KEY_CTRL) g_captured_keys |= MODIFIER_CTRL;
+  g_captured_keys = static_cast<std::uint16_t>(platform().held_keys() & (HELD_KEY_SHIFT | HELD_KEY_CTRL));
 }
 
 std::uint16_t captured_modifier_keys() { return g_captured_keys; }
 
 bool use_separate_window(unsigned keys, bool default_choice) {
-  const bool ctrl = (keys & MODIFIER_CTRL) != 0, shift = (keys & MODIFIER_SHIFT) != 0;
+  const bool ctrl = (keys & HELD_KEY_CTRL) != 0, shift = (keys & HELD_KEY_SHIFT) != 0;
   if (ctrl && !shift) return true;
   if (shift && !ctrl) return false;
   return default_choice;
@@ -78,6 +75,21 @@ bool use_separate_window_for_segments() {
 
 // --- View operations -------------------------------------------------------------------------
 
+namespace {
+
+// The body of a segment a window left is given up when clean and no longer shown.
+void discard_left_segment(Construct* left) {
+  if (!discard_segment_body(left)) return;
+  // Windows that painted the discarded body must not paint from it again.
+  ViewWindow* ring = view_ring();
+  for (ViewWindow* v = ring; v;) {
+    if (v->painted_segment == left) v->paint_pending = 1;
+    v = v->next == ring ? nullptr : v->next;
+  }
+}
+
+}  // namespace
+
 ViewWindow* view_enclosing_segment(ViewWindow* view, std::uint16_t flags) {
   if (!view || !view->shown_segment) return view;
   Construct* left = view->shown_segment;
@@ -87,19 +99,14 @@ ViewWindow* view_enclosing_segment(ViewWindow* view, std::uint16_t flags) {
     set_view_selection(view, left, left);
     view->anchor = view->caret = kNoTextPosition;
   }
+  // Not set_view_segment: the window still paints the left segment until it is refreshed,
+  // and refresh_view_after_jump decides by that.
   view->shown_segment = up;
   SegmentInfo* info = segment_info(up);
   view->segment_id = info ? info->segment_id : 0;
   view->window_org = {0, 0};
   clear_hit_fields(view);
-  if ((flags & VIEW_UP_DISCARD) && discard_segment_body(left)) {
-    // Windows that painted the discarded body must not paint from it again.
-    ViewWindow* ring = view_ring();
-    for (ViewWindow* v = ring; v;) {
-      if (v->painted_segment == left) v->paint_pending = 1;
-      v = v->next == ring ? nullptr : v->next;
-    }
-  }
+  if (flags & VIEW_UP_DISCARD) discard_left_segment(left);
   return view;
 }
 
@@ -114,20 +121,45 @@ ViewWindow* view_top_segment(ViewWindow* view, Construct* root, std::uint16_t fl
   return view;
 }
 
-ViewWindow* show_segment_view(WindowRef frame, ViewWindow* prepared, bool separate) {
-  if (!prepared) return nullptr;
-  ViewWindow* target = current_view;
-  if (separate && platform().open_new_view) {
-    target = platform().open_new_view(prepared);
-    if (!target) return nullptr;
-  } else {
-    if (!target) return nullptr;
-    copy_view_state(target, prepared);
-  }
+namespace {
+
+// The prepared record in a new window when `separate` and one can be made, else in the
+// current window, which takes its state. The window's record, null when there is none.
+ViewWindow* take_prepared_view(ViewWindow* prepared, bool separate) {
+  if (separate && platform().open_new_view)
+    if (ViewWindow* made = platform().open_new_view(prepared)) return made;
+  if (!current_view) return nullptr;
+  copy_view_state(current_view, prepared);
+  return current_view;
+}
+
+void refresh_shown_view(WindowRef frame, ViewWindow* target) {
   update_states(frame);
   refresh_view(target->window, target, REFRESH_LAYOUT | REFRESH_REVEAL | REFRESH_FRAME | REFRESH_UNDOABLE);
   if (ViewSystem* system = view_system()) system->update_window(target->window);
+}
+
+// Shows the prepared record as show_segment_view does; the bodies of `left` and of the
+// segments enclosing it below `stop` are given up when clean and no window shows them any
+// more (the window that went up has taken the record's state by then).
+ViewWindow* show_climbed_view(WindowRef frame, ViewWindow* prepared, bool separate, Construct* left,
+                              const Construct* stop) {
+  ViewWindow* target = take_prepared_view(prepared, separate);
+  if (!target) return nullptr;
+  for (Construct* s = left; s && s != stop;) {
+    Construct* up = get_enclosing_segment(s);
+    discard_left_segment(s);
+    s = up == s ? nullptr : up;
+  }
+  refresh_shown_view(frame, target);
   return target;
+}
+
+}  // namespace
+
+ViewWindow* show_segment_view(WindowRef frame, ViewWindow* prepared, bool separate) {
+  if (!prepared) return nullptr;
+  return show_climbed_view(frame, prepared, separate, nullptr, nullptr);
 }
 
 void refresh_view_after_jump(WindowRef frame, ViewWindow* view, const ViewWindow* previous) {
@@ -156,6 +188,15 @@ bool rect_needs_no_scroll(Rect r, ViewPair origin, ViewPair size, std::uint16_t 
          r.bottom <= origin.y + size.y;
 }
 
+bool construct_needs_no_scroll(Canvas* dc, const ViewWindow* view, Construct* c, std::uint16_t flags) {
+  if (!dc || !view || !c || !view->shown_segment) return false;
+  // A construct without a place in the layout is scrolled to, which places it.
+  const Point p = get_construct_position(dc, view->shown_segment, c);
+  if (p.x < 0 && p.y < 0) return false;
+  const Rect r = set_range_rect(view->shown_segment, c, c, p.x, p.y);
+  return rect_needs_no_scroll(r, view->window_org, view->window_ext, flags);
+}
+
 void reveal_selection(ViewWindow* view, const ViewWindow* previous, std::uint16_t flags) {
   if (!view) return;
   update_states(nullptr);
@@ -174,13 +215,9 @@ void reveal_selection(ViewWindow* view, const ViewWindow* previous, std::uint16_
     Canvas* dc = system->open_canvas(view);
     if (dc && is_layout_usable(view->shown_segment, device)) {
       Construct* c = (flags & SCROLL_TO_LAST) ? view->selection_last : view->selection_first;
-      Point p = get_construct_position(dc, view->shown_segment, c);
-      if (p.x >= 0 || p.y >= 0) {
-        Rect r = set_range_rect(view->shown_segment, c, c, p.x, p.y);
-        if (!rect_needs_no_scroll(r, view->window_org, view->window_ext, flags)) {
-          scroll_to_element(dc, view, view->selection_first, view->selection_last, &view->caret, flags);
-          scroll = true;
-        }
+      if (!construct_needs_no_scroll(dc, view, c, flags)) {
+        scroll_to_element(dc, view, view->selection_first, view->selection_last, &view->caret, flags);
+        scroll = true;
       }
     }
     if (dc) system->close_canvas(view, dc);
@@ -212,25 +249,33 @@ int view_down(WindowRef frame, ViewWindow* view, bool separate) {
   return done;
 }
 
-int view_up(WindowRef frame, ViewWindow* view, bool separate) {
-  if (!view || !view->shown_segment || !get_enclosing_segment(view->shown_segment)) return 0;
+// Up and Top climb a working copy; the bodies the window leaves are given up once the
+// window (not only the copy) has left them, which discarding from the copy never sees.
+namespace {
+
+int show_enclosing(WindowRef frame, ViewWindow* view, Construct* root, bool separate) {
   ViewWindow* copy = working_copy(view);
   if (!copy) return 0;
-  view_enclosing_segment(copy, VIEW_UP_DISCARD | VIEW_UP_SELECT);
-  const int done = copy->shown_segment != view->shown_segment && show_segment_view(frame, copy, separate);
+  Construct* left = view->shown_segment;
+  if (root) view_top_segment(copy, root, VIEW_UP_SELECT);
+  else view_enclosing_segment(copy, VIEW_UP_SELECT);
+  const int done = copy->shown_segment != left &&
+                   show_climbed_view(frame, copy, separate, left, copy->shown_segment) != nullptr;
   free_working_copy(copy);
   return done;
+}
+
+}  // namespace
+
+int view_up(WindowRef frame, ViewWindow* view, bool separate) {
+  if (!view || !view->shown_segment || !get_enclosing_segment(view->shown_segment)) return 0;
+  return show_enclosing(frame, view, nullptr, separate);
 }
 
 int view_top(WindowRef frame, ViewWindow* view, bool separate) {
   Construct* root = diagram_root();
   if (!view || !view->shown_segment || view->shown_segment == root) return 0;
-  ViewWindow* copy = working_copy(view);
-  if (!copy) return 0;
-  view_top_segment(copy, root, VIEW_UP_DISCARD | VIEW_UP_SELECT);
-  const int done = copy->shown_segment != view->shown_segment && show_segment_view(frame, copy, separate);
-  free_working_copy(copy);
-  return done;
+  return show_enclosing(frame, view, root, separate);
 }
 
 // --- Go to a line ----------------------------------------------------------------------------------
@@ -251,60 +296,49 @@ bool add_in_asks_from_other_task() {
 
 }  // namespace
 
-Construct* show_source_line(WindowRef frame, unsigned line, bool ask, bool new_window) {
-  LineQuery query;
-  if (!find_line_element(line, &query, false)) {
-    free_line_query(&query);
-    return nullptr;
-  }
+namespace {
+
+// The construct of the line in the query's working view, asking between constructs when
+// `ask`; null when nothing is to be shown.
+Construct* choose_line_construct(unsigned line, bool ask, LineQuery* query) {
   Construct* root = diagram_root();
+  if (query->exact && query->exact != root) {
+    set_caret_to_line(line, query);
+    return query->exact;
+  }
+  if (ask && add_in_asks_from_other_task()) return nullptr;
+  const bool before = query->preceding && query->preceding != root;
+  if (ask && !ask_question(line, before)) return nullptr;
+  if (before) {
+    if (!select_preceding_match(query)) return nullptr;
+    set_caret_to_last_line(query);
+  } else {
+    select_top_title(query);
+  }
+  return query->view->selection_first;
+}
+
+Construct* show_line(WindowRef frame, unsigned line, bool ask, bool new_window, bool numbers_checked) {
+  LineQuery query;
+  query.line_numbers_checked = numbers_checked;
   Construct* found = nullptr;
-  if (query.exact && query.exact != root) {
-    set_caret_to_line(line, &query);
-    found = query.exact;
-  } else {
-    if (ask && add_in_asks_from_other_task()) {
-      free_line_query(&query);
-      return nullptr;
-    }
-    Construct* before = query.preceding != root ? query.preceding : nullptr;
-    if (ask && !ask_question(line, before != nullptr)) {
-      free_line_query(&query);
-      discard_clean_segments(root);
-      return nullptr;
-    }
-    if (before) {
-      const unsigned at = before->line;
-      if (find_line_element(at, &query, false) && query.exact) {
-        set_caret_to_last_line(&query);
-        found = query.exact;
-      }
-    } else {
-      select_top_title(&query);
-      found = query.view->selection_first;
-    }
+  if (current_view && find_line_element(line, &query, false) && query.view)
+    found = choose_line_construct(line, ask, &query);
+  if (found) {
+    ViewWindow* previous = working_copy(current_view);
+    ViewWindow* target = take_prepared_view(query.view, ask && new_window);
+    refresh_view_after_jump(frame, target, previous);
+    free_working_copy(previous);
   }
-  if (!query.view || !current_view) {
-    free_line_query(&query);
-    return nullptr;
-  }
-  ViewWindow* previous = working_copy(current_view);
-  ViewWindow* target = current_view;
-  if (ask && new_window && platform().open_new_view) {
-    ViewWindow* made = platform().open_new_view(query.view);
-    if (made) target = made;
-    else copy_view_state(current_view, query.view);
-  } else {
-    copy_view_state(current_view, query.view);
-  }
-  refresh_view_after_jump(frame, target, previous);
-  free_working_copy(previous);
   free_line_query(&query);
-  discard_clean_segments(root);
+  // The search read bodies from file on its way; those no window shows are given up on
+  // every way out.
+  discard_clean_segments(diagram_root());
   return found;
 }
 
-int go_to_line(WindowRef frame, unsigned line, bool edit, bool ask, bool new_window) {
+int go_to_checked_line(WindowRef frame, unsigned line, bool edit, bool ask, bool new_window,
+                       bool numbers_checked) {
   auto beep = [] {
     if (platform().beep) platform().beep();
   };
@@ -312,16 +346,26 @@ int go_to_line(WindowRef frame, unsigned line, bool edit, bool ask, bool new_win
     beep();
     return 0;
   }
-  if (!is_valid_line_number(diagram_root(), line)) {
+  Construct* root = diagram_root();
+  if (!root || !(numbers_checked ? is_valid_line_range(root, line) : is_valid_line_number(root, line))) {
     if (line != 0) beep();
     return 0;
   }
   if (g_hooks.init_menu) g_hooks.init_menu(frame);
-  Construct* found = show_source_line(frame, line, ask, new_window);
-  if (!found) return 0;
+  if (!show_line(frame, line, ask, new_window, true)) return 0;
   const bool enabled = !platform().command_enabled || platform().command_enabled(frame, EDIT_CMD_TEXT);
   if (edit && enabled && platform().send_command) platform().send_command(frame, EDIT_CMD_TEXT);
   return 1;
+}
+
+}  // namespace
+
+Construct* show_source_line(WindowRef frame, unsigned line, bool ask, bool new_window) {
+  return show_line(frame, line, ask, new_window, false);
+}
+
+int go_to_line(WindowRef frame, unsigned line, bool edit, bool ask, bool new_window) {
+  return go_to_checked_line(frame, line, edit, ask, new_window, false);
 }
 
 // --- Called function ---------------------------------------------------------------------------------
@@ -426,13 +470,7 @@ int go_to_called_function(WindowRef frame, Construct* call) {
   int done = 0;
   if (locate_segment_by_number(working, dotted)) {
     ViewWindow* previous = working_copy(current_view);
-    ViewWindow* target = current_view;
-    if (use_separate_window_for_segments() && platform().open_new_view) {
-      ViewWindow* made = platform().open_new_view(working);
-      if (made) target = made;
-    } else {
-      copy_view_state(current_view, working);
-    }
+    ViewWindow* target = take_prepared_view(working, use_separate_window_for_segments());
     // Loading on the way may have replaced skeleton constructs: the function is found again
     // in the body now shown.
     Construct* function = find_function_in(segment_body(target->shown_segment), name, true);
@@ -475,7 +513,7 @@ int view_command(WindowRef frame, std::uint16_t command, unsigned code) {
       }
       LineNumberDialogValues values = line_number_dialog_start();
       if (g_hooks.run_line_number_dialog && g_hooks.run_line_number_dialog(frame, &values) == 1)
-        done = go_to_line(frame, values.line, false, true, separate);
+        done = go_to_checked_line(frame, values.line, false, true, separate, true);
       break;
     }
     case VIEW_CMD_CALLED_FUNCTION:

@@ -56,17 +56,16 @@ struct ViewCommandHooks {
   void (*redraw_selection)(ViewWindow* view) = nullptr;
 };
 void set_view_command_hooks(const ViewCommandHooks& hooks);
-const ViewCommandHooks& view_command_hooks();
 
 // --- Held keys and the choice of window ------------------------------------------------------------
 
-// Bits of the captured modifier keys (the HeldKeyBits of editor/edit_commands.h).
-enum : std::uint16_t { MODIFIER_SHIFT = 0x01, MODIFIER_CTRL = 0x02 };
 // At the start of a command: the captured keys are cleared, then, unless `ignore` (the
-// command came from an accelerator), Shift and Ctrl held now are noted.
+// command came from an accelerator), Shift and Ctrl held now are noted (as HELD_KEY_SHIFT
+// and HELD_KEY_CTRL of editor/edit_commands.h).
 void capture_modifier_keys(bool ignore);
 std::uint16_t captured_modifier_keys();
-// Ctrl alone held gives a new window, Shift alone the current one, none or both `default_choice`.
+// `keys` as HELD_KEY_* bits: Ctrl alone held gives a new window, Shift alone the current
+// one, none or both `default_choice`.
 bool use_separate_window(unsigned keys, bool default_choice);
 // The same for the keys captured at the command's start and the setting for segments in
 // separate windows.
@@ -87,8 +86,8 @@ ViewWindow* view_enclosing_segment(ViewWindow* view, std::uint16_t flags);
 // Up level by level until the record shows `root` (or can go no higher). Returns the record.
 ViewWindow* view_top_segment(ViewWindow* view, Construct* root, std::uint16_t flags);
 
-// A prepared record is shown: in a new diagram window when `separate` (and one can be made),
-// else the current window takes its state. Then the menus follow and that window is
+// A prepared record is shown: in a new diagram window when `separate`, else (also when no
+// new window can be made) the current window takes its state. Then the menus follow and that window is
 // refreshed with layout, reveal, frame and undoable (0x2D) and updated at once. The window's
 // record, or null when nothing was shown.
 ViewWindow* show_segment_view(WindowRef frame, ViewWindow* prepared, bool separate);
@@ -114,6 +113,10 @@ void reveal_selection(ViewWindow* view, const ViewWindow* previous, std::uint16_
 // (width), keeping its bottom (right) part with REVEAL_BOTTOM_PART (REVEAL_RIGHT_PART), else
 // its top (left) part. Origin and size are the window's, in logical units.
 bool rect_needs_no_scroll(Rect r, ViewPair origin, ViewPair size, std::uint16_t flags);
+// The same for construct `c` of the window's shown segment, its rectangle found on `dc`
+// (laid out for the window's device); false when the layout has no place for it. The
+// keyboard navigation decides by it too.
+bool construct_needs_no_scroll(Canvas* dc, const ViewWindow* view, Construct* c, std::uint16_t flags);
 
 // --- Commands ------------------------------------------------------------------------------------
 

@@ -50,6 +50,7 @@ struct Recorded {
   int init_menus = 0;
   std::vector<std::uint16_t> sent;
   std::vector<ViewWindow*> new_views;
+  bool no_new_window = false;        // a new window cannot be made
   bool frame_enabled = true;
   bool add_in = false;
   bool other_task = false;
@@ -81,7 +82,8 @@ class ViewCommandsTest : public ::testing::Test {
     p.held_keys = [] { return g_rec->keys; };
     p.beep = [] { ++g_rec->beeps; };
     p.send_command = [](WindowRef, std::uint16_t id) { g_rec->sent.push_back(id); };
-    p.open_new_view = [](ViewWindow* source) {
+    p.open_new_view = [](ViewWindow* source) -> ViewWindow* {
+      if (g_rec->no_new_window) return nullptr;
       ViewWindow* v = insert_new_view(test::fake_window(50 + static_cast<int>(g_rec->new_views.size())),
                                       current_view, source);
       g_rec->new_views.push_back(v);
@@ -127,7 +129,10 @@ class ViewCommandsTest : public ::testing::Test {
       ASSERT_NE(top, nullptr);
     }
     set_diagram_root(top);
-    view = state.add_view(1, top);
+    // The window of the test shows each new diagram.
+    if (!view) view = state.add_view(1, top);
+    else ASSERT_TRUE(set_view_segment(view, top, VIEW_SEGMENT_CLEAR_SELECTION));
+    view->paint_pending = 0;
   }
   Construct* body(Construct* segment_construct = nullptr) {
     return segment_body(segment_construct ? segment_construct : diagram_root());
@@ -144,6 +149,20 @@ class ViewCommandsTest : public ::testing::Test {
   }
   Construct* seg_a() { return body()->next; }
   Construct* seg_b() { return segment_body(seg_a())->next; }
+
+  // The titles of the segments below the top whose bodies are in memory, in walk order.
+  static std::string loaded_bodies(Construct* list) {
+    std::string out;
+    for (Construct* c = list; c; c = c->next) {
+      if (c->kind != KIND_SEGMENT) continue;
+      if (!(segment_flags(c) & SEGMENT_BODY_LOADED)) continue;
+      out += (out.empty() ? "" : " ") + text_of(get_child(c, ROLE_HEADER));
+      const std::string inner = loaded_bodies(segment_body(c));
+      if (!inner.empty()) out += " " + inner;
+    }
+    return out;
+  }
+  std::string loaded_bodies() { return loaded_bodies(body()); }
 
   test::ViewState state;
   Recorded rec;
@@ -199,32 +218,67 @@ TEST_F(ViewCommandsTest, UpSelectsTheLeftSegmentAndTopClimbsEveryLevel) {
   EXPECT_EQ(view->selection_first, seg_a());
 }
 
-TEST_F(ViewCommandsTest, ClimbingStopsAtASegmentOutsideTheTree) {
+TEST_F(ViewCommandsTest, ClimbingStopsWhereTheEnclosingSegmentGivesNoStep) {
   show_nested();
-  test::TreeOwner loose(segment("loose", statement("x")));
-  ViewWindow* copy = new_view(nullptr, view);
-  copy->shown_segment = loose.top;
-  EXPECT_EQ(view_top_segment(copy, diagram_root(), VIEW_UP_SELECT), copy);
-  EXPECT_EQ(copy->shown_segment, loose.top);
-  EXPECT_EQ(view_enclosing_segment(copy, VIEW_UP_SELECT)->shown_segment, loose.top);
-  copy->shown_segment = nullptr;
-  clear_view_selection(copy);
-  free_view(copy);
+  // Outside the tree there is no enclosing segment; with a back link to itself the
+  // enclosing segment is the segment itself.
+  for (bool self_linked : {false, true}) {
+    test::TreeOwner loose(segment("loose", statement("x")));
+    if (self_linked) loose.top->back = loose.top;
+    ASSERT_EQ(get_enclosing_segment(loose.top), self_linked ? loose.top : nullptr);
+    ViewWindow* copy = new_view(nullptr, view);
+    copy->shown_segment = loose.top;
+    EXPECT_EQ(view_top_segment(copy, diagram_root(), VIEW_UP_SELECT), copy) << self_linked;
+    EXPECT_EQ(copy->shown_segment, loose.top) << self_linked;
+    EXPECT_EQ(view_enclosing_segment(copy, VIEW_UP_SELECT)->shown_segment, loose.top) << self_linked;
+    EXPECT_EQ(copy->selection_first, nullptr) << self_linked;
+    loose.top->back = nullptr;
+    copy->shown_segment = nullptr;
+    clear_view_selection(copy);
+    free_view(copy);
+  }
 }
 
-TEST_F(ViewCommandsTest, UpLeavesTheBodyOnFileWhenNoWindowShowsItAnyMore) {
-  show_nested(true);
-  ASSERT_TRUE(set_view_segment(view, seg_a(), VIEW_SEGMENT_CLEAR_SELECTION));
-  ASSERT_TRUE(segment_flags(seg_a()) & SEGMENT_BODY_LOADED);
-  ViewWindow* copy = new_view(nullptr, view);
-  view->shown_segment = diagram_root();  // the window itself no longer shows A
-  Construct* a = seg_a();
-  view_enclosing_segment(copy, VIEW_UP_DISCARD | VIEW_UP_SELECT);
-  EXPECT_EQ(copy->shown_segment, diagram_root());
-  EXPECT_FALSE(segment_flags(a) & SEGMENT_BODY_LOADED);
-  clear_view_selection(copy);
-  copy->shown_segment = nullptr;
-  free_view(copy);
+TEST_F(ViewCommandsTest, UpAndTopLeaveTheBodiesOnFileThatNoWindowShowsAnyMore) {
+  struct Case {
+    const char* what;
+    std::uint16_t command;
+    unsigned keys;
+    bool from_b;           // else from A
+    const char* shown;     // title shown by the current window afterwards
+    const char* loaded;    // bodies still in memory
+  } cases[] = {
+      {"Up from A", VIEW_CMD_UP, 0, false, "top", ""},
+      {"Up from B", VIEW_CMD_UP, 0, true, "A", "A"},
+      {"Top from B", VIEW_CMD_TOP, 0, true, "top", ""},
+      // The old window still shows what the new one left.
+      {"Up from B in a new window", VIEW_CMD_UP, HELD_KEY_CTRL, true, "A", "A B"},
+      {"Top from B in a new window", VIEW_CMD_TOP, HELD_KEY_CTRL, true, "top", "A B"},
+  };
+  for (const Case& c : cases) {
+    show_nested(true);
+    rec.keys = c.keys;
+    rec.new_views.clear();
+    ASSERT_TRUE(set_view_segment(view, seg_a(), VIEW_SEGMENT_CLEAR_SELECTION)) << c.what;
+    if (c.from_b) {
+      ASSERT_TRUE(set_view_segment(view, seg_b(), VIEW_SEGMENT_CLEAR_SELECTION)) << c.what;
+    }
+    view->painted_segment = view->shown_segment;
+    view->paint_pending = 0;
+    Construct* selected = c.command == VIEW_CMD_UP ? view->shown_segment : seg_a();
+    EXPECT_EQ(view_command(frame, c.command, 0), 1) << c.what;
+    ViewWindow* target = rec.new_views.empty() ? view : rec.new_views[0];
+    EXPECT_EQ(title_of(target), c.shown) << c.what;
+    EXPECT_EQ(target->selection_first, selected) << c.what;
+    EXPECT_EQ(loaded_bodies(), c.loaded) << c.what;
+    // A window that painted a body given up paints in full; one still showing it does not.
+    EXPECT_EQ(view->paint_pending, c.keys == 0 ? 1 : 0) << c.what;
+    if (c.keys != 0) {
+      EXPECT_EQ(view->shown_segment, seg_b()) << c.what;
+    }
+    test::free_shown_diagram();
+    for (ViewWindow* made : rec.new_views) free_view(made);
+  }
 }
 
 TEST_F(ViewCommandsTest, HeldKeysChooseTheWindowUnlessTheCommandCameFromAnAccelerator) {
@@ -310,6 +364,73 @@ TEST_F(ViewCommandsTest, AnAddInRequestFromAnotherTaskNeverAsks) {
   rec.other_task = false;
   go_to_line(frame, 15, false, true, false);
   EXPECT_EQ(rec.boxes.size(), 1u);
+}
+
+TEST_F(ViewCommandsTest, GoingToALineGivesUpTheBodiesItReadOnEveryWayOut) {
+  // Line 150 lies between "b" (130) and the end of "inner": the first pass reads "inner"
+  // only, the second every body.
+  struct Case {
+    const char* what;
+    unsigned line;
+    int answer;
+    bool add_in_other_task;
+    int result;
+    const char* shown;
+    const char* loaded;
+  } cases[] = {
+      {"found", 120, BUTTON_YES, false, 1, "inner", "inner"},
+      {"between, Yes", 150, BUTTON_YES, false, 1, "inner", "inner"},
+      {"between, No", 150, BUTTON_NO, false, 0, "top", ""},
+      {"add-in from another task", 150, BUTTON_YES, true, 0, "top", ""},
+  };
+  for (const Case& c : cases) {
+    Construct* inner = titled("inner", 100, list({stmt("a", 101), stmt("x\r\ny\r\nz", 119), stmt("b", 130)}));
+    Construct* other = titled("other", 200, list({stmt("o", 201), titled("deep", 210, stmt("d", 211))}));
+    show(titled("top", 1, list({stmt("s", 2), inner, other})), true);
+    rec.answer = c.answer;
+    rec.add_in = rec.other_task = c.add_in_other_task;
+    EXPECT_EQ(go_to_line(frame, c.line, false, true, false), c.result) << c.what;
+    EXPECT_EQ(title_of(view), c.shown) << c.what;
+    EXPECT_EQ(loaded_bodies(), c.loaded) << c.what;
+    test::free_shown_diagram();
+  }
+}
+
+TEST_F(ViewCommandsTest, AJumpWhoseNewWindowCannotBeMadeStaysInTheCurrentWindow) {
+  Construct* wanted = with_header(KIND_FUNCTION, "target()", stmt("inside", 17));
+  Construct* b = titled("B", 15, list({stmt("b1", 16), wanted}));
+  Construct* a = titled("A", 10, list({stmt("a1", 11), b}));
+  show(titled("top", 1, list({with_header(KIND_CALL, "target();"), a, stmt("z", 30)})), true);
+  rec.no_new_window = true;
+  rec.keys = HELD_KEY_CTRL;
+  rec.typed = "16";
+  struct Case {
+    const char* what;
+    std::uint16_t command;
+    int pick;  // selected first: 0 nothing new, 1 segment A, 2 the call
+    const char* shown;
+    const char* selected;  // text of the selected construct (its header for a function)
+  } cases[] = {
+      {"Down", VIEW_CMD_DOWN, 1, "A", "<none>"},
+      {"Up", VIEW_CMD_UP, 0, "top", "A"},
+      {"Line", VIEW_CMD_LINE, 0, "B", "b1"},
+      {"called function", VIEW_CMD_CALLED_FUNCTION, 2, "B",
+       "target()"},
+  };
+  for (const Case& c : cases) {
+    if (c.pick) select(c.pick == 1 ? seg_a() : body());
+    EXPECT_EQ(view_command(frame, c.command, 0), 1) << c.what;
+    EXPECT_EQ(title_of(view), c.shown) << c.what;
+    const Construct* sel = view->selection_first;
+    const Construct* text = sel && sel->kind == KIND_SEGMENT    ? get_child(sel, ROLE_HEADER)
+                            : sel && sel->kind == KIND_FUNCTION ? get_child(sel, ROLE_HEADER)
+                                                                : sel;
+    EXPECT_EQ(text_of(text), c.selected) << c.what;
+    if (c.command == VIEW_CMD_LINE || c.command == VIEW_CMD_CALLED_FUNCTION) {
+      ASSERT_TRUE(set_view_segment(view, diagram_root(), VIEW_SEGMENT_CLEAR_SELECTION));
+    }
+  }
+  EXPECT_TRUE(rec.new_views.empty());
 }
 
 TEST_F(ViewCommandsTest, ARefusedLineBeepsExceptForZeroAndADisabledFrameTakesNone) {
@@ -420,6 +541,9 @@ TEST(RevealSelection, ScrollsOnlyWhenThePartThatCountsIsNotWhollyInTheWindow) {
       {"touching the edges", {100, 200, 400, 400}, 0, true},
       {"above", {120, 150, 200, 190}, 0, false},
       {"partly right", {350, 220, 450, 260}, 0, false},
+      // Higher than half the window but not than the window: all of it counts.
+      {"over half high, all shown", {120, 210, 200, 390}, 0, true},
+      {"over half high, bottom cut off", {120, 300, 200, 480}, 0, false},
       // Higher than the window: only half a window height of it counts.
       {"tall, top half shown", {120, 210, 200, 900}, 0, true},
       {"tall, bottom half wanted", {120, 210, 200, 900}, REVEAL_BOTTOM_PART, false},
