@@ -60,6 +60,7 @@ void install_inplace_edit_host() {
   host.show_status_text = show_status_string;
   host.push_prompt = [](unsigned id) { push_context(id, HPM_STATUS | HPM_HELP); };
   host.pop_prompt = [] { pop_context(HPM_STATUS | HPM_HELP); };
+  host.report_out_of_memory = report_out_of_memory;
   set_inplace_edit_host(host);
   install_inplace_editing();
 }

@@ -12,6 +12,7 @@
 #include "core/model/pool.h"
 #include "core/model/work_buffers.h"
 #include "core/platform/codepage.h"
+#include "core/platform/message_box.h"
 #include "core/platform/profile.h"
 #include "core/platform/texts.h"
 #include "core/settings/font_spec.h"
@@ -80,10 +81,11 @@ int default_editor() { return editor_settings ? editor_settings->default_editor 
 HWND frame_window() { return as_hwnd(view_host().frame_window); }
 
 Construct* edited_first() { return g_edit.view ? g_edit.view->selection_first : nullptr; }
-Construct* edited_last() {
-  if (!g_edit.view) return nullptr;
-  return g_edit.view->selection_last ? g_edit.view->selection_last : g_edit.view->selection_first;
+Construct* edited_range_last(const ViewWindow* view) {
+  if (!view) return nullptr;
+  return view->selection_last ? view->selection_last : view->selection_first;
 }
+Construct* edited_last() { return edited_range_last(g_edit.view); }
 
 OutputDevice layout_device() {
   return inplace_edit_target().layout_changed ? DEVICE_SCREEN_EDITING : DEVICE_SCREEN;
@@ -197,7 +199,7 @@ void refresh_edit_buttons() {
   in.selection_start = static_cast<std::int32_t>(start);
   in.selection_end = static_cast<std::int32_t>(end);
   in.caret_in_word = caret_in_word(static_cast<int>(end));
-  in.help_files_configured = g_host.help_files_configured && g_host.help_files_configured();
+  in.help_files_configured = false;  // this edition has no help files for the texts
   in.can_undo = SendMessageA(g_edit.field, EM_CANUNDO, 0, 0) != 0;
   update_edit_control_buttons(in);
 }
@@ -518,6 +520,8 @@ void overwrite_shown(bool on) { set_toolbar_button_checked(INPLACE_CMD_OVERWRITE
 // behind: its state is dropped and the mode left, so that nothing sends to a dead field.
 void forget_vanished_field() {
   if (!g_edit.field || IsWindow(g_edit.field)) return;
+  if (g_host.pop_prompt) g_host.pop_prompt();
+  if (inplace_edit_target().layout_changed) output_device = g_edit.saved_device;
   g_edit = InplaceState{};
   clear_inplace_edit_target();
   set_toolbar_for_inplace_edit(true, default_editor());
@@ -636,7 +640,10 @@ bool end_inplace_edit() {
   }
   if (g_edit.ended) return true;
   inplace_edit_proc(g_edit.window, WM_COMMAND, MAKEWPARAM(kCommit, 0), 0);
-  return !g_edit.field || g_edit.ended;
+  if (!g_edit.field || g_edit.ended) return true;
+  // The field and its text stay; the user learns why whichever way the edit was to end.
+  if (g_host.report_out_of_memory) g_host.report_out_of_memory();
+  return false;
 }
 
 int begin_text_edit(HWND owner, ViewWindow* view, bool in_place) {
@@ -687,32 +694,28 @@ int begin_text_edit(HWND owner, ViewWindow* view, bool in_place) {
   }
   g_edit.field = field;
   inplace_edit_proc(window, WM_INITDIALOG, reinterpret_cast<WPARAM>(field), 0);
-  if (g_edit.field && IsWindow(g_edit.field)) {
-    ShowWindow(g_edit.field, SW_SHOW);
-    return 1;
-  }
-  UpdateWindow(window);
-  if (HWND frame = frame_window())
-    PostMessageA(frame, WM_COMMAND, MAKEWPARAM(EDIT_CMD_WINDOW, 0), 0);
-  return 0;
+  ShowWindow(g_edit.field, SW_SHOW);
+  return 1;
 }
 
 int edit_text_command(HWND frame, ViewWindow* view, std::uint16_t command) {
   HWND window = view && view->window ? as_hwnd(view->window) : frame;
-  if (!view || !view->selection_first) {
-    abort_command_group(as_ref(window), view, current_undo_group);
-    return 0;
+  int started = 0;
+  Construct* first = view ? view->selection_first : nullptr;
+  if (!first) {
+    started = 0;
+  } else if (command == EDIT_CMD_EXTERNAL) {
+    started = g_external_editor ? g_external_editor(window, first, view->caret) : 0;
+    if (started) end_command_group(as_ref(window), view);
+  } else if (first->kind != KIND_PROGRAM_CALL && !join_edit_text(text_work_buffer, first, edited_range_last(view))) {
+    // Either editor would get the text cut, and OK would write the cut text over the range.
+    message_box(IDS_EDIT_TEXT_TOO_LONG, BOX_OK | BOX_ICON_EXCLAMATION, 0);
+  } else {
+    // The other editions' special and choice-list editors accept no construct in this one.
+    started = begin_text_edit(frame, view, command == EDIT_CMD_TEXT);
   }
-  if (command == EDIT_CMD_EXTERNAL) {
-    const int result = g_external_editor ? g_external_editor(window, view->selection_first, view->caret) : 0;
-    if (result)
-      end_command_group(as_ref(window), view);
-    else
-      abort_command_group(as_ref(window), view, current_undo_group);
-    return result;
-  }
-  // The other editions' special and choice-list editors accept no construct in this one.
-  const int started = begin_text_edit(frame, view, command == EDIT_CMD_TEXT);
+  // The one place the group ends when no editor took it (nothing to edit, the editor
+  // window cancelled or left unchanged, a commit that failed).
   if (!started) abort_command_group(as_ref(window), view, current_undo_group);
   return started;
 }

@@ -78,7 +78,9 @@ struct InplaceEditHost {
   void (*show_status_text)(const char* text) = nullptr;
   void (*push_prompt)(unsigned text_id) = nullptr;
   void (*pop_prompt)() = nullptr;
-  bool (*help_files_configured)() = nullptr;
+  // Tells that memory ran out (and clears the flag), for a commit that failed outside the
+  // frame's commands: a window closed or a click outside the field.
+  void (*report_out_of_memory)() = nullptr;
 };
 void set_inplace_edit_host(const InplaceEditHost& host);
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/formats/clipboard_block.h"
 #include "core/model/copy_free.h"
 #include "core/platform/helpers.h"
 #include "core/platform/texts.h"
@@ -125,33 +126,39 @@ int tab_expansion_width(int length, int tabs) {
   return 8;
 }
 
-char* expand_text_tabs(const char* text) {
+namespace {
+
+// The column at which `position` stands once the tabs before it on its line are expanded to
+// multiples of `width`. Lines end at LF, as the expansion counts them.
+TextPosition expanded_position(const char* text, TextPosition position, int width) {
+  if (position.line < 0 || position.column <= 0) return position;
+  const char* p = text;
+  for (int line = 0; line < position.line && *p; ++p)
+    if (*p == '\n') ++line;
+  int column = 0;
+  for (int i = 0; i < position.column && p[i] && p[i] != '\n'; ++i)
+    column += p[i] == '\t' ? width - column % width : 1;
+  position.column = static_cast<std::int16_t>(column);
+  return position;
+}
+
+}  // namespace
+
+char* expand_text_tabs(const char* text, TextPosition* caret, TextPosition* anchor) {
   if (!text) return nullptr;
   const std::size_t n = std::strlen(text);
   if (n >= static_cast<std::size_t>(kEditTextLimit)) return nullptr;
-  int tabs = 0;
-  for (const char* p = text; *p; ++p)
-    if (*p == '\t') ++tabs;
+  const int tabs = count_char(text, '\t');
   const int width = tab_expansion_width(static_cast<int>(n), tabs);
   if (width <= 0) return nullptr;
   // Each tab becomes at most `width` blanks.
   const std::size_t size = n - tabs + static_cast<std::size_t>(tabs) * width + 1;
   char* out = static_cast<char*>(alloc_block(static_cast<std::uint32_t>(size)));
   if (!out) return nullptr;
-  std::size_t o = 0;
-  int column = 0;
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\t') {
-      const int blanks = width - column % width;
-      std::memset(out + o, ' ', blanks);
-      o += blanks;
-      column += blanks;
-      continue;
-    }
-    out[o++] = *p;
-    column = (*p == '\r' || *p == '\n') ? 0 : column + 1;
-  }
-  out[o] = '\0';
+  std::memcpy(out, text, n + 1);
+  expand_tabs(out, 0, '\t', ' ', width);
+  if (caret) *caret = expanded_position(text, *caret, width);
+  if (anchor) *anchor = expanded_position(text, *anchor, width);
   return out;
 }
 
@@ -220,12 +227,6 @@ std::uint16_t edit_command_from_keys(unsigned keys, unsigned default_editor) {
   }
 }
 
-std::uint16_t edit_command_from_keys() {
-  const EditCommandPlatform& platform = edit_command_platform();
-  const unsigned keys = platform.held_keys ? platform.held_keys() : 0;
-  return edit_command_from_keys(keys, editor_settings ? editor_settings->default_editor : 0);
-}
-
 // --- Commit ------------------------------------------------------------------------------------------------
 
 int commit_construct_text(ViewWindow* view, const char* text, TextPosition caret, TextPosition anchor) {
@@ -246,26 +247,10 @@ int commit_construct_text(ViewWindow* view, const char* text, TextPosition caret
   return result;
 }
 
-bool selection_text_fits(const Construct* first, const Construct* last) {
-  if (!first) return true;
-  if (!last) last = first;
-  // Summed in 32 bits and stopped once past the limit.
-  std::uint32_t length = 0;
-  bool ends_with_break = true;  // nothing joined yet: no separator in front of the first text
-  bool any = false;
-  for (const Construct* c = first; c; c = c->next) {
-    const char* text = get_construct_text(c);
-    if (text) {
-      const std::size_t n = std::strlen(text);
-      if (any && !ends_with_break) length += 2;
-      length += static_cast<std::uint32_t>(n);
-      if (n > 0) ends_with_break = n >= 2 && text[n - 2] == '\r' && text[n - 1] == '\n';
-      any = true;
-      if (length > static_cast<std::uint32_t>(kEditTextLimit)) return false;
-    }
-    if (c == last) break;
-  }
-  return true;
+bool join_edit_text(char* buffer, const Construct* first, const Construct* last) {
+  if (!buffer) return false;
+  join_range_texts(buffer, first, last ? last : first);
+  return std::strlen(buffer) <= static_cast<std::size_t>(kEditTextLimit);
 }
 
 int split_or_join_text(WindowRef window, ViewWindow* view, bool split) {

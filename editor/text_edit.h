@@ -72,7 +72,9 @@ int auto_indent_count(const char* line, int length, int caret_column);
 int tab_expansion_width(int length, int tabs);
 // A new pool string: `text` with every tab expanded to blanks up to the next multiple of the
 // width above. Null when nothing is to be expanded or memory ran out (the text keeps its tabs).
-char* expand_text_tabs(const char* text);
+// `caret` and `anchor` (either may be null), (column, line) positions in `text`, are moved to
+// where they stand in the expanded text.
+char* expand_text_tabs(const char* text, TextPosition* caret = nullptr, TextPosition* anchor = nullptr);
 
 // --- Position display ----------------------------------------------------------------------------
 // The caret of a selection (start, end): with start = end the tracker becomes start; the caret
@@ -114,8 +116,6 @@ std::uint16_t edit_command_for_mode(unsigned default_editor);
 // Keys held (HeldKeyBits of editor/edit_commands.h): Alt alone 2325, Ctrl alone 2323, Shift
 // alone 2320, none `edit_command_for_mode(default_editor)`, any other combination 0.
 std::uint16_t edit_command_from_keys(unsigned keys, unsigned default_editor);
-// The same with the held keys of the platform and the setting in force.
-std::uint16_t edit_command_from_keys();
 
 // --- Commit ----------------------------------------------------------------------------------------
 enum EditCommitResult : int {
@@ -130,9 +130,11 @@ enum EditCommitResult : int {
 // state's text-confirmed flag is cleared whatever the result.
 int commit_construct_text(ViewWindow* view, const char* text, TextPosition caret, TextPosition anchor);
 
-// Whether the texts of first..last joined with CR LF (as `join_range_texts` joins them) fit
-// into 29988 characters; a longer text would be cut, and must not be edited as one.
-bool selection_text_fits(const Construct* first, const Construct* last);
+// Joins the texts of first..last into `buffer` (kTextWorkBufferSize bytes) as the editors
+// show them (`join_range_texts`); whether the joined text fits into 29988 characters. A
+// longer one has been cut with an ellipsis and must not be edited as one: OK would write the
+// cut text over the range.
+bool join_edit_text(char* buffer, const Construct* first, const Construct* last);
 
 // Split (split = true, at the view's text caret) or Join of the selection's joined texts; the
 // running group is committed, or aborted when the text is empty or the commit failed.

@@ -813,6 +813,12 @@ void place_single_line_window(HWND dialog) {
     SetWindowPos(dialog, nullptr, saved.left, saved.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// ES_UPPERCASE of `field` on or off.
+void set_field_capitals(HWND field, bool on) {
+  if (on) set_window_style_bits(field, 0, ES_UPPERCASE);
+  else clear_window_style_bits(field, 0, ES_UPPERCASE);
+}
+
 // The text of the selection into field 71, cut as the editor's kind asks.
 bool load_editor_text(HWND field) {
   ViewWindow* view = g_editor.view;
@@ -851,6 +857,12 @@ BOOL editor_init(HWND dialog, ViewWindow* view) {
     default_text_edit_options(&g_editor.options);
   if (g_editor.options.caption[0]) SetWindowTextA(dialog, g_editor.options.caption);
   HWND field = GetDlgItem(dialog, IDC_EDIT_FIELD);
+  // The record follows the template shown: a field without ES_MULTILINE is the single-line
+  // editor's.
+  if (field && !(GetWindowLongPtrA(field, GWL_STYLE) & ES_MULTILINE)) {
+    g_editor.options.editor_template = kSingleLineEditorTemplate;
+    g_editor.options.multi_line = 0;
+  }
   if (g_editor.options.fixed_font) {
     SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), FALSE);
     widen_for_fixed_font(dialog, field, g_editor.options.maximum_length);
@@ -858,6 +870,13 @@ BOOL editor_init(HWND dialog, ViewWindow* view) {
   g_editor.limit = text_limit_for_options(g_editor.options);
   const bool have_text = load_editor_text(field);
   show_overwrite_state(dialog);
+  // Capitalize starts as the setting, with the field's case to match: OK reads the box back
+  // into the setting, which must not change a choice the user never touched.
+  if (GetDlgItem(dialog, IDC_EDIT_CAPITALIZE)) {
+    const bool capitals = settings.capitalize_text != 0;
+    CheckDlgButton(dialog, IDC_EDIT_CAPITALIZE, capitals ? BST_CHECKED : BST_UNCHECKED);
+    set_field_capitals(field, capitals);
+  }
   if (HWND cobol = GetDlgItem(dialog, IDC_EDIT_COBOL)) {
     ShowWindow(cobol, SW_HIDE);
     EnableWindow(cobol, FALSE);
@@ -906,8 +925,6 @@ void editor_destroy(HWND dialog) {
   g_editor.dialog = nullptr;
 }
 
-WindowRef group_window(ViewWindow* view) { return view ? view->window : nullptr; }
-
 void editor_ok(HWND dialog) {
   if (g_editor.ended) return;
   HWND capitalize = GetDlgItem(dialog, IDC_EDIT_CAPITALIZE);
@@ -919,12 +936,12 @@ void editor_ok(HWND dialog) {
     case EDIT_COMMIT_DONE:
       g_editor.ended = true;
       EndDialog(dialog, 1);
-      end_command_group(group_window(view), view);
+      end_command_group(view ? view->window : nullptr, view);
       break;
     case EDIT_COMMIT_FAILED:
     case EDIT_COMMIT_UNCHANGED:
+      // The caller aborts the group when the window ends with 0.
       g_editor.ended = true;
-      abort_command_group(group_window(view), view, current_undo_group);
       EndDialog(dialog, 0);
       redraw_selection_highlight(view);
       break;
@@ -941,10 +958,7 @@ void editor_cancel(HWND dialog) {
   if (g_editor.ended) return;
   g_editor.ended = true;
   if (text_work_buffer) text_work_buffer[0] = '\0';
-  ViewWindow* view = g_editor.view;
-  Construct* first = view ? view->selection_first : nullptr;
-  if (!first || first->kind != KIND_PROGRAM_CALL)
-    abort_command_group(group_window(view), view, current_undo_group);
+  // The caller aborts the group when the window ends with 0.
   EndDialog(dialog, 0);
 }
 
@@ -968,9 +982,7 @@ void editor_command(HWND dialog, int id, int code) {
     case IDC_EDIT_CAPITALIZE: {
       const bool on = IsDlgButtonChecked(dialog, IDC_EDIT_CAPITALIZE) != BST_CHECKED;
       CheckDlgButton(dialog, IDC_EDIT_CAPITALIZE, on ? BST_CHECKED : BST_UNCHECKED);
-      HWND field = GetDlgItem(dialog, IDC_EDIT_FIELD);
-      if (on) set_window_style_bits(field, 0, ES_UPPERCASE);
-      else clear_window_style_bits(field, 0, ES_UPPERCASE);
+      set_field_capitals(GetDlgItem(dialog, IDC_EDIT_FIELD), on);
       break;
     }
     default:
@@ -1032,32 +1044,17 @@ INT_PTR CALLBACK COMMENT_DIALOG_BOX_PROC(HWND dialog, UINT message, WPARAM wpara
 }
 
 int run_text_editor_window(HWND owner, ViewWindow* view) {
-  WindowRef window = view ? view->window : nullptr;
-  if (!view || !view->selection_first) {
-    abort_command_group(window, view, current_undo_group);
-    return 0;
-  }
-  Construct* first = view->selection_first;
-  Construct* last = view->selection_last ? view->selection_last : first;
-  // A longer text would come into the field cut, and OK would write the cut text back.
-  if (first->kind != KIND_PROGRAM_CALL && !selection_text_fits(first, last)) {
-    message_box(IDS_EDIT_TEXT_TOO_LONG, BOX_OK | BOX_ICON_EXCLAMATION, 0);
-    abort_command_group(window, view, current_undo_group);
-    return 0;
-  }
+  if (!view || !view->selection_first) return 0;
   TextEditOptions options;
-  const std::uint16_t template_id =
-      init_text_edit_options(first, &options) ? options.editor_template : kMultiLineEditorTemplate;
+  const std::uint16_t template_id = init_text_edit_options(view->selection_first, &options)
+                                        ? options.editor_template
+                                        : kMultiLineEditorTemplate;
   HINSTANCE instance = static_cast<HINSTANCE>(view_host().instance);
   if (!instance) instance = GetModuleHandleA(nullptr);
   const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(template_id), owner,
                                          COMMENT_DIALOG_BOX_PROC, reinterpret_cast<LPARAM>(view));
-  if (result == -1 || result == 0) {
-    // Not shown at all, or ended without a commit: nothing may stay open.
-    abort_command_group(window, view, current_undo_group);
-    return 0;
-  }
-  return 1;
+  // Not shown at all (-1) or ended without a commit (0): the caller aborts the group.
+  return result == 1 ? 1 : 0;
 }
 
 int commit_edit_dialog_text(HWND editor_window, TextEditOptions*, int* caret_tracker, int limit) {
@@ -1069,31 +1066,33 @@ int commit_edit_dialog_text(HWND editor_window, TextEditOptions*, int* caret_tra
   selection_of(field, &start, &end);
   const int caret_index = caret_of_edit_selection(static_cast<int>(start), static_cast<int>(end), caret_tracker);
   const int anchor_index = caret_index == static_cast<int>(end) ? static_cast<int>(start) : static_cast<int>(end);
-  const TextPosition caret = edit_position_of_index(field, caret_index);
-  const TextPosition anchor = edit_position_of_index(field, anchor_index);
+  TextPosition caret = edit_position_of_index(field, caret_index);
+  TextPosition anchor = edit_position_of_index(field, anchor_index);
 
-  // Tabs become blanks; without memory for that the text keeps them.
-  const int length = GetWindowTextLengthA(field);
-  if (length > 0 && length < kEditTextLimit) {
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    GetWindowTextA(field, &text[0], length + 1);
-    if (char* expanded = expand_text_tabs(text.c_str())) {
-      SetWindowTextA(field, expanded);
-      free_block(expanded);
-    }
+  // The field's text is read once; tabs become blanks in a copy (without memory for that
+  // the text keeps them). The field itself is left alone, so that a commit that fails keeps
+  // what was typed there with its caret and its undo.
+  // The block has room for the limit's characters, as a text of that length needs.
+  const int length = std::max(0, static_cast<int>(GetWindowTextLengthA(field)));
+  const int size = std::max(length, limit) + 1;
+  char* text = static_cast<char*>(alloc_block(static_cast<std::uint32_t>(size)));
+  if (!text) return EDIT_COMMIT_FAILED;
+  text[0] = '\0';
+  GetWindowTextA(field, text, size);
+  if (char* expanded = expand_text_tabs(text, &caret, &anchor)) {
+    free_block(text);
+    text = expanded;
   }
 
   Construct* first = view->selection_first;
   if (first && first->kind == KIND_PROGRAM_CALL) {
-    if (text_work_buffer) GetWindowTextA(field, text_work_buffer, static_cast<int>(kTextWorkBufferSize));
+    if (text_work_buffer) copy_bounded(text_work_buffer, text, kTextWorkBufferSize);
+    free_block(text);
     view->caret = caret;
     view->anchor = anchor;
     return EDIT_COMMIT_LEFT_IN_BUFFER;
   }
-  const int size = limit + 1;
-  char* text = static_cast<char*>(alloc_block(static_cast<std::uint32_t>(size)));
-  if (!text) return EDIT_COMMIT_FAILED;
-  GetWindowTextA(field, text, size);
+  if (limit >= 0 && std::strlen(text) > static_cast<std::size_t>(limit)) text[limit] = '\0';
   if (inplace_edit_flag && is_oem_font(&screen_font))
     OemToCharBuffA(text, text, static_cast<DWORD>(std::strlen(text)));
   const int result = commit_construct_text(view, text, caret, anchor);
@@ -1111,11 +1110,8 @@ struct ComboRecord {
 };
 HWND g_combo_edit_child = nullptr;
 
-void combo_set_uppercase(HWND dialog, bool on) {
-  if (!g_combo_edit_child) return;
-  if (on) set_window_style_bits(g_combo_edit_child, 0, ES_UPPERCASE);
-  else clear_window_style_bits(g_combo_edit_child, 0, ES_UPPERCASE);
-  (void)dialog;
+void combo_set_uppercase(HWND, bool on) {
+  if (g_combo_edit_child) set_field_capitals(g_combo_edit_child, on);
 }
 
 void combo_accept(HWND dialog) {

@@ -294,8 +294,12 @@ void on_destroy(HWND window) {
 
 LRESULT on_close(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   ViewWindow* view = view_of_window(window);
-  if (program_closing() || !view || view_ring_size(view) > 1)
+  if (program_closing() || !view || view_ring_size(view) > 1) {
+    // A copy closed under an in-place edit commits the text first, and stays open when
+    // that fails (Ctrl+F4, the close box and the system menu bypass the frame's commands).
+    if (!program_closing() && is_inplace_editing(window) && !end_inplace_edit()) return 0;
     return DefMDIChildProcA(window, message, wparam, lparam);
+  }
   return 1;  // the lone window stays
 }
 

@@ -31,6 +31,7 @@ constexpr unsigned CMD_OVERWRITE = 2380;
 constexpr unsigned CMD_SELECT_ALL = 2381;
 constexpr unsigned CMD_SCROLL_LINE_DOWN = 209;
 constexpr unsigned CMD_SCROLL_LINE_RIGHT = 211;
+constexpr unsigned CMD_NEW_WINDOW = 6400;
 constexpr int kFieldId = 71;
 // The background colour of the edit frame's slot by default (ColorEditFrame).
 constexpr COLORREF kEditFrameColor = RGB(192, 192, 192);
@@ -325,6 +326,46 @@ TEST_F(InplaceEditing, ACommitOutOfMemoryKeepsTheFieldItsTextAndTheFile) {
   s().command(CMD_UNDO);
   s().command(CMD_SAVE);
   EXPECT_TRUE(contains(s().file(), "int a = 1;")) << s().file();
+}
+
+TEST_F(InplaceEditing, ClosingAWindowCopyCommitsTheEditFirstOrStaysOpen) {
+  HWND original = s().diagram();
+  s().command(CMD_NEW_WINDOW);
+  HWND copy = s().diagram();
+  ASSERT_NE(copy, original) << "no second window";
+  s().double_click_statement();
+  ASSERT_NE(s().field(), nullptr);
+  s().command(CMD_SELECT_ALL);
+  s().type("int w = 4;");
+
+  // Without memory for the commit, the close box of the copy is refused with a message.
+  const UINT fail = RegisterWindowMessageW(L"ZentTestInplaceCommitFailure");
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(s().program().frame(), fail, 0, 0, SMTO_NORMAL, 5000, &answer);
+  EXPECT_EQ(answer, 1u) << "the program refused the injection";
+  PostMessageW(copy, WM_SYSCOMMAND, SC_CLOSE, 0);
+  HWND box = s().program().wait_window(L"#32770", L"", 10000);
+  ASSERT_NE(box, nullptr) << "no out-of-memory message";
+  EXPECT_NE(gui::box_text(box).find(L"memory"), std::wstring::npos) << gui::narrow(gui::box_text(box));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(box); }, 10000));
+  s().program().idle();
+  ASSERT_TRUE(IsWindow(copy)) << "the copy closed without the typed text";
+  ASSERT_NE(s().field(), nullptr);
+  EXPECT_EQ(s().field_text(), "int w = 4;");
+
+  // With memory the close commits first: the text is in the file saved from the other window.
+  PostMessageW(copy, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(copy); }, 10000)) << "the copy did not close";
+  s().program().idle();
+  EXPECT_EQ(s().diagram(), original);
+  EXPECT_EQ(s().field(), nullptr);
+  s().screenshot(L"inplace_copy_closed");
+  s().command(CMD_SAVE);
+  EXPECT_TRUE(contains(s().file(), "int w = 4;")) << s().file();
+  s().command(CMD_UNDO);
+  s().command(CMD_SAVE);
+  EXPECT_TRUE(contains(s().file(), "int a = 1;\r\nint b = 2;")) << s().file();
 }
 
 TEST_F(InplaceEditing, TheEditsOwnCommandsWorkOnTheField) {

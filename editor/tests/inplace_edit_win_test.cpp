@@ -12,13 +12,18 @@
 #include <string>
 
 #include "core/model/factory.h"
+#include "core/model/pool.h"
+#include "core/platform/helpers.h"
+#include "core/tests/message_box_support.h"
 #include "core/platform/profile.h"
 #include "core/tests/profile_support.h"
 #include "editor/edit_commands.h"
 #include "editor/inplace_edit_win.h"
 #include "editor/mouse_modes.h"
 #include "editor/selection.h"
+#include "editor/tests/edit_tree_support.h"
 #include "editor/tests/test_frame_win.h"
+#include "editor/text_edit.h"
 #include "editor/undo.h"
 #include "editor/view_host.h"
 #include "editor/view_win.h"
@@ -307,6 +312,106 @@ TEST_F(InplaceEditWinTest, CapitalizeStartsAsTheSettingAndTheCommitKeepsIt) {
     sample.two_lines = view->selection_first;  // the committed statement took its place
   }
   settings.capitalize_text = saved;
+}
+
+TEST_F(InplaceEditWinTest, ATextTooLongForOneFieldIsNotOpened) {
+  // Longer than the field holds: the field would get it cut, and OK would write the cut text.
+  const std::string long_text(kEditTextLimit + 5, 'w');
+  char* const original = get_construct_text(sample.two_lines);
+  char* const too_long = pool_strdup(long_text.c_str());
+  ASSERT_NE(too_long, nullptr);
+  set_construct_text(sample.two_lines, too_long);
+  const std::string tree = test::serialise_tree(sample.top);
+  for (std::uint16_t command : {EDIT_CMD_TEXT, EDIT_CMD_WINDOW}) {
+    SCOPED_TRACE(command);
+    ScopedRecordingHost boxes;
+    set_view_selection(view, sample.two_lines, sample.two_lines);
+    ASSERT_NE(begin_command_group(window, view, nullptr, command), nullptr);
+    EXPECT_EQ(edit_text_command(frame, view, command), 0);
+    test::pump_messages();
+    EXPECT_EQ(inplace_edit_window(), nullptr) << "the field was opened";
+    EXPECT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
+    EXPECT_EQ(running_undo_group(), nullptr) << "the group stays open";
+    ASSERT_EQ(boxes.host.boxes.size(), 1u);
+    EXPECT_NE(boxes.host.boxes[0].text.find("too long"), std::string::npos) << boxes.host.boxes[0].text;
+    EXPECT_EQ(test::serialise_tree(sample.top), tree);
+  }
+  set_construct_text(sample.two_lines, original);
+  free_block(too_long);
+}
+
+TEST_F(InplaceEditWinTest, AFailedCommitLeavesTheFieldItsTabsCaretAndUndo) {
+  HWND field = edit(sample.two_lines);
+  ASSERT_NE(field, nullptr);
+  // Longer than a small block: the expanded copy and the committed text each take memory of
+  // the system.
+  const std::string typed = "a\tb" + std::string(600, 'c');
+  SendMessageA(field, EM_SETSEL, 0, -1);
+  SendMessageA(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(typed.c_str()));
+  SendMessageA(field, EM_SETSEL, 2, 2);  // behind the tab
+  // The text is read and expanded, then the commit itself runs out of memory.
+  pool_fail_after(2);
+  EXPECT_FALSE(end_inplace_edit());
+  pool_fail_after(-1);
+  clear_out_of_memory();
+  ASSERT_EQ(inplace_edit_window(), field) << "the failed commit took the field away";
+  std::string text(1024, '\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextA(field, &text[0], 1024)));
+  EXPECT_EQ(text, typed) << "the field was rewritten";
+  DWORD start = 0, end = 0;
+  SendMessageA(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 2u);
+  EXPECT_EQ(end, 2u);
+  EXPECT_NE(SendMessageA(field, EM_CANUNDO, 0, 0), 0) << "the field's undo is lost";
+
+  // With memory the same edit commits, with the tab expanded and the caret behind its blanks.
+  EXPECT_TRUE(end_inplace_edit());
+  EXPECT_EQ(inplace_edit_window(), nullptr);
+  ASSERT_NE(view->selection_first, nullptr);
+  EXPECT_EQ(std::string(get_construct_text(view->selection_first)), "a       b" + std::string(600, 'c'));
+  EXPECT_EQ(view->caret.column, 8);
+  EXPECT_EQ(view->caret.line, 0);
+  sample.two_lines = view->selection_first;
+}
+
+TEST_F(InplaceEditWinTest, ClosingAWindowCopyCommitsTheEditOrStaysOpen) {
+  ViewWindow* copy = open_new_view(view);
+  ASSERT_NE(copy, nullptr);
+  test::pump_messages();
+  HWND copy_window = static_cast<HWND>(copy->window);
+  SendMessageA(test_mdi_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  test::pump_messages();
+  HWND field = edit(sample.two_lines);
+  ASSERT_NE(field, nullptr);
+  SendMessageA(field, EM_SETSEL, 0, -1);
+  SendMessageA(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("int typed = 1;"));
+
+  // Without memory for the commit the window stays, with the field and the typed text.
+  pool_fail_after(0);
+  SendMessageA(window, WM_CLOSE, 0, 0);
+  pool_fail_after(-1);
+  clear_out_of_memory();
+  test::pump_messages();
+  ASSERT_TRUE(IsWindow(window)) << "the copy closed without the typed text";
+  ASSERT_EQ(inplace_edit_window(), field);
+  char text[64] = "";
+  GetWindowTextA(field, text, sizeof text);
+  EXPECT_STREQ(text, "int typed = 1;");
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_INPLACE_EDIT);
+
+  // With memory the close commits the text first: one step to undo, nothing left running.
+  SendMessageA(window, WM_CLOSE, 0, 0);
+  test::pump_messages();
+  EXPECT_FALSE(IsWindow(window)) << "the copy did not close";
+  EXPECT_EQ(inplace_edit_window(), nullptr);
+  EXPECT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
+  EXPECT_EQ(output_device, DEVICE_SCREEN);
+  EXPECT_EQ(running_undo_group(), nullptr);
+  ASSERT_NE(current_undo_group, nullptr) << "the typed text was not committed";
+  EXPECT_EQ(current_undo_group->command, EDIT_CMD_TEXT);
+  EXPECT_NE(test::describe_tree(sample.top).find("int typed = 1;"), std::string::npos);
+  view = copy;
+  window = copy_window;
 }
 
 TEST_F(InplaceEditWinTest, WithoutAFieldEndingOnlyLeavesTheMode) {

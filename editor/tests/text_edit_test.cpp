@@ -80,6 +80,38 @@ TEST(TabExpansion, TabsBecomeBlanksToTheNextMultipleOfEightPerLine) {
   EXPECT_EQ(expand_text_tabs(nullptr), nullptr);
 }
 
+TEST(TabExpansion, CaretAndAnchorMoveToWhereTheyStandInTheExpandedText) {
+  struct Case {
+    const char* text;
+    TextPosition before, after;  // (column, line)
+  };
+  const Case cases[] = {
+      {"a\tb", {2, 0}, {8, 0}},              // right behind the tab
+      {"a\tb", {3, 0}, {9, 0}},              // behind the character after it
+      {"a\tb", {1, 0}, {1, 0}},              // before the tab: unchanged
+      {"a\tb", {0, 0}, {0, 0}},
+      {"x\r\n\tc\t\td", {4, 1}, {24, 1}},  // the second line counts from its own start
+      {"\t\r\nab", {2, 1}, {2, 1}},         // a line without tabs keeps its columns
+      {"a\tb", {-1, -1}, {-1, -1}},          // no position stays none
+  };
+  for (const Case& c : cases) {
+    TextPosition caret = c.before, anchor = c.before;
+    char* out = expand_text_tabs(c.text, &caret, &anchor);
+    ASSERT_NE(out, nullptr) << c.text;
+    EXPECT_EQ(caret.column, c.after.column) << '"' << c.text << "\" column " << c.before.column;
+    EXPECT_EQ(caret.line, c.after.line) << c.text;
+    EXPECT_EQ(anchor.column, c.after.column) << c.text;
+    free_block(out);
+  }
+  // Caret and anchor on either side of a tab move apart by its blanks.
+  TextPosition caret{0, 0}, anchor{3, 0};
+  char* out = expand_text_tabs("\tab", &caret, &anchor);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(caret.column, 0);
+  EXPECT_EQ(anchor.column, 10);
+  free_block(out);
+}
+
 TEST(TabExpansion, NearTheLimitTheWidthShrinksSoTheTextStaysWithinItsBytes) {
   struct Case {
     int length, tabs, width;
@@ -422,13 +454,35 @@ TEST_F(TextEditTree, ASelectionTooLongToJoinIsRecognised) {
   const std::string half(15000, 'h');
   const std::string most(14990, 'm');
   const std::string with_break = std::string(14990, 'b') + "\r\n";
-  show({half.c_str(), half.c_str(), most.c_str(), with_break.c_str(), "", "x"});
-  EXPECT_FALSE(selection_text_fits(nth(0), nth(1)));  // 30002 characters joined
-  EXPECT_TRUE(selection_text_fits(nth(0), nth(0)));
-  // 14990 + 2 + 14992: fits; the text ending in CR LF takes no separator before the next one.
-  EXPECT_TRUE(selection_text_fits(nth(2), nth(3)));
-  EXPECT_TRUE(selection_text_fits(nth(3), nth(5)));
-  EXPECT_FALSE(selection_text_fits(nth(1), nth(2)));
+  // 29987 characters: with the CR LF that follows an empty first text, 29989.
+  const std::string after_empty(kEditTextLimit - 1, 'e');
+  show({half.c_str(), half.c_str(), most.c_str(), with_break.c_str(), "", "x", "", after_empty.c_str()});
+  struct Case {
+    int first, last;
+    bool fits;
+    std::size_t joined;  // characters the buffer holds afterwards; 0: more than the limit
+  };
+  const Case cases[] = {
+      {0, 1, false, 0},  // 30002 characters joined, cut with an ellipsis
+      {0, 0, true, 15000},
+      // 14990 + 2 + 14992: fits; the text ending in CR LF takes no separator before the next one.
+      {2, 3, true, 29984},
+      {3, 5, true, 14993},
+      {1, 2, false, 0},
+      {6, 7, false, kEditTextLimit + 1},  // the empty text is followed by a CR LF
+      {7, 7, true, kEditTextLimit - 1},
+  };
+  std::string buffer(kTextWorkBufferSize, '\0');
+  for (const Case& c : cases) {
+    EXPECT_EQ(join_edit_text(&buffer[0], nth(c.first), nth(c.last)), c.fits) << c.first << ".." << c.last;
+    const std::size_t joined = std::strlen(buffer.c_str());
+    if (c.joined) {
+      EXPECT_EQ(joined, c.joined) << c.first << ".." << c.last;
+    } else {
+      EXPECT_GT(joined, static_cast<std::size_t>(kEditTextLimit)) << c.first << ".." << c.last;
+    }
+  }
+  EXPECT_FALSE(join_edit_text(nullptr, nth(0), nth(0)));
 }
 
 TEST_F(TextEditTree, AnotherEditionsOptionsAreKeptForUndoAndOtherKindsRefused) {

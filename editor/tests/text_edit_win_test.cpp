@@ -17,6 +17,7 @@
 #include "core/settings/font_spec.h"
 #include "core/settings/settings.h"
 #include "editor/edit_commands.h"
+#include "editor/inplace_edit_win.h"
 #include "editor/mouse_modes.h"
 #include "editor/resources/text_editor_ids.h"
 #include "editor/tests/edit_tree_support.h"
@@ -451,10 +452,20 @@ class EditorWindowTest : public ::testing::Test {
     if (!init_text_edit_options(world.view->selection_first, &o) || !o.caption[0]) return "Text";
     return o.caption;
   }
-  // Begins the group as the Edit command does and runs the editor window with `drive`.
+  // Begins the group and runs the editor window with `drive` as the Edit command does (the
+  // command aborts the group when the window ends without a commit).
   int run(const std::function<void(HWND)>& drive) {
     if (!world.begin(EDIT_CMD_WINDOW)) return -1;
-    return with_dialog(title().c_str(), drive, [&] { return run_text_editor_window(nullptr, world.view); });
+    return with_dialog(title().c_str(), drive,
+                       [&] { return edit_text_command(nullptr, world.view, EDIT_CMD_WINDOW); });
+  }
+  // The single-line editor window (530) on the selection, with `drive`.
+  INT_PTR run_single_line(const std::function<void(HWND)>& drive) {
+    if (!world.begin(EDIT_CMD_WINDOW)) return -1;
+    return with_dialog(title().c_str(), drive, [&] {
+      return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kSingleLineEditorTemplate), nullptr,
+                             COMMENT_DIALOG_BOX_PROC, reinterpret_cast<LPARAM>(world.view));
+    });
   }
 
   test::StatementWorld world;
@@ -560,10 +571,14 @@ TEST_F(EditorWindowTest, TabsTypedIntoTheTextAreExpandedAtCommit) {
   select(nth(0));
   const int result = run([&](HWND d) {
     set_field(d, IDC_EDIT_FIELD, "if\tx\r\n\ty");
+    SendDlgItemMessageA(d, IDC_EDIT_FIELD, EM_SETSEL, 9, 9);  // behind the y
     press(d, IDOK);
   });
   EXPECT_EQ(result, 1);
   EXPECT_STREQ(get_construct_text(nth(0)), "if      x\r\n        y");
+  // The caret stands where it stood, behind the y, in the expanded text.
+  EXPECT_EQ(world.view->caret.line, 1);
+  EXPECT_EQ(world.view->caret.column, 9);
 }
 
 TEST_F(EditorWindowTest, OkUnchangedLeavesTheUndoListAndKeepsCaretAndAnchor) {
@@ -659,11 +674,53 @@ TEST_F(EditorWindowTest, ASelectionTooLongForOneTextIsNotOpened) {
   const std::string before = test::serialise_tree(world.top());
   ASSERT_NE(world.begin(EDIT_CMD_WINDOW), nullptr);
   world.messages.clear();
-  EXPECT_EQ(run_text_editor_window(nullptr, world.view), 0);
+  EXPECT_EQ(edit_text_command(nullptr, world.view, EDIT_CMD_WINDOW), 0);
   EXPECT_EQ(running_undo_group(), nullptr);
   ASSERT_EQ(world.messages.size(), 1u);
   EXPECT_NE(world.messages[0].find("too long"), std::string::npos);
   EXPECT_EQ(test::serialise_tree(world.top()), before);
+}
+
+TEST_F(EditorWindowTest, CapitalizeOfTheSingleLineEditorStartsAsTheSetting) {
+  struct Case {
+    std::uint16_t setting;
+    bool toggle;             // the box clicked once
+    const char* typed;
+    bool checked_at_start;
+    bool uppercase_at_start;
+    std::uint16_t setting_after;  // OK reads the box back
+  } cases[] = {
+      {1, false, "abc", true, true, 1},
+      {0, false, "abc", false, false, 0},
+      {1, true, "abc", true, true, 0},
+      {0, true, "abc", false, false, 1},
+  };
+  const std::uint16_t saved = settings.capitalize_text;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.setting) + (c.toggle ? " toggled" : ""));
+    show({"x"});
+    select(nth(0));
+    settings.capitalize_text = c.setting;
+    bool checked = false, uppercase = false;
+    std::string typed;
+    const INT_PTR result = run_single_line([&](HWND d) {
+      checked = is_checked(d, IDC_EDIT_CAPITALIZE);
+      HWND f = GetDlgItem(d, IDC_EDIT_FIELD);
+      uppercase = (GetWindowLongPtrA(f, GWL_STYLE) & ES_UPPERCASE) != 0;
+      if (c.toggle) click(d, IDC_EDIT_CAPITALIZE);
+      SendMessageA(f, EM_SETSEL, 0, -1);
+      for (const char* p = c.typed; *p; ++p) SendMessageA(f, WM_CHAR, static_cast<unsigned char>(*p), 1);
+      typed = field(d, IDC_EDIT_FIELD);
+      press(d, IDOK);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(checked, c.checked_at_start);
+    EXPECT_EQ(uppercase, c.uppercase_at_start);
+    EXPECT_EQ(typed, c.setting_after ? "ABC" : "abc") << "the field's case follows the box";
+    EXPECT_EQ(settings.capitalize_text, c.setting_after);
+    EXPECT_EQ(running_undo_group(), nullptr);
+  }
+  settings.capitalize_text = saved;
 }
 
 }  // namespace
