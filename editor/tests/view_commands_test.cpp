@@ -396,6 +396,31 @@ TEST_F(ViewCommandsTest, GoingToALineGivesUpTheBodiesItReadOnEveryWayOut) {
   }
 }
 
+TEST_F(ViewCommandsTest, GoingToALineLooksForLineNumbersOnce) {
+  // Only the bodies hold lines, so looking for line numbers reads the first body.
+  show(segment("top", list({segment("A", stmt("a1", 11)), segment("B", stmt("b1", 21))})), true);
+  static int reads = 0;
+  SegmentFileHost host;
+  host.show_busy_cursor = [](bool busy) { reads += busy ? 1 : 0; };
+  set_segment_file_host(host);
+  rec.typed = "21";
+  struct Case {
+    const char* what;
+    bool by_command;
+  } cases[] = {{"Line command", true}, {"go to line", false}};
+  for (const Case& c : cases) {
+    reads = 0;
+    const int done = c.by_command ? view_command(frame, VIEW_CMD_LINE, 0) : go_to_line(frame, 21, false, true, false);
+    EXPECT_EQ(done, 1) << c.what;
+    EXPECT_EQ(text_of(view->selection_first), "b1") << c.what;
+    // A for the line numbers, then A and B on the search's way.
+    EXPECT_EQ(reads, 3) << c.what;
+    ASSERT_TRUE(set_view_segment(view, diagram_root(), VIEW_SEGMENT_CLEAR_SELECTION));
+    discard_clean_segments(diagram_root());
+  }
+  set_segment_file_host(SegmentFileHost{});
+}
+
 TEST_F(ViewCommandsTest, AJumpWhoseNewWindowCannotBeMadeStaysInTheCurrentWindow) {
   Construct* wanted = with_header(KIND_FUNCTION, "target()", stmt("inside", 17));
   Construct* b = titled("B", 15, list({stmt("b1", 16), wanted}));
