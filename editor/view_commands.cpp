@@ -294,10 +294,6 @@ bool add_in_asks_from_other_task() {
          g_hooks.in_send_message();
 }
 
-}  // namespace
-
-namespace {
-
 // The construct of the line in the query's working view, asking between constructs when
 // `ask`; null when nothing is to be shown.
 Construct* choose_line_construct(unsigned line, bool ask, LineQuery* query) {
@@ -318,6 +314,8 @@ Construct* choose_line_construct(unsigned line, bool ask, LineQuery* query) {
   return query->view->selection_first;
 }
 
+// show_source_line and go_to_line; `numbers_checked`: the caller has found line numbers in
+// the diagram already, which may have meant reading bodies from file.
 Construct* show_line(WindowRef frame, unsigned line, bool ask, bool new_window, bool numbers_checked) {
   LineQuery query;
   query.line_numbers_checked = numbers_checked;

@@ -216,6 +216,14 @@ TEST_F(SelectorWinTest, PaintsTheSymbolAndTheShownStringWithAScreenshot) {
   };
   EXPECT_GT(dark_in(2, 18), 20);               // the cycle symbol
   EXPECT_GT(dark_in(22, picture.width), 20);   // the string
+  // The symbol is the control's for its whole life: every later paint shows it again.
+  const int symbol = dark_in(2, 18);
+  for (int i = 0; i < 3; ++i) {
+    InvalidateRect(control, nullptr, TRUE);
+    UpdateWindow(control);
+  }
+  ASSERT_TRUE(capture_window(control, &picture));
+  EXPECT_EQ(dark_in(2, 18), symbol);
   dialog_test::save_dialog_screenshot(dialog, "selector_dialog.bmp");
 }
 
