@@ -155,8 +155,6 @@ bool cut_may_delete(bool copied, bool memory_ran_out, char full_disk) {
   return copied && !memory_ran_out && full_disk == 0;
 }
 
-bool inplace_edit_lets_through(unsigned id) { return is_command_allowed_while_editing(id); }
-
 bool is_command_built(unsigned id) { return id < built_commands.size() && built_commands[id]; }
 
 void set_commands_built(unsigned first, unsigned last, bool built) {

@@ -106,14 +106,6 @@ void report_out_of_memory();
 // drive's letter), so that nothing is lost that the clipboard does not hold.
 bool cut_may_delete(bool copied, bool memory_ran_out, char full_disk);
 
-// --- In-place editing ---------------------------------------------------------------------
-
-// The commands that run while a construct text is edited in place without ending it (the
-// in-place editor's list, is_command_allowed_while_editing):
-// scrolling, the in-place edit's own commands, help-file entries, Esc, the tool
-// notifications, the changed-on-disk check and the context menus.
-bool inplace_edit_lets_through(unsigned id);
-
 // --- Built commands -----------------------------------------------------------------------
 
 // Whether the program has the handler of a command yet. Start-up marks the commands whose

@@ -179,10 +179,8 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
     case G::generate:
       return generate_command(frame, static_cast<std::uint16_t>(id));
     case G::overwrite:
-      if (app_state) {
-        app_state->overwrite_mode = app_state->overwrite_mode ? 0 : 1;
-        set_overwrite_mode(app_state->overwrite_mode != 0);
-      }
+      // The editors' flag is the frame's own (start-up points it at AppState).
+      toggle_overwrite_mode();
       update_key_panes();
       inplace_frame_command(frame, static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(code));
       return 1;
@@ -542,9 +540,7 @@ int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
   if (!has_memory_for_command(id)) {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
   } else if (edition_command_filter(current_file, static_cast<std::uint16_t>(id), 0) &&
-             (inplace_edit_lets_through(id) || end_inplace_edit_for_command())) {
-    // The commit converts OEM texts back only for the in-place edit's own commands.
-    if (!inplace_edit_lets_through(id)) inplace_edit_flag = 0;
+             (is_command_allowed_while_editing(id) || end_inplace_edit_for_command())) {
     if (route.mark) current_command = static_cast<std::uint16_t>(id);
     if (route.prompt_off) set_mode_prompt(0);
     if (route.clear_last_write) last_write_ok = 0;

@@ -64,14 +64,9 @@ void leave_insertion_look() {
   toolbox(EDIT_CMD_QUIT_INSERT_MODE);
 }
 
-// A group is committed and aborted for the diagram window it ran in, which the windows'
-// refresh then addresses.
-WindowRef window_of(WindowRef frame, ViewWindow* view) {
-  return view && view->window ? view->window : frame;
-}
-void commit(WindowRef frame, ViewWindow* view) { end_command_group(window_of(frame, view), view); }
+void commit(WindowRef frame, ViewWindow* view) { end_command_group(command_group_window(frame, view), view); }
 int abort_group(WindowRef frame, ViewWindow* view) {
-  abort_command_group(window_of(frame, view), view, current_undo_group);
+  abort_command_group(command_group_window(frame, view), view, current_undo_group);
   return 0;
 }
 
@@ -309,15 +304,19 @@ int text_command(WindowRef frame, ViewWindow* view, std::uint16_t command, Const
 int split_command(WindowRef frame, ViewWindow* view, Construct* first, Construct* last,
                   std::uint16_t role) {
   if (!can_split_selection(first, last, role, view->caret)) return abort_group(frame, view);
-  return split_or_join_text(window_of(frame, view), view, true);
+  return split_or_join_text(command_group_window(frame, view), view, true);
 }
 
 int join_command(WindowRef frame, ViewWindow* view, Construct* first, Construct* last) {
   if (!can_join_selection(first, last)) return abort_group(frame, view);
-  return split_or_join_text(window_of(frame, view), view, false);
+  return split_or_join_text(command_group_window(frame, view), view, false);
 }
 
 }  // namespace
+
+WindowRef command_group_window(WindowRef frame, ViewWindow* view) {
+  return view && view->window ? view->window : frame;
+}
 
 void set_edit_command_platform(const EditCommandPlatform& platform) { g_platform = platform; }
 const EditCommandPlatform& edit_command_platform() { return g_platform; }
@@ -500,7 +499,7 @@ void cancel_insertion_mode(WindowRef frame) {
   if (current_mouse_mode != MOUSE_MODE_INSERTION_POINT) return;
   current_mouse_mode = MOUSE_MODE_NORMAL;
   if (running_undo_group())
-    abort_command_group(window_of(frame, current_view), current_view, current_undo_group);
+    abort_command_group(command_group_window(frame, current_view), current_view, current_undo_group);
   else clear_pending_ranges(frame);
   if (g_platform.update_caret && current_view) g_platform.update_caret(current_view);
   cursor(EditCursor::arrow);

@@ -176,6 +176,10 @@ bool end_modes_for_menu(WindowRef frame);
 
 // --- Edited texts ------------------------------------------------------------------------------------
 
+// The window a command's group is committed and aborted for: the view's diagram window, which
+// the windows' refresh then addresses, else `frame`.
+WindowRef command_group_window(WindowRef frame, ViewWindow* view);
+
 // The parts an edited text is divided into (pool strings, either may be null). Without a
 // split offset (negative) the first part is a copy of the whole text. With an offset: a CR LF
 // at the offset stays with the first part; the second part is the text from the start of the

@@ -39,7 +39,6 @@ namespace {
 constexpr WORD kCommit = IDOK;
 constexpr WORD kCancel = IDCANCEL;
 constexpr WORD kCapitalizeChanged = 52;
-constexpr WORD kCobolChanged = 53;
 // The empty prompt of the status line while a text is edited in place.
 constexpr unsigned kEditPromptId = 10142;
 constexpr unsigned kPositionPromptId = 10143;            // "Line: %s, Column: %s"
@@ -54,7 +53,6 @@ struct InplaceState {
   HWND window = nullptr;        // the diagram window holding the field
   ViewWindow* view = nullptr;
   TextEditOptions options{};
-  bool have_options = false;
   int text_limit = kEditTextLimit;
   std::int32_t text_offset = 0;
   std::int32_t width_reserve = 8;
@@ -65,7 +63,6 @@ struct InplaceState {
   bool initialising = false;
   bool ended = false;
   ViewPair saved_origin{0, 0};  // the scroll position before the edit, for Cancel
-  RECT last_client{0, 0, 0, 0};
 };
 
 InplaceState g_edit;
@@ -78,8 +75,6 @@ int g_commit_failure_after = -1;
 
 int default_editor() { return editor_settings ? editor_settings->default_editor : 0; }
 
-HWND frame_window() { return as_hwnd(view_host().frame_window); }
-
 Construct* edited_first() { return g_edit.view ? g_edit.view->selection_first : nullptr; }
 Construct* edited_range_last(const ViewWindow* view) {
   if (!view) return nullptr;
@@ -88,7 +83,7 @@ Construct* edited_range_last(const ViewWindow* view) {
 Construct* edited_last() { return edited_range_last(g_edit.view); }
 
 OutputDevice layout_device() {
-  return inplace_edit_target().layout_changed ? DEVICE_SCREEN_EDITING : DEVICE_SCREEN;
+  return static_cast<OutputDevice>(inplace_device_for_window(as_ref(g_edit.window)));
 }
 
 // The rectangle of the edited range in diagram coordinates on the device it is laid out
@@ -177,14 +172,19 @@ bool clipboard_has_text() {
   return IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_OEMTEXT);
 }
 
-// Whether the caret stands inside a word: a letter or digit on either side of it.
+// Whether the caret stands inside a word: a letter or digit on either side of it. Only the
+// caret's line is read (a line break on either side is no letter).
 bool caret_in_word(int caret) {
-  const int length = field_text_length();
+  if (!g_edit.field) return false;
+  const int line = static_cast<int>(SendMessageA(g_edit.field, EM_LINEFROMCHAR, caret, 0));
+  const int start = static_cast<int>(SendMessageA(g_edit.field, EM_LINEINDEX, line, 0));
+  const int length = start < 0 ? 0 : static_cast<int>(SendMessageA(g_edit.field, EM_LINELENGTH, start, 0));
   if (length <= 0) return false;
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  GetWindowTextA(g_edit.field, &text[0], length + 1);
+  std::string text(static_cast<std::size_t>(length) + 2, '\0');
+  const int n = get_edit_line(g_edit.field, line, &text[0], length + 2);
   auto word = [&](int i) {
-    return i >= 0 && i < length && IsCharAlphaNumericA(text[static_cast<std::size_t>(i)]);
+    i -= start;
+    return i >= 0 && i < n && IsCharAlphaNumericA(text[static_cast<std::size_t>(i)]);
   };
   return word(caret) || word(caret - 1);
 }
@@ -270,15 +270,9 @@ void keep_caret_visible() {
 }
 
 void show_position() {
-  if (!g_edit.field || GetFocus() != g_edit.field) return;
-  DWORD start = 0, end = 0;
-  SendMessageA(g_edit.field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  const int caret = caret_of_edit_selection(static_cast<int>(start), static_cast<int>(end),
-                                            &g_edit.caret_tracker);
-  const int line = static_cast<int>(SendMessageA(g_edit.field, EM_LINEFROMCHAR, caret, 0));
-  const int line_offset = static_cast<int>(SendMessageA(g_edit.field, EM_LINEINDEX, line, 0));
-  const int column_base = g_edit.have_options ? g_edit.options.column_base : 1;
-  EditPositionNumbers n = edit_position_numbers(caret, line, line_offset, column_base, g_edit.source_line);
+  if (!g_edit.field || GetFocus() != g_edit.field || !edit_position_display_on()) return;
+  const EditPositionNumbers n =
+      edit_field_position(g_edit.field, &g_edit.caret_tracker, g_edit.options.column_base, g_edit.source_line);
   char numbers[3][16];
   std::snprintf(numbers[0], sizeof numbers[0], "%ld", n.line);
   std::snprintf(numbers[1], sizeof numbers[1], "%ld", n.column);
@@ -345,17 +339,12 @@ void on_init(HWND window) {
   set_toolbar_for_inplace_edit(false, default_editor());
   g_edit.initialising = true;
   g_edit.ended = false;
-  g_edit.have_options = init_text_edit_options(first, &g_edit.options) != nullptr;
-  if (!g_edit.have_options) {
-    std::memset(&g_edit.options, 0, sizeof g_edit.options);
-    g_edit.options.column_base = 1;
-    g_edit.options.offer_capitalize = 1;
-  }
+  if (!init_text_edit_options(first, &g_edit.options)) default_text_edit_options(&g_edit.options);
   if (screen_font.font) SendMessageA(g_edit.field, WM_SETFONT, reinterpret_cast<WPARAM>(screen_font.font), FALSE);
   // The font gave the field margins of its own: the text stands at the inset, where the
   // diagram draws it.
   SendMessageA(g_edit.field, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
-  g_edit.text_limit = g_edit.have_options ? text_limit_for_options(g_edit.options) : kEditTextLimit;
+  g_edit.text_limit = text_limit_for_options(g_edit.options);
   text_work_buffer[0] = '\0';
   if (first) join_range_texts(text_work_buffer, first, edited_last());
   const bool has_text = text_work_buffer[0] != '\0';
@@ -373,11 +362,11 @@ void on_init(HWND window) {
   show_overwrite_state(window);
   g_edit.source_line = first ? first->line : 0;
   if (g_host.push_prompt) g_host.push_prompt(kEditPromptId);
-  subclass_editor_control(window, kInplaceFieldId, g_edit.have_options ? &g_edit.options : nullptr);
+  subclass_editor_control(window, kInplaceFieldId, &g_edit.options);
   if (has_text && view)
     g_edit.caret_tracker = select_in_edit_control(view->caret, view->anchor, 0, kInplaceFieldId, window);
   g_edit.initialising = false;
-  if (grow_inplace_edit(g_edit.field, true)) set_inplace_layout_changed(true);
+  grow_inplace_edit(g_edit.field, true);
   SetFocus(g_edit.field);
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(kInplaceFieldId, EN_CHANGE), reinterpret_cast<LPARAM>(g_edit.field));
 }
@@ -386,6 +375,7 @@ void on_close(HWND window) {
   if (g_edit.field) SendMessageA(g_edit.field, WM_SETFONT, 0, FALSE);
   restore_editor_control(window, kInplaceFieldId);
   set_toolbar_for_inplace_edit(true, default_editor());
+  inplace_edit_flag = 0;
   g_edit.ended = true;
   ViewWindow* view = g_edit.view;
   if (view && view->shown_segment)
@@ -469,9 +459,8 @@ void on_field_notification(HWND window, WORD code) {
   if (code == EN_CHANGE) {
     stop_click_timer(as_ref(window));
     refresh_edit_buttons();
-    if (grow_inplace_edit(g_edit.field, false)) set_inplace_layout_changed(true);
+    grow_inplace_edit(g_edit.field, false);
     keep_caret_visible();
-    GetClientRect(g_edit.field, &g_edit.last_client);
   }
   if (code == EN_CHANGE || code == EN_SETFOCUS) show_position();
 }
@@ -522,6 +511,7 @@ void forget_vanished_field() {
   if (!g_edit.field || IsWindow(g_edit.field)) return;
   if (g_host.pop_prompt) g_host.pop_prompt();
   if (inplace_edit_target().layout_changed) output_device = g_edit.saved_device;
+  inplace_edit_flag = 0;
   g_edit = InplaceState{};
   clear_inplace_edit_target();
   set_toolbar_for_inplace_edit(true, default_editor());
@@ -614,9 +604,6 @@ void forward_char_to_inplace_edit(HWND window, WPARAM ch, LPARAM lparam) {
 LRESULT inplace_edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: on_init(window); return TRUE;
-    case WM_SIZE: field_resized(g_edit.field); return 0;
-    case WM_CLOSE: on_close(window); return 0;
-    case WM_DESTROY: on_destroy(window); return 0;
     case WM_COMMAND:
       if (!g_edit.field || window != g_edit.window) return 0;
       switch (LOWORD(wparam)) {
@@ -624,7 +611,6 @@ LRESULT inplace_edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM) {
         case kCommit: return on_commit(window);
         case kCancel: on_cancel(window); return 0;
         case kCapitalizeChanged: on_capitalize_changed(); return 0;
-        case kCobolChanged: return 0;
         case INPLACE_CMD_SELECT_ALL: on_select_all(); return 0;
         default: return 0;
       }
@@ -750,8 +736,8 @@ void inplace_frame_command(HWND, std::uint16_t id, std::uint16_t code) {
       return;
     case INPLACE_CMD_SYNTAX_CHECK:
     case INPLACE_CMD_COBOL:
+      // The record holds the choice, which the commit reads; the field shows nothing of it.
       toggle_toolbar_button(id);
-      if (field) inplace_edit_proc(window, WM_COMMAND, MAKEWPARAM(kCobolChanged, 0), 0);
       return;
     case INPLACE_CMD_OVERWRITE:
       // The frame has toggled the mode (without a keyboard hook the command is what toggles

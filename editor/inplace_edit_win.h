@@ -24,13 +24,15 @@ HWND inplace_edit_window();
 // Starts editing the text of the view's selection: in place when asked and possible
 // (the field over the construct), else in the editor window (modal, through
 // run_text_editor_window). 1 when an editor runs or ran and owns the command group, 0
-// when nothing could start (no selection; the caller aborts the group then).
+// when nothing could start or the editor window ended without a commit (the caller aborts
+// the group then).
 int begin_text_edit(HWND owner, ViewWindow* view, bool in_place);
 
 // The text-edit commands of the selected text construct, inside the group the Edit
 // command began: 2320 in place, 2323 editor window, 2325 external editor (through the
-// hook below). Non-zero when the group was committed or handed to a running editor;
-// otherwise the group has been aborted.
+// hook below). A selection whose joined text is longer than one field holds (29988
+// characters) is refused with a message before either editor opens. Non-zero when the
+// group was committed or handed to a running editor; otherwise the group has been aborted.
 int edit_text_command(HWND frame, ViewWindow* view, std::uint16_t command);
 
 // The external editor of 2325: non-zero when it took the text. Without a hook 2325
@@ -41,8 +43,8 @@ bool external_editor_available();
 
 // The in-place editor's handler, called with the diagram window in the place of a
 // dialog: WM_INITDIALOG (begin_text_edit), WM_COMMAND from the field (71) and the edit's
-// commands (1 commit, 2 cancel, 52 Capitalize, 53 COBOL, 2381 select all), WM_SIZE (the
-// formatting rectangle), WM_CLOSE and WM_DESTROY.
+// commands (1 commit, 2 cancel, 52 Capitalize, 2381 select all). The field's own WM_SIZE
+// reaches the edit through the edit-field hooks.
 LRESULT inplace_edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Commits a running edit. True when no in-place edit remains afterwards; false when the

@@ -35,15 +35,6 @@ int next_stop(const int* stops, int count, int step, int column) {
   return last + ((column - last) / step + 1) * step;
 }
 
-WindowRef group_window(WindowRef window, ViewWindow* view) {
-  return view && view->window ? view->window : window;
-}
-
-int abort_group(WindowRef window, ViewWindow* view) {
-  abort_command_group(group_window(window, view), view, current_undo_group);
-  return 0;
-}
-
 }  // namespace
 
 // --- Options -------------------------------------------------------------------------------------
@@ -257,23 +248,34 @@ int split_or_join_text(WindowRef window, ViewWindow* view, bool split) {
   if (!view || !view->selection_first) return 0;
   Construct* first = view->selection_first;
   Construct* last = view->selection_last ? view->selection_last : first;
-  char* text = static_cast<char*>(alloc_block(static_cast<std::uint32_t>(kTextWorkBufferSize)));
-  if (!text) return abort_group(window, view);
-  join_range_texts(text, first, last);
-  // Empty texts joined give only their separators: nothing to split or join.
-  if (!text[0] || std::strspn(text, "\r\n") == std::strlen(text)) {
-    free_block(text);
-    return abort_group(window, view);
+  window = command_group_window(window, view);
+  // One construct is split in its own text; a range is joined in a block of its own.
+  char* joined = nullptr;
+  const char* text = first == last ? get_construct_text(first) : nullptr;
+  if (first != last) {
+    joined = static_cast<char*>(alloc_block(static_cast<std::uint32_t>(kTextWorkBufferSize)));
+    if (!joined) {
+      abort_command_group(window, view, current_undo_group);
+      return 0;
+    }
+    text = join_range_texts(joined, first, last);
   }
-  const int offset = split ? text_offset_of_position(text, view->caret, 0) : -1;
-  // The joined statement keeps the caret where it stood, at the start when there was none.
-  TextPosition caret = view->caret;
-  if (caret.column < 0 || caret.line < 0) caret = TextPosition{0, 0};
-  const int failed = commit_edited_text(view, text, offset, split ? kNoTextPosition : caret,
-                                        split ? kNoTextPosition : caret);
-  free_block(text);
-  if (failed) return abort_group(window, view);
-  end_command_group(group_window(window, view), view);
+  int failed = 1;
+  // Empty texts joined give only their separators: nothing to split or join.
+  if (text && text[0] && std::strspn(text, "\r\n") != std::strlen(text)) {
+    const int offset = split ? text_offset_of_position(text, view->caret, 0) : -1;
+    // The joined statement keeps the caret where it stood, at the start when there was none.
+    TextPosition caret = view->caret;
+    if (caret.column < 0 || caret.line < 0) caret = TextPosition{0, 0};
+    failed = commit_edited_text(view, text, offset, split ? kNoTextPosition : caret,
+                                split ? kNoTextPosition : caret);
+  }
+  free_block(joined);
+  if (failed) {
+    abort_command_group(window, view, current_undo_group);
+    return 0;
+  }
+  end_command_group(window, view);
   return 1;
 }
 

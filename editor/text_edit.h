@@ -106,8 +106,8 @@ bool overwrite_mode_on();
 void set_overwrite_mode(bool on);
 bool toggle_overwrite_mode();  // the new state
 
-// Set when an in-place edit starts; the frame clears it for commands outside the in-place ones.
-// While set, the commit converts OEM texts back.
+// Set while an in-place edit runs (from its start to its end), so that its commit converts
+// OEM texts back; an editor window's commit finds it clear.
 extern std::int16_t inplace_edit_flag;
 
 // --- The editor of a double click ------------------------------------------------------------------

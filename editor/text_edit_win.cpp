@@ -43,7 +43,6 @@ const char kDoubleClickProperty[] = "ZentEditDblClk";
 EditFieldInplaceHooks g_inplace_hooks = {};
 // Off while several blanks are typed in one go, so that the position display is refreshed once.
 bool g_position_display_on = true;
-HWND g_focused_field = nullptr;
 // The in-place field's client rectangle after the last typed character.
 RECT g_last_field_client = {};
 // The EDIT class procedure behind ZentEdit.
@@ -60,16 +59,6 @@ LRESULT call_previous(WNDPROC previous, HWND field, UINT message, WPARAM wparam,
   return CallWindowProcA(previous, field, message, wparam, lparam);
 }
 
-// The metrics of the font the field shows its text in.
-TEXTMETRICA field_font_metrics(HWND field) {
-  TEXTMETRICA tm{};
-  HDC dc = GetDC(field);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(field, WM_GETFONT, 0, 0)));
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(field, dc);
-  return tm;
-}
 
 void post_position_change(HWND field) {
   PostMessageA(GetParent(field), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(field), EN_CHANGE),
@@ -190,17 +179,24 @@ LRESULT subclass_char(HWND field, FieldState* state, WPARAM ch, LPARAM lparam) {
   return type_char_overwriting(state->previous, field, WM_CHAR, ch, lparam);
 }
 
+// CF_TEXT of the open clipboard as a string (empty when none).
+std::string open_clipboard_text() {
+  std::string text;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+      text.assign(p, strnlen(p, GlobalSize(data)));
+      GlobalUnlock(data);
+    }
+  }
+  return text;
+}
+
 // Paste in place: the clipboard's text converted and cut by us and put in with EM_REPLACESEL,
 // so that the clipboard itself is never rewritten.
 LRESULT subclass_paste(HWND field, FieldState* state) {
   std::string text;
   if (OpenClipboard(field)) {
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-      if (const char* p = static_cast<const char*>(GlobalLock(data))) {
-        text.assign(p, strnlen(p, GlobalSize(data)));
-        GlobalUnlock(data);
-      }
-    }
+    text = open_clipboard_text();
     CloseClipboard();
   }
   if (text.empty()) return 0;
@@ -247,7 +243,6 @@ UINT lum_em_setmytabstops_message() {
 }
 
 bool edit_position_display_on() { return g_position_display_on; }
-HWND focused_edit_field() { return g_focused_field; }
 
 // --- The subclass --------------------------------------------------------------------------------------
 
@@ -274,12 +269,6 @@ LRESULT CALLBACK EDITSUBCLASSPROC(HWND field, UINT message, WPARAM wparam, LPARA
         if (g_inplace_hooks.field_resized) g_inplace_hooks.field_resized(field);
         return 0;
       }
-      break;
-    case WM_SETFOCUS:
-      g_focused_field = field;
-      break;
-    case WM_KILLFOCUS:
-      g_focused_field = nullptr;
       break;
     case WM_GETDLGCODE:
       return call_previous(state->previous, field, message, wparam, lparam) | DLGC_WANTTAB;
@@ -323,7 +312,6 @@ LRESULT CALLBACK EDITSUBCLASSPROC(HWND field, UINT message, WPARAM wparam, LPARA
       WNDPROC previous = state->previous;
       RemovePropA(field, kFieldProperty);
       delete state;
-      if (g_focused_field == field) g_focused_field = nullptr;
       SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
       return call_previous(previous, field, message, wparam, lparam);
     }
@@ -369,7 +357,6 @@ void restore_editor_control(HWND dialog, int field_id) {
   if (reinterpret_cast<WNDPROC>(GetWindowLongPtrA(field, GWLP_WNDPROC)) != EDITSUBCLASSPROC) return;
   SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->previous));
   RemovePropA(field, kFieldProperty);
-  if (g_focused_field == field) g_focused_field = nullptr;
   delete state;
 }
 
@@ -452,6 +439,16 @@ void show_overwrite_state(HWND window) {
     return;
   }
   if (box) CheckDlgButton(window, IDC_EDIT_OVERWRITE, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+TEXTMETRICA field_font_metrics(HWND field) {
+  TEXTMETRICA tm{};
+  HDC dc = GetDC(field);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(field, WM_GETFONT, 0, 0)));
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(field, dc);
+  return tm;
 }
 
 // --- ZentEdit and the double-click subclass --------------------------------------------------------------
@@ -563,18 +560,6 @@ HGLOBAL global_copy(const void* data, SIZE_T size) {
   }
   GlobalFree(copy);
   return nullptr;
-}
-
-// CF_TEXT of the open clipboard as a string (empty when none).
-std::string open_clipboard_text() {
-  std::string text;
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const char* p = static_cast<const char*>(GlobalLock(data))) {
-      text.assign(p, strnlen(p, GlobalSize(data)));
-      GlobalUnlock(data);
-    }
-  }
-  return text;
 }
 
 // Makes `text` the clipboard's CF_TEXT (the clipboard emptied first); true when set.
@@ -998,15 +983,19 @@ void set_static_if_changed(HWND window, int id, const char* text) {
 
 }  // namespace
 
-void update_edit_position_display(HWND window, int* caret_tracker, unsigned source_line, int column_base) {
-  HWND field = GetDlgItem(window, IDC_EDIT_FIELD);
-  if (!field) return;
+EditPositionNumbers edit_field_position(HWND field, int* caret_tracker, int column_base, unsigned source_line) {
   DWORD start, end;
   selection_of(field, &start, &end);
   const int caret = caret_of_edit_selection(static_cast<int>(start), static_cast<int>(end), caret_tracker);
   const int line = static_cast<int>(SendMessageA(field, EM_LINEFROMCHAR, caret, 0));
   const int line_offset = static_cast<int>(SendMessageA(field, EM_LINEINDEX, line, 0));
-  const EditPositionNumbers n = edit_position_numbers(caret, line, line_offset, column_base, source_line);
+  return edit_position_numbers(caret, line, line_offset, column_base, source_line);
+}
+
+void update_edit_position_display(HWND window, int* caret_tracker, unsigned source_line, int column_base) {
+  HWND field = GetDlgItem(window, IDC_EDIT_FIELD);
+  if (!field) return;
+  const EditPositionNumbers n = edit_field_position(field, caret_tracker, column_base, source_line);
   char text[32];
   std::snprintf(text, sizeof text, "%ld", n.column);
   set_static_if_changed(window, IDC_EDIT_COLUMN_VALUE, text);
@@ -1137,6 +1126,12 @@ BOOL CALLBACK COMBOCALLBACK(HWND child, LPARAM lparam) {
 INT_PTR CALLBACK COMBO_BOX_DLG_PROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_INITDIALOG: {
+      // A template without the combo box 141 has nothing to choose from: the dialog ends as
+      // cancelled before it shows, and nothing is committed.
+      if (!GetDlgItem(dialog, 141)) {
+        EndDialog(dialog, 2);
+        return TRUE;
+      }
       auto* record = reinterpret_cast<ComboRecord*>(lparam);
       SetWindowLongPtrA(dialog, DWLP_USER, lparam);
       if (record && record->text) {

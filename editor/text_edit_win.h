@@ -48,8 +48,6 @@ WNDPROC previous_edit_procedure(HWND field);
 // Whether the position display follows the field now (off while several blanks are typed in
 // one go); the in-place editor asks before it shows the position.
 bool edit_position_display_on();
-// The subclassed field that has the focus, null when none.
-HWND focused_edit_field();
 
 // Types blanks up to the next tab stop of `tab_mode` at the caret: the first through
 // `type_char_overwriting`, the others through `type_blanks`.
@@ -66,8 +64,8 @@ bool is_insert_key(UINT message, WPARAM key);
 void show_overwrite_state(HWND window);
 
 // --- ZentEdit and the double-click subclass -------------------------------------------------------
-// Registers the class "ZentEdit": the EDIT class (read through a hidden child of `parent`, or of
-// the desktop when null) with overwrite typing. 1 when registered (or already there), else 0.
+// Registers the class "ZentEdit": the EDIT class as GetClassInfoEx reads it (no window is made,
+// so `parent` is not used) with overwrite typing. 1 when registered (or already there), else 0.
 int register_edit_superclass(HINSTANCE instance, HWND parent);
 LRESULT CALLBACK SUPEREDITWNDPROC(HWND field, UINT message, WPARAM wparam, LPARAM lparam);
 // Edit fields whose double click is a command: WM_LBUTTONDBLCLK is posted to the parent as
@@ -79,17 +77,23 @@ constexpr WORD kEditDoubleClickCode = 0x1000;
 // --- The construct text editor window ---------------------------------------------------------------
 INT_PTR CALLBACK COMMENT_DIALOG_BOX_PROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 // Runs the editor window on `view`'s selection (the running group open), modal with `owner`.
-// 1 when the group was committed or left to the caller, 0 when it was aborted.
+// 1 when the group was committed or left to the caller, 0 when the window ended without a commit
+// or could not be shown (the caller aborts the group then).
 int run_text_editor_window(HWND owner, ViewWindow* view);
 // The commit of field 71 of `editor_window` (the editor window, or the diagram window holding the
 // in-place field) for the current view: 0 committed, 1 failed (memory), 4 a program call's text
 // left in the work buffer, 5 unchanged. The Capitalize/COBOL choices are read by the caller.
 int commit_edit_dialog_text(HWND editor_window, TextEditOptions* options, int* caret_tracker, int limit);
+// The numbers the position display shows for the caret of `field` (the caret tracker as
+// `caret_of_edit_selection` keeps it).
+EditPositionNumbers edit_field_position(HWND field, int* caret_tracker, int column_base, unsigned source_line);
 // The position display of field 71 of `window` (statics 101, 102, 104): as on EN_CHANGE.
 void update_edit_position_display(HWND window, int* caret_tracker, unsigned source_line,
                                   int column_base);
 
 // --- Helpers ---------------------------------------------------------------------------------------------
+// The metrics of the font `field` shows its text in.
+TEXTMETRICA field_font_metrics(HWND field);
 // Moves a window onto the screen (vertically first, then sideways); its size is kept.
 void move_window_onto_screen(HWND window);
 // Adds strings first, first + 1, ... to combo box `control` until the first empty one.

@@ -121,13 +121,6 @@ TEST(Cut, DeletesOnlyWhatTheClipboardHolds) {
   EXPECT_FALSE(cut_may_delete(true, false, 'C'));  // the disk of the copy ran full
 }
 
-TEST(InplaceEdit, LetsThroughOnlyItsOwnAndTheNeutralCommands) {
-  for (unsigned id : {200u, 211u, 2370u, 2383u, 8450u, 8458u, 8600u, 8605u, 8606u, 8620u, 9901u})
-    EXPECT_TRUE(inplace_edit_lets_through(id)) << id;
-  for (unsigned id : {212u, 2365u, 2384u, 8601u, 8459u, 9905u, 2210u})
-    EXPECT_FALSE(inplace_edit_lets_through(id)) << id;
-}
-
 TEST(BuiltCommands, OnlyMarkedCommandsAreBuilt) {
   clear_built_commands();
   EXPECT_FALSE(is_command_built(2280));

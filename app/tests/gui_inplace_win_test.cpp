@@ -112,6 +112,27 @@ class InplaceSession {
   void double_click_statement() { click(0, -15, true); }
   void click_empty_space() { click(0, -250); }
 
+  // The next in-place commit runs out of memory (the program lets only its test settings
+  // inject that).
+  void fail_next_commit() {
+    const UINT fail = RegisterWindowMessageW(L"ZentTestInplaceCommitFailure");
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(program_.frame(), fail, 0, 0, SMTO_NORMAL, 5000, &answer);
+    EXPECT_EQ(answer, 1u) << "the program refused the injection";
+  }
+  // Waits for the message that memory ran out, optionally saves a screenshot of it, and
+  // closes it. False when none came.
+  bool close_memory_box(const wchar_t* screenshot_name = nullptr) {
+    HWND box = program_.wait_window(L"#32770", L"", 10000);
+    if (!box) return false;
+    EXPECT_NE(gui::box_text(box).find(L"memory"), std::wstring::npos) << gui::narrow(gui::box_text(box));
+    if (screenshot_name) screenshot(screenshot_name);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(box); }, 10000));
+    program_.idle();
+    return true;
+  }
+
   std::string file() const { return gui::read_file(source_path()); }
   bool enabled(unsigned id) const {
     const UINT state = program_.menu_state(id);
@@ -288,32 +309,18 @@ TEST_F(InplaceEditing, ACommitOutOfMemoryKeepsTheFieldItsTextAndTheFile) {
   s().command(CMD_SELECT_ALL);
   s().type("int q = 7;");
   // The next in-place commit finds no memory.
-  const UINT fail = RegisterWindowMessageW(L"ZentTestInplaceCommitFailure");
-  DWORD_PTR answer = 0;
-  SendMessageTimeoutW(s().program().frame(), fail, 0, 0, SMTO_NORMAL, 5000, &answer);
-  EXPECT_EQ(answer, 1u) << "the program refused the injection";
+  s().fail_next_commit();
   s().program().post_command(CMD_SAVE);
-  HWND box = s().program().wait_window(L"#32770", L"", 10000);
-  ASSERT_NE(box, nullptr) << "no out-of-memory message";
-  EXPECT_NE(gui::box_text(box).find(L"memory"), std::wstring::npos) << gui::narrow(gui::box_text(box));
-  s().screenshot(L"inplace_out_of_memory");
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(box); }, 10000));
-  s().program().idle();
+  ASSERT_TRUE(s().close_memory_box(L"inplace_out_of_memory")) << "no out-of-memory message";
 
   ASSERT_NE(s().field(), nullptr) << "the failed commit took the field away";
   EXPECT_EQ(s().field_text(), "int q = 7;") << "the typed text is lost";
   EXPECT_EQ(s().file(), before_) << "Save ran without the typed text";
 
   // Closing the program fails the same way: it stays open with the text.
-  SendMessageTimeoutW(s().program().frame(), fail, 0, 0, SMTO_NORMAL, 5000, &answer);
+  s().fail_next_commit();
   PostMessageW(s().program().frame(), WM_CLOSE, 0, 0);
-  box = s().program().wait_window(L"#32770", L"", 10000);
-  ASSERT_NE(box, nullptr) << "no out-of-memory message on closing";
-  EXPECT_NE(gui::box_text(box).find(L"memory"), std::wstring::npos) << gui::narrow(gui::box_text(box));
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(box); }, 10000));
-  s().program().idle();
+  ASSERT_TRUE(s().close_memory_box()) << "no out-of-memory message on closing";
   ASSERT_TRUE(s().program().running()) << "the program closed without the typed text";
   ASSERT_NE(s().field(), nullptr);
   EXPECT_EQ(s().field_text(), "int q = 7;");
@@ -339,17 +346,9 @@ TEST_F(InplaceEditing, ClosingAWindowCopyCommitsTheEditFirstOrStaysOpen) {
   s().type("int w = 4;");
 
   // Without memory for the commit, the close box of the copy is refused with a message.
-  const UINT fail = RegisterWindowMessageW(L"ZentTestInplaceCommitFailure");
-  DWORD_PTR answer = 0;
-  SendMessageTimeoutW(s().program().frame(), fail, 0, 0, SMTO_NORMAL, 5000, &answer);
-  EXPECT_EQ(answer, 1u) << "the program refused the injection";
+  s().fail_next_commit();
   PostMessageW(copy, WM_SYSCOMMAND, SC_CLOSE, 0);
-  HWND box = s().program().wait_window(L"#32770", L"", 10000);
-  ASSERT_NE(box, nullptr) << "no out-of-memory message";
-  EXPECT_NE(gui::box_text(box).find(L"memory"), std::wstring::npos) << gui::narrow(gui::box_text(box));
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(box); }, 10000));
-  s().program().idle();
+  ASSERT_TRUE(s().close_memory_box()) << "no out-of-memory message";
   ASSERT_TRUE(IsWindow(copy)) << "the copy closed without the typed text";
   ASSERT_NE(s().field(), nullptr);
   EXPECT_EQ(s().field_text(), "int w = 4;");

@@ -105,6 +105,11 @@ class InplaceEditWinTest : public ::testing::Test {
     lstrcpynA(settings_file_name, saved_settings_file.c_str(), sizeof settings_file_name);
   }
 
+  // A fresh settings file holding `lines` after [Settings], then an edit of `c` as 2320 starts it.
+  HWND edit_with_settings(Construct* c, const char* lines) {
+    settings_dir.write(settings_path, std::string("[Settings]\r\n") + lines);
+    return edit(c);
+  }
   // Starts editing `c` in place inside a command group, as 2320 does.
   HWND edit(Construct* c) {
     set_view_selection(view, c, c);
@@ -222,8 +227,7 @@ TEST_F(InplaceEditWinTest, TypingPastTheEdgeGrowsByTheOverflowAndTheWidthReserve
   } cases[] = {{"", 7}, {"EditRedimX=0\r\n", 0}, {"EditRedimX=3\r\n", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    settings_dir.write(settings_path, std::string("[Settings]\r\n") + c.setting);
-    HWND field = edit(sample.two_lines);
+    HWND field = edit_with_settings(sample.two_lines, c.setting);
     ASSERT_NE(field, nullptr);
     const Extent start = get_inplace_edit_extent();
     EXPECT_EQ(inplace_device_for_window(window), DEVICE_SCREEN) << "the text fits at the start";
@@ -267,8 +271,7 @@ TEST_F(InplaceEditWinTest, ANewLineGrowsTheBoxByOneLineOrByTheHeightReserve) {
   } cases[] = {{"", 0}, {"EditRedimY=3\r\n", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    settings_dir.write(settings_path, std::string("[Settings]\r\n") + c.setting);
-    HWND field = edit(sample.two_lines);
+    HWND field = edit_with_settings(sample.two_lines, c.setting);
     ASSERT_NE(field, nullptr);
     const Extent start = get_inplace_edit_extent();
     SendMessageA(field, EM_SETSEL, 0, 0);

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/model/factory.h"
@@ -527,12 +529,7 @@ TEST_F(EditorWindowTest, DraggingChangesOnlyTheHeightDownToAFieldOfFourteenUnits
     has_size_item = GetMenuState(menu, SC_SIZE, MF_BYCOMMAND) != static_cast<UINT>(-1);
     // The fixed font's field shows 81 characters side by side.
     HWND f_window = GetDlgItem(d, IDC_EDIT_FIELD);
-    TEXTMETRICA tm{};
-    HDC dc = GetDC(f_window);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(f_window, WM_GETFONT, 0, 0)));
-    GetTextMetricsA(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(f_window, dc);
+    const TEXTMETRICA tm = field_font_metrics(f_window);
     RECT fc;
     GetClientRect(f_window, &fc);
     field_chars = tm.tmAveCharWidth ? fc.right / tm.tmAveCharWidth : 0;
@@ -721,6 +718,38 @@ TEST_F(EditorWindowTest, CapitalizeOfTheSingleLineEditorStartsAsTheSetting) {
     EXPECT_EQ(running_undo_group(), nullptr);
   }
   settings.capitalize_text = saved;
+}
+
+// The choice-list editor of other editions on this edition's template, which has no list 141:
+// refused before it shows, the text kept.
+BOOL CALLBACK note_and_cancel_dialog(HWND window, LPARAM shown) {
+  char cls[32] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  if (std::strcmp(cls, "#32770") == 0) {
+    *reinterpret_cast<std::atomic<bool>*>(shown) = true;
+    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  }
+  return TRUE;
+}
+
+TEST_F(EditorWindowTest, TheChoiceListEditorRefusesATemplateWithoutItsList) {
+  show({"keep"});
+  select(nth(0));
+  const std::string before = test::serialise_tree(world.top());
+  const DWORD thread = GetCurrentThreadId();
+  std::atomic<bool> done{false}, shown{false};
+  std::thread guard([&] {
+    while (!done) {
+      EnumThreadWindows(thread, note_and_cancel_dialog, reinterpret_cast<LPARAM>(&shown));
+      Sleep(50);
+    }
+  });
+  const int result = run_combo_text_editor(nullptr, world.view, nth(0));
+  done = true;
+  guard.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(shown) << "the editor showed a dialog without its list";
+  EXPECT_EQ(test::serialise_tree(world.top()), before);
 }
 
 }  // namespace
