@@ -537,12 +537,6 @@ bool is_inplace_editing(HWND window) {
          window && GetParent(g_edit.field) == window;
 }
 
-bool select_inplace_device(HWND window) {
-  const bool editing = is_inplace_editing(window);
-  output_device = editing && inplace_edit_target().layout_changed ? DEVICE_SCREEN_EDITING : DEVICE_SCREEN;
-  return editing;
-}
-
 int grow_inplace_edit(HWND field, bool first_call) {
   if (!field || field != g_edit.field || !g_edit.view || !edited_first()) return 0;
   ViewWindow* view = g_edit.view;
@@ -689,11 +683,12 @@ int edit_text_command(HWND frame, ViewWindow* view, std::uint16_t command) {
   int started = 0;
   Construct* first = view ? view->selection_first : nullptr;
   if (!first) {
-    started = 0;
+    // Nothing to edit.
   } else if (command == EDIT_CMD_EXTERNAL) {
     started = g_external_editor ? g_external_editor(window, first, view->caret) : 0;
     if (started) end_command_group(as_ref(window), view);
-  } else if (first->kind != KIND_PROGRAM_CALL && !join_edit_text(text_work_buffer, first, edited_range_last(view))) {
+  } else if (first->kind != KIND_PROGRAM_CALL && text_work_buffer &&
+             !join_edit_text(text_work_buffer, first, edited_range_last(view))) {
     // Either editor would get the text cut, and OK would write the cut text over the range.
     message_box(IDS_EDIT_TEXT_TOO_LONG, BOX_OK | BOX_ICON_EXCLAMATION, 0);
   } else {

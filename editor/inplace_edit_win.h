@@ -54,9 +54,6 @@ bool end_inplace_edit();
 
 // True when mouse mode 2 is on, the field exists and `window` is its parent.
 bool is_inplace_editing(HWND window);
-// The same answer; sets output_device to 3 when it is true and the layout has changed,
-// else to 0.
-bool select_inplace_device(HWND window);
 
 // Lays the construct out for the field's text (device 3) when the text outgrew it; 1
 // when it was re-laid out and the field moved.

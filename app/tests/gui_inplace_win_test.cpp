@@ -29,7 +29,7 @@ constexpr unsigned CMD_INPLACE_CANCEL = 2376;
 constexpr unsigned CMD_CAPITALIZE = 2377;
 constexpr unsigned CMD_OVERWRITE = 2380;
 constexpr unsigned CMD_SELECT_ALL = 2381;
-constexpr unsigned CMD_SCROLL_LINE_DOWN = 209;
+constexpr unsigned CMD_SCROLL_FIRST = 200;
 constexpr unsigned CMD_SCROLL_LINE_RIGHT = 211;
 constexpr unsigned CMD_NEW_WINDOW = 6400;
 constexpr int kFieldId = 71;
@@ -274,8 +274,8 @@ TEST_F(InplaceEditing, ScrollCommandsKeepTheEditRunning) {
   s().double_click_statement();
   ASSERT_NE(s().field(), nullptr);
   s().type("q");
-  for (unsigned id : {CMD_SCROLL_LINE_DOWN, CMD_SCROLL_LINE_RIGHT, CMD_SCROLL_LINE_DOWN - 1,
-                      CMD_SCROLL_LINE_RIGHT - 1}) {
+  // Every scroll command, 200 to 211: to either end, by pages and by lines, both ways.
+  for (unsigned id = CMD_SCROLL_FIRST; id <= CMD_SCROLL_LINE_RIGHT; ++id) {
     s().command(id);
     ASSERT_NE(s().field(), nullptr) << "command " << id << " ended the edit";
   }

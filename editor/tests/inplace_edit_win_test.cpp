@@ -243,7 +243,7 @@ TEST_F(InplaceEditWinTest, TypingPastTheEdgeGrowsByTheOverflowAndTheWidthReserve
     EXPECT_EQ(grown.h, start.h);
 
     // The window lays out and paints on the edit device, the construct with the edit extent.
-    EXPECT_TRUE(select_inplace_device(window));
+    EXPECT_TRUE(is_inplace_editing(window));
     EXPECT_EQ(output_device, DEVICE_SCREEN_EDITING);
     output_device = DEVICE_SCREEN;
     EXPECT_EQ(view_device(view), DEVICE_SCREEN_EDITING);
@@ -260,7 +260,7 @@ TEST_F(InplaceEditWinTest, TypingPastTheEdgeGrowsByTheOverflowAndTheWidthReserve
     cancel();
     EXPECT_EQ(view_device(view), DEVICE_SCREEN);
     EXPECT_EQ(output_device, DEVICE_SCREEN);
-    EXPECT_FALSE(select_inplace_device(window));
+    EXPECT_FALSE(is_inplace_editing(window));
   }
 }
 
