@@ -59,7 +59,6 @@ LRESULT call_previous(WNDPROC previous, HWND field, UINT message, WPARAM wparam,
   return CallWindowProcA(previous, field, message, wparam, lparam);
 }
 
-
 void post_position_change(HWND field) {
   PostMessageA(GetParent(field), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(field), EN_CHANGE),
                reinterpret_cast<LPARAM>(field));
