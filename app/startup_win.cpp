@@ -395,7 +395,7 @@ int register_window_classes(HINSTANCE instance) {
   RegisterClassA(&picture_class);
   // Dialog templates may place the selector control and ZentEdit fields.
   register_selector_class(instance);
-  register_edit_superclass(instance, nullptr);
+  register_edit_superclass(instance);
   return register_diagram_window_class(instance) ? 1 : 0;
 }
 

@@ -452,7 +452,7 @@ TEXTMETRICA field_font_metrics(HWND field) {
 
 // --- ZentEdit and the double-click subclass --------------------------------------------------------------
 
-int register_edit_superclass(HINSTANCE instance, HWND) {
+int register_edit_superclass(HINSTANCE instance) {
   WNDCLASSEXA existing{};
   existing.cbSize = sizeof existing;
   if (GetClassInfoExA(instance, "ZentEdit", &existing)) {

@@ -64,9 +64,9 @@ bool is_insert_key(UINT message, WPARAM key);
 void show_overwrite_state(HWND window);
 
 // --- ZentEdit and the double-click subclass -------------------------------------------------------
-// Registers the class "ZentEdit": the EDIT class as GetClassInfoEx reads it (no window is made,
-// so `parent` is not used) with overwrite typing. 1 when registered (or already there), else 0.
-int register_edit_superclass(HINSTANCE instance, HWND parent);
+// Registers the class "ZentEdit": the EDIT class as GetClassInfoEx reads it, with overwrite
+// typing. 1 when registered (or already there), else 0.
+int register_edit_superclass(HINSTANCE instance);
 LRESULT CALLBACK SUPEREDITWNDPROC(HWND field, UINT message, WPARAM wparam, LPARAM lparam);
 // Edit fields whose double click is a command: WM_LBUTTONDBLCLK is posted to the parent as
 // WM_COMMAND(MAKEWPARAM(id, 0x1000), field); WM_CHAR types with overwrite.

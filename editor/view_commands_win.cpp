@@ -118,7 +118,7 @@ int run_line_number_dialog(HWND owner, LineNumberDialogValues* values) {
   if (!values) return 0;
   // The field is of the program's edit class: registered at start-up, or here when this
   // runs before that (registering twice keeps the first).
-  register_edit_superclass(GetModuleHandleA(nullptr), owner);
+  register_edit_superclass(GetModuleHandleA(nullptr));
   // The dialog fills a copy, so that Cancel leaves the caller's values as they were.
   LineNumberDialogValues edited = *values;
   const INT_PTR result = run_render_dialog(owner, IDD_LINE_NUMBER, POS_NUM_PROC,

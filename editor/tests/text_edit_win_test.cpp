@@ -331,8 +331,8 @@ TEST_F(EditFieldTest, PasteInPlaceWithAnOemFontConvertsAndUpperCasesForAnUpperca
 }
 
 TEST_F(EditFieldTest, TheSuperclassTypesWithOverwriteAndTheDoubleClickFieldPostsItsCommand) {
-  ASSERT_EQ(register_edit_superclass(GetModuleHandleA(nullptr), host), 1);
-  EXPECT_EQ(register_edit_superclass(GetModuleHandleA(nullptr), host), 1);  // once is enough
+  ASSERT_EQ(register_edit_superclass(GetModuleHandleA(nullptr)), 1);
+  EXPECT_EQ(register_edit_superclass(GetModuleHandleA(nullptr)), 1);  // once is enough
   HWND super = CreateWindowExA(0, "ZentEdit", "abc", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 150, 200,
                                20, host, reinterpret_cast<HMENU>(73), GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(super, nullptr);
