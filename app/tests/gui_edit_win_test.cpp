@@ -126,8 +126,7 @@ class EditSession {
     return text;
   }
   void screenshot(const wchar_t* name) {
-    const std::wstring path = gui::screenshot_folder() + name + L".png";
-    EXPECT_TRUE(gui::save_screenshot(program_.frame(), path)) << gui::narrow(path);
+    gui::expect_screenshot(program_.frame(), name);
   }
 
  private:

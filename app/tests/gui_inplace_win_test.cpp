@@ -140,8 +140,7 @@ class InplaceSession {
   }
   LONG_PTR field_style() const { return field() ? GetWindowLongPtrW(field(), GWL_STYLE) : 0; }
   void screenshot(const wchar_t* name) {
-    const std::wstring path = gui::screenshot_folder() + name + L".png";
-    EXPECT_TRUE(gui::save_screenshot(program_.frame(), path)) << gui::narrow(path);
+    gui::expect_screenshot(program_.frame(), name);
   }
 
  private:

@@ -66,8 +66,7 @@ class NavigationProgram : public ::testing::Test {
     return state != 0xFFFFFFFFu && !(state & (MF_GRAYED | MF_DISABLED));
   }
   void screenshot(const wchar_t* name) {
-    const std::wstring path = gui::screenshot_folder() + name + L".png";
-    EXPECT_TRUE(gui::save_screenshot(program_.frame(), path)) << gui::narrow(path);
+    gui::expect_screenshot(program_.frame(), name);
   }
   // What Save writes now, without the first line that tells the time of the save.
   std::string saved() {

@@ -55,8 +55,7 @@ class ProgramTest : public ::testing::Test {
     return L"\"-i=" + ini() + L"\" " + rest;
   }
   void screenshot(const wchar_t* name) {
-    const std::wstring path = gui::screenshot_folder() + name + L".png";
-    EXPECT_TRUE(gui::save_screenshot(program_.frame(), path)) << gui::narrow(path);
+    gui::expect_screenshot(program_.frame(), name);
   }
   // Exits through File > Exit and expects exit code 0.
   void exit_program() {

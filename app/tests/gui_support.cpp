@@ -3,12 +3,15 @@
 
 #include "app/tests/gui_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <sstream>
 #include <vector>
 
 #include "app/tests/gui_probe.h"
 #include "helpers/tests/program_launch_win.h"
+#include "render/tests/key_input_win.h"
 #include "render/tests/screen_capture_win.h"
 
 namespace zent {
@@ -186,6 +189,11 @@ bool save_screenshot(HWND window, const std::wstring& png_path) {
   ScreenPicture picture;
   return capture_window(window, &picture) &&
          write_png(png_path, picture.width, picture.height, picture.bgr.data(), picture.stride);
+}
+
+void expect_screenshot(HWND window, const wchar_t* name) {
+  const std::wstring path = screenshot_folder() + name + L".png";
+  EXPECT_TRUE(save_screenshot(window, path)) << narrow(path);
 }
 
 // --- Windows of a process -------------------------------------------------------------------
@@ -372,20 +380,7 @@ bool Program::send_command(unsigned id, DWORD timeout_ms) const {
 void Program::press_key(WORD key, std::initializer_list<WORD> modifiers) const {
   HWND f = frame();
   if (f) SetForegroundWindow(f);
-  std::vector<INPUT> inputs;
-  auto add = [&inputs](WORD vk, bool up) {
-    INPUT in = {};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, 0));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    inputs.push_back(in);
-  };
-  for (WORD m : modifiers) add(m, false);
-  add(key, false);
-  add(key, true);
-  for (auto it = modifiers.end(); it != modifiers.begin();) add(*--it, true);
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  test::send_key_chord(modifiers, key);
   Sleep(50);
   idle();
 }

@@ -52,6 +52,8 @@ bool wait_until(const std::function<bool()>& done, DWORD timeout_ms);
 // Saves what the screen shows of `window` (its whole window rectangle) as a PNG file.
 // The window is brought to the front first. True when the file was written.
 bool save_screenshot(HWND window, const std::wstring& png_path);
+// Saves `window` as <screenshot folder>/<name>.png; a failure fails the running test.
+void expect_screenshot(HWND window, const wchar_t* name);
 // Writes 24-bit pixels (rows top to bottom, BGR as a DIB holds them, `stride` bytes a row)
 // as an uncompressed PNG.
 bool write_png(const std::wstring& path, int width, int height, const std::uint8_t* bgr,

@@ -141,8 +141,7 @@ class ViewSession {
     program_.idle();
   }
   void screenshot(const wchar_t* name) {
-    const std::wstring path = gui::screenshot_folder() + name + L".png";
-    EXPECT_TRUE(gui::save_screenshot(program_.frame(), path)) << gui::narrow(path);
+    gui::expect_screenshot(program_.frame(), name);
   }
   // The Line dialog opened by Alt+#, as the keyboard gives it.
   HWND open_line_dialog() {

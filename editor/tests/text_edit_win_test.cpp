@@ -28,6 +28,7 @@
 #include "editor/text_edit_win.h"
 #include "editor/undo.h"
 #include "render/tests/dialog_test_driver_win.h"
+#include "render/tests/key_input_win.h"
 
 namespace zent {
 namespace {
@@ -414,20 +415,7 @@ TEST_F(EditFieldTest, AWindowOffTheScreenIsMovedOntoIt) {
 
 // Keys as a user types them, into the foreground window.
 void send_keys(std::initializer_list<WORD> modifiers, WORD key) {
-  std::vector<INPUT> inputs;
-  auto add = [&inputs](WORD vk, bool up) {
-    INPUT in = {};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, 0));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    inputs.push_back(in);
-  };
-  for (WORD m : modifiers) add(m, false);
-  add(key, false);
-  add(key, true);
-  for (auto it = modifiers.end(); it != modifiers.begin();) add(*--it, true);
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  test::send_key_chord(modifiers, key);
   Sleep(150);
 }
 
