@@ -150,17 +150,14 @@ bool construct_allowed(const Place& p, const Construct* c, const Construct* firs
         return false;
       if (p.eff_owner && p.eff_owner->kind == KIND_VARIABLE) return false;
       // The body decides too, read from the segment file for the check when it is not in
-      // memory (and offered back afterwards); a body that cannot be read is not judged.
+      // memory; a body that cannot be read is not judged. The body stays: a drag asks again
+      // at every move of the mouse, and the end of the pick or command lets the clean bodies
+      // that no window shows go.
       Construct* segment = const_cast<Construct*>(c);
-      bool loaded_here = false;
-      if (!(segment_flags(segment) & SEGMENT_BODY_LOADED)) {
-        if (!load_segment_body(segment)) return true;
-        loaded_here = true;
-      }
+      if (!(segment_flags(segment) & SEGMENT_BODY_LOADED) && !load_segment_body(segment))
+        return true;
       Construct* body = segment_body(segment);
-      bool allowed = body ? can_insert_at(p.owner, p.role, body, last_in_list(body)) : !p.below_condition;
-      if (loaded_here) discard_segment_body(segment);
-      return allowed;
+      return body ? can_insert_at(p.owner, p.role, body, last_in_list(body)) : !p.below_condition;
     }
     case KIND_STATEMENT:
     case KIND_FREE_FORMAT: {
