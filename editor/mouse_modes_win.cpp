@@ -15,6 +15,7 @@
 #include "core/formats/segment_bodies.h"
 #include "editor/drop_rules.h"
 #include "editor/edit_commands.h"
+#include "editor/menu_state.h"
 #include "editor/range_edit.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
@@ -46,11 +47,6 @@ UINT cancel_message() {
 bool command_enabled(std::uint16_t id) {
   HWND f = frame();
   return f && is_menu_item_enabled(GetMenu(f), id);
-}
-
-void update_command_states() {
-  const ViewHost& host = view_host();
-  if (host.update_command_states) host.update_command_states(host.frame_window);
 }
 
 // The command whose constructs wait for a place.
@@ -468,7 +464,7 @@ void begin_picking(HWND window, ViewWindow* view, bool capture) {
       clear_view_selection(view);
   }
   update_selection_highlight(window, nullptr, view);
-  update_command_states();
+  request_command_states();
 }
 
 void end_picking_by_drop(HWND window, ViewWindow* view) {
@@ -702,7 +698,7 @@ void finish_selection(WindowRef window_ref, void* dc_ref, const HitRecord& ancho
     enable_other_views(view, true);
   }
   give_up_capture(window);
-  update_command_states();
+  request_command_states();
 }
 
 bool start_click_timer(WindowRef window_ref, void* dc, ViewWindow* view, Construct* construct) {

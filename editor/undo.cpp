@@ -12,6 +12,7 @@
 #include "core/model/work_buffers.h"
 #include "core/platform/helpers.h"
 #include "editor/edit_commands.h"
+#include "editor/menu_state.h"
 #include "editor/range_edit.h"
 #include "editor/selection.h"
 #include "editor/undo_platform.h"
@@ -176,11 +177,6 @@ std::uint16_t host_command() {
   return host.current_command ? host.current_command() : 0;
 }
 
-void update_menu_state() {
-  const ViewHost& host = view_host();
-  if (host.update_command_states) host.update_command_states(host.frame_window);
-}
-
 // The command whose name the Undo item shows (the one committed last).
 std::uint16_t g_text_command = 0;
 
@@ -281,7 +277,7 @@ void commit_group(WindowRef window, ViewWindow* view, std::uint16_t command) {
   if (group) group->state &= static_cast<std::uint16_t>(~UNDO_GROUP_OPEN);
   update_undo_menu_text(view_host().frame_window);
   tell_incomplete(group);
-  update_menu_state();
+  request_command_states();
 }
 
 }  // namespace
@@ -309,7 +305,7 @@ UndoGroup* abort_command_group(WindowRef window, ViewWindow* view, UndoGroup* gr
     }
   }
   clear_pending_ranges(window);
-  update_menu_state();
+  request_command_states();
   return current_undo_group;
 }
 

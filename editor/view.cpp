@@ -15,6 +15,7 @@
 #include "core/platform/helpers.h"
 #include "core/platform/texts.h"
 #include "editor/inplace_edit.h"
+#include "editor/menu_state.h"
 #include "editor/mouse_modes.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
@@ -371,10 +372,7 @@ void hook_clear_undo() {
 
 void hook_show_tree(WindowRef, Construct* top) { show_tree_in_views(top); }
 
-void hook_update_commands(WindowRef) {
-  const ViewHost& host = view_host();
-  if (host.update_command_states) host.update_command_states(host.frame_window);
-}
+void hook_update_commands(WindowRef) { request_command_states(); }
 
 std::uint16_t geometry_device() { return output_device; }
 Construct* geometry_shown_segment() { return current_view ? current_view->shown_segment : nullptr; }

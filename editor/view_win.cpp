@@ -12,6 +12,7 @@
 #include "core/model/work_buffers.h"
 #include "core/settings/font_spec.h"
 #include "editor/inplace_edit_win.h"
+#include "editor/menu_state.h"
 #include "editor/mouse_modes.h"
 #include "editor/navigation_win.h"
 #include "editor/selection.h"
@@ -46,11 +47,6 @@ HWND mdi_client() { return as_hwnd(view_host().mdi_client); }
 bool program_closing() {
   const ViewHost& host = view_host();
   return host.program_closing && host.program_closing();
-}
-
-void update_command_states() {
-  const ViewHost& host = view_host();
-  if (host.update_command_states) host.update_command_states(host.frame_window);
 }
 
 // The caret blink time of the system, saved the first time a window takes the focus.
@@ -289,7 +285,7 @@ void on_destroy(HWND window) {
   HWND remaining = as_hwnd(lone->window);
   maximise(remaining);
   set_lone_window_locked(remaining, true);
-  update_command_states();
+  request_command_states();
 }
 
 LRESULT on_close(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -448,7 +444,7 @@ void on_mdi_activate(HWND window, WPARAM wparam, LPARAM lparam) {
   ViewWindow* activated = view_of_window(window);
   ViewWindow* deactivated = view_of_window(reinterpret_cast<HWND>(wparam));
   if (activated && activated != current_view) current_view = activate_view(deactivated, activated);
-  update_command_states();
+  request_command_states();
 }
 
 }  // namespace
@@ -551,7 +547,7 @@ ViewWindow* open_new_view(ViewWindow* source) {
   view->highlight_rects[HIGHLIGHT_SCREEN] = kNoRect;
   view->text_region = nullptr;
   refresh_view(view->window, view, REFRESH_LAYOUT | REFRESH_FRAME);
-  update_command_states();
+  request_command_states();
   return view;
 }
 
