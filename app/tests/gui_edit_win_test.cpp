@@ -15,9 +15,9 @@ namespace {
 
 using gui::Program;
 using gui::TempFolder;
+using gui::contains;
 
 constexpr unsigned CMD_SAVE = 2210;
-constexpr unsigned CMD_EXIT = 2280;
 constexpr unsigned CMD_UNDO = 2310;
 constexpr unsigned CMD_SPLIT = 2328;
 constexpr unsigned CMD_JOIN = 2329;
@@ -46,8 +46,6 @@ std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/edit/" + name);
 }
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
 // The program on a copy of the fixture EDIT.CPP: three declarations in one statement and the
 // segment of main below it, centred in the window.
 class EditSession {
@@ -55,17 +53,10 @@ class EditSession {
   bool start() {
     const std::wstring ini = dir_.at(L"ZENT.INI");
     gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\n");
-    bool exists = false;
-    const std::string source = gui::read_file(data_file("EDIT.CPP"), &exists);
-    if (!exists || !gui::write_file(dir_.at(L"EDIT.CPP"), source)) return false;
+    if (!gui::copy_test_file(data_file("EDIT.CPP"), dir_.at(L"EDIT.CPP"))) return false;
     return program_.start(L"\"-i=" + ini + L"\" \"" + dir_.at(L"EDIT.CPP") + L"\"", dir_.path());
   }
-  ~EditSession() {
-    if (!program_.running()) return;
-    program_.post_command(CMD_EXIT);
-    DWORD code = 0;
-    if (!program_.wait_exit(20000, &code)) program_.kill();
-  }
+  ~EditSession() { program_.exit_or_kill(); }
 
   Program& program() { return program_; }
   HWND diagram() const { return program_.active_diagram_window(); }
@@ -85,11 +76,7 @@ class EditSession {
   }
   // A click of the left (or right) button at an offset from the centre of the client area.
   void click(int dx, int dy, bool right = false) {
-    RECT r;
-    GetClientRect(diagram(), &r);
-    const LPARAM at = MAKELPARAM(r.right / 2 + dx, r.bottom / 2 + dy);
-    PostMessageW(diagram(), right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, at);
-    PostMessageW(diagram(), right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
+    gui::post_click(diagram(), dx, dy, right);
     program_.idle();
   }
   // Places of the fixture's layout: the statement's three lines and main's segment.
@@ -105,16 +92,13 @@ class EditSession {
     return text;
   }
   bool enabled(unsigned id) const {
-    const UINT state = program_.menu_state(id);
-    return state != 0xFFFFFFFFu && !(state & (MF_GRAYED | MF_DISABLED));
+    return program_.item_enabled(id);
   }
   // What Save writes now, without the time of the save (the version line) and the segment-id
   // counter.
   std::string saved() {
     command(CMD_SAVE);
-    std::string text = gui::read_file(dir_.at(L"EDIT.CPP"));
-    const std::size_t end = text.find("\r\n");
-    if (text.rfind("/* Zentavir V", 0) == 0 && end != std::string::npos) text.erase(0, end + 2);
+    std::string text = gui::without_save_stamp(gui::read_file(dir_.at(L"EDIT.CPP")));
     // Segment ids only grow while the program runs: a segment made and undone leaves the
     // counter that the options comment stores higher.
     const std::size_t id = text.find("LastLevelId=");

@@ -15,9 +15,9 @@ namespace {
 
 using gui::Program;
 using gui::TempFolder;
+using gui::contains;
 
 constexpr unsigned CMD_SAVE = 2210;
-constexpr unsigned CMD_EXIT = 2280;
 constexpr unsigned CMD_UNDO = 2310;
 constexpr unsigned CMD_EDIT_IN_PLACE = 2320;
 constexpr unsigned CMD_EDIT_WINDOW = 2323;
@@ -40,8 +40,6 @@ std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/inplace/" + name);
 }
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
 // The program on a copy of INPLACE.CPP: one statement of three declarations and main,
 // centred in the window; tests may inject an allocation failure.
 class InplaceSession {
@@ -49,17 +47,13 @@ class InplaceSession {
   bool start() {
     const std::wstring ini = dir_.at(L"ZENT.INI");
     gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\nDefaultEditor=0\r\n[Test]\r\nFailureInjection=yes\r\n");
-    bool exists = false;
-    const std::string source = gui::read_file(data_file("INPLACE.CPP"), &exists);
-    if (!exists || !gui::write_file(source_path(), source)) return false;
+    if (!gui::copy_test_file(data_file("INPLACE.CPP"), source_path())) return false;
     return program_.start(L"\"-i=" + ini + L"\" \"" + source_path() + L"\"", dir_.path());
   }
   ~InplaceSession() {
     if (!program_.running()) return;
     if (field()) press(VK_ESCAPE);
-    program_.post_command(CMD_EXIT);
-    DWORD code = 0;
-    if (!program_.wait_exit(20000, &code)) program_.kill();
+    program_.exit_or_kill();
   }
 
   Program& program() { return program_; }
@@ -97,15 +91,7 @@ class InplaceSession {
   }
   // A click, or a double click, of the left button at an offset from the client centre.
   void click(int dx, int dy, bool twice = false) {
-    RECT r;
-    GetClientRect(diagram(), &r);
-    const LPARAM at = MAKELPARAM(r.right / 2 + dx, r.bottom / 2 + dy);
-    PostMessageW(diagram(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(diagram(), WM_LBUTTONUP, 0, at);
-    if (twice) {
-      PostMessageW(diagram(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-      PostMessageW(diagram(), WM_LBUTTONUP, 0, at);
-    }
+    gui::post_click(diagram(), dx, dy, false, twice);
     program_.idle();
   }
   // The statement's first line is 15 pixels above the centre.
@@ -135,8 +121,7 @@ class InplaceSession {
 
   std::string file() const { return gui::read_file(source_path()); }
   bool enabled(unsigned id) const {
-    const UINT state = program_.menu_state(id);
-    return state != 0xFFFFFFFFu && !(state & (MF_GRAYED | MF_DISABLED));
+    return program_.item_enabled(id);
   }
   LONG_PTR field_style() const { return field() ? GetWindowLongPtrW(field(), GWL_STYLE) : 0; }
   void screenshot(const wchar_t* name) {

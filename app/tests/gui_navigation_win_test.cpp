@@ -15,7 +15,6 @@ namespace {
 using gui::Program;
 using gui::TempFolder;
 
-constexpr unsigned CMD_EXIT = 2280;
 constexpr unsigned CMD_UNDO = 2310;
 constexpr unsigned CMD_SAVE = 2210;
 constexpr unsigned CMD_DELETE = 2365;
@@ -50,11 +49,8 @@ class NavigationProgram : public ::testing::Test {
     ASSERT_TRUE(program_.idle());
   }
   void TearDown() override {
-    if (!program_.running()) return;
     // Nothing is to be saved: the document is as it was loaded.
-    program_.post_command(CMD_EXIT);
-    DWORD code = 99;
-    if (!program_.wait_exit(20000, &code)) program_.kill();
+    program_.exit_or_kill();
   }
   std::wstring file() const { return dir_.at(L"NAV.CPP"); }
   void key(WORD k, std::initializer_list<WORD> modifiers = {}) {
@@ -62,8 +58,7 @@ class NavigationProgram : public ::testing::Test {
     ASSERT_TRUE(program_.idle());
   }
   bool enabled(unsigned id) const {
-    UINT state = program_.menu_state(id);
-    return state != 0xFFFFFFFFu && !(state & (MF_GRAYED | MF_DISABLED));
+    return program_.item_enabled(id);
   }
   void screenshot(const wchar_t* name) {
     gui::expect_screenshot(program_.frame(), name);

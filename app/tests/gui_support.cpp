@@ -17,6 +17,8 @@
 namespace zent {
 namespace gui {
 
+constexpr unsigned kExitCommand = 2280;  // File > Exit
+
 std::wstring bin_folder() {
   wchar_t path[MAX_PATH * 2];
   const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
@@ -196,6 +198,32 @@ void expect_screenshot(HWND window, const wchar_t* name) {
   EXPECT_TRUE(save_screenshot(window, path)) << narrow(path);
 }
 
+bool copy_test_file(const std::wstring& from, const std::wstring& to) {
+  bool exists = false;
+  const std::string bytes = read_file(from, &exists);
+  return exists && write_file(to, bytes);
+}
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+std::string without_save_stamp(std::string text) {
+  const std::size_t end = text.find("\r\n");
+  if (text.rfind("/* Zentavir V", 0) == 0 && end != std::string::npos) text.erase(0, end + 2);
+  return text;
+}
+
+void post_click(HWND window, int dx, int dy, bool right, bool twice) {
+  RECT r;
+  GetClientRect(window, &r);
+  const LPARAM at = MAKELPARAM(r.right / 2 + dx, r.bottom / 2 + dy);
+  PostMessageW(window, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, at);
+  PostMessageW(window, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
+  if (twice) {
+    PostMessageW(window, right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK, right ? MK_RBUTTON : MK_LBUTTON, at);
+    PostMessageW(window, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
+  }
+}
+
 // --- Windows of a process -------------------------------------------------------------------
 
 namespace {
@@ -309,6 +337,13 @@ void Program::kill() {
   CloseHandle(info_.hProcess);
   info_ = {};
   launched_ = false;
+}
+
+void Program::exit_or_kill() {
+  if (!running()) return;
+  post_command(kExitCommand);
+  DWORD code = 0;
+  if (!wait_exit(20000, &code)) kill();
 }
 
 HWND Program::frame() const {
@@ -459,6 +494,11 @@ UINT Program::menu_state(unsigned id) const {
   const std::vector<MenuItem> items = menu();
   const MenuItem* item = find_item(items, static_cast<int>(id));
   return item ? item->state : 0xFFFFFFFFu;
+}
+
+bool Program::item_enabled(unsigned id) const {
+  const UINT state = menu_state(id);
+  return state != 0xFFFFFFFFu && !(state & (MF_GRAYED | MF_DISABLED));
 }
 
 std::wstring Program::menu_text(unsigned id) const {

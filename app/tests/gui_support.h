@@ -41,6 +41,11 @@ bool write_file(const std::wstring& path, const std::string& bytes);
 // The bytes of a file; `exists` (when given) tells whether it could be read.
 std::string read_file(const std::wstring& path, bool* exists = nullptr);
 bool file_exists(const std::wstring& path);
+// Copies a test file (from the test data) to `to`; false when it cannot be read or written.
+bool copy_test_file(const std::wstring& from, const std::wstring& to);
+bool contains(const std::string& text, const char* part);
+// A saved diagram source without its first line when that tells the time of the save.
+std::string without_save_stamp(std::string text);
 // A value of a settings file as the profile functions read it ("" when absent).
 std::string profile_value(const std::wstring& ini, const char* section, const char* key);
 std::string narrow(const std::wstring& text);
@@ -98,6 +103,9 @@ class Program {
   // Waits for the end of the process; true with its exit code when it ended in time.
   bool wait_exit(DWORD timeout_ms, DWORD* exit_code);
   void kill();
+  // File > Exit, then waits up to 20 s for the end; a program still running is killed.
+  // Nothing when the program is not running.
+  void exit_or_kill();
 
   // The frame window (class "zuzared") of this process, found anew on each call.
   HWND frame() const;
@@ -132,6 +140,8 @@ class Program {
   // the item is not there), and its text ("" when it is not there).
   UINT menu_state(unsigned id) const;
   std::wstring menu_text(unsigned id) const;
+  // Whether the frame's menu item `id` is there and neither grayed nor disabled.
+  bool item_enabled(unsigned id) const;
 
  private:
   std::vector<MenuItem> probe_menu(WPARAM operation, HWND window) const;
@@ -145,6 +155,10 @@ class Program {
   HANDLE probe_map_ = nullptr;
   void* probe_block_ = nullptr;
 };
+
+// A left (or right) click posted to `window` at (dx, dy) from the centre of its client area;
+// with `twice` a double click follows. The caller waits for the program (Program::idle).
+void post_click(HWND window, int dx, int dy, bool right = false, bool twice = false);
 
 }  // namespace gui
 }  // namespace zent

@@ -14,9 +14,9 @@ namespace {
 
 using gui::Program;
 using gui::TempFolder;
+using gui::contains;
 
 constexpr unsigned CMD_SAVE = 2210;
-constexpr unsigned CMD_EXIT = 2280;
 constexpr unsigned CMD_UNDO = 2310;
 constexpr unsigned CMD_EDIT_WINDOW = 2323;
 constexpr int kField = 71;
@@ -24,8 +24,6 @@ constexpr int kField = 71;
 std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/textedit/" + name);
 }
-
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 std::string field_text(HWND dialog) {
   char text[1024] = "";
@@ -44,17 +42,11 @@ class TextEditorWindow : public ::testing::Test {
     const std::wstring ini = dir_->at(L"ZENT.INI");
     // A double click opens the editor window.
     gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\nDefaultEditor=1\r\n");
-    bool exists = false;
-    const std::string source = gui::read_file(data_file("TEXTEDIT.CPP"), &exists);
-    if (exists && gui::write_file(dir_->at(L"TEXTEDIT.CPP"), source))
+    if (gui::copy_test_file(data_file("TEXTEDIT.CPP"), dir_->at(L"TEXTEDIT.CPP")))
       started_ = program_->start(L"\"-i=" + ini + L"\" \"" + dir_->at(L"TEXTEDIT.CPP") + L"\"", dir_->path());
   }
   static void TearDownTestSuite() {
-    if (program_->running()) {
-      program_->post_command(CMD_EXIT);
-      DWORD code = 0;
-      if (!program_->wait_exit(20000, &code)) program_->kill();
-    }
+    program_->exit_or_kill();
     delete program_;
     delete dir_;
     program_ = nullptr;
@@ -73,11 +65,7 @@ class TextEditorWindow : public ::testing::Test {
   HWND diagram() const { return program_->active_diagram_window(); }
   // A click at an offset from the centre of the diagram window's client area.
   void click(int dx, int dy) {
-    RECT r;
-    GetClientRect(diagram(), &r);
-    const LPARAM at = MAKELPARAM(r.right / 2 + dx, r.bottom / 2 + dy);
-    PostMessageW(diagram(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(diagram(), WM_LBUTTONUP, 0, at);
+    gui::post_click(diagram(), dx, dy);
     program_->idle();
   }
   void select_statement() {
@@ -113,11 +101,8 @@ class TextEditorWindow : public ::testing::Test {
   std::string saved() {
     EXPECT_TRUE(program_->send_command(CMD_SAVE));
     program_->idle();
-    std::string text = gui::read_file(dir_->at(L"TEXTEDIT.CPP"));
     // Without the time of the save (the version line).
-    const std::size_t end = text.find("\r\n");
-    if (text.rfind("/* Zentavir V", 0) == 0 && end != std::string::npos) text.erase(0, end + 2);
-    return text;
+    return gui::without_save_stamp(gui::read_file(dir_->at(L"TEXTEDIT.CPP")));
   }
 
   static TempFolder* dir_;

@@ -26,7 +26,6 @@ using gui::Program;
 using gui::TempFolder;
 
 constexpr unsigned CMD_NEW = 2200;
-constexpr unsigned CMD_EXIT = 2280;
 constexpr unsigned CMD_VIEW_DOWN = 6000;
 constexpr unsigned CMD_VIEW_UP = 6100;
 constexpr unsigned CMD_VIEW_TOP = 6200;
@@ -111,26 +110,21 @@ class ViewSession {
     if (make) {
       if (!make(path)) return false;
     } else {
-      bool exists = false;
-      const std::string source = gui::read_file(data_file(gui::narrow(name).c_str()), &exists);
-      if (!exists || !gui::write_file(path, source)) return false;
+      if (!gui::copy_test_file(data_file(gui::narrow(name).c_str()), path)) return false;
     }
     return program_.start(L"\"-i=" + ini + L"\" \"" + path + L"\"", dir_.path());
   }
   ~ViewSession() {
     if (!program_.running()) return;
     for (HWND box : program_.open_boxes()) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-    program_.post_command(CMD_EXIT);
-    DWORD code = 0;
-    if (!program_.wait_exit(20000, &code)) program_.kill();
+    program_.exit_or_kill();
   }
 
   Program& program() { return program_; }
   HWND diagram() const { return program_.active_diagram_window(); }
   std::string title() const { return gui::narrow(gui::window_text(diagram())); }
   bool enabled(unsigned id) const {
-    const UINT state = program_.menu_state(id);
-    return state != 0xFFFFFFFFu && !(state & (MF_GRAYED | MF_DISABLED));
+    return program_.item_enabled(id);
   }
   void key(WORD vk, std::initializer_list<WORD> modifiers = {}) {
     program_.press_key(vk, modifiers);
