@@ -75,10 +75,12 @@ inline BOOL CALLBACK cancel_dialog_proc(HWND window, LPARAM) {
 }
 
 // Runs `open` (which shows a modal dialog) on this thread while `drive` works the dialog
-// titled `title` from a helper thread. Whatever `drive` leaves open is cancelled, so that a
-// failing test never hangs.
+// titled `title` from a helper thread. Whatever `drive` leaves open is closed by
+// `close_leftovers` (called for each window of the dialog thread; by default a dialog is
+// cancelled), so that a failing test never hangs.
 template <typename Open>
-auto with_dialog(const char* title, const std::function<void(HWND)>& drive, Open open) {
+auto with_dialog(const char* title, const std::function<void(HWND)>& drive, Open open,
+                 WNDENUMPROC close_leftovers = cancel_dialog_proc) {
   dialog_thread() = GetCurrentThreadId();
   std::atomic<bool> done{false};
   std::thread helper([&] {
@@ -86,7 +88,7 @@ auto with_dialog(const char* title, const std::function<void(HWND)>& drive, Open
     EXPECT_NE(dialog, nullptr) << "no dialog \"" << title << "\"";
     if (dialog) drive(dialog);
     while (!done) {
-      EnumThreadWindows(dialog_thread(), cancel_dialog_proc, 0);
+      EnumThreadWindows(dialog_thread(), close_leftovers, 0);
       Sleep(200);
     }
   });

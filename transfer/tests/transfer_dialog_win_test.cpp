@@ -3,13 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "render/tests/dialog_test_driver_win.h"
@@ -161,21 +159,7 @@ BOOL CALLBACK close_leftovers_proc(HWND window, LPARAM) {
 // dialog titled `title` from a helper thread; whatever is left open afterwards is closed.
 template <typename Open>
 auto drive_dialog(const char* title, const std::function<void(HWND)>& drive, Open open) {
-  dialog_thread() = GetCurrentThreadId();
-  std::atomic<bool> done{false};
-  std::thread helper([&] {
-    HWND dialog = wait_dialog(title);
-    EXPECT_NE(dialog, nullptr) << "no dialog \"" << title << "\"";
-    if (dialog) drive(dialog);
-    while (!done) {
-      EnumThreadWindows(dialog_thread(), close_leftovers_proc, 0);
-      Sleep(200);
-    }
-  });
-  auto result = open();
-  done = true;
-  helper.join();
-  return result;
+  return with_dialog(title, drive, open, close_leftovers_proc);
 }
 
 std::string screenshot_name(const char* what) { return std::string("ftl-") + what + "-" + texts().suffix + ".bmp"; }
