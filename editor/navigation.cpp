@@ -450,5 +450,6 @@ bool navigate_selection(ViewWindow* view, int action, std::uint16_t reveal) {
 }
 
 void set_navigation_display(const NavigationDisplay& display) { g_display = display; }
+const NavigationDisplay& navigation_display() { return g_display; }
 
 }  // namespace zent

@@ -165,5 +165,6 @@ struct NavigationDisplay {
   void (*selection_moved)(ViewWindow* view, bool scrolled) = nullptr;
 };
 void set_navigation_display(const NavigationDisplay& display);
+const NavigationDisplay& navigation_display();
 
 }  // namespace zent

@@ -35,10 +35,7 @@ std::map<unsigned, bool> g_buttons;  // the toolbar seam's last word per command
 
 LRESULT CALLBACK frame_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_CREATE) {
-    CLIENTCREATESTRUCT ccs{};
-    ccs.idFirstChild = 1000;
-    g_mdi_client = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 0, 0,
-                                   window, nullptr, GetModuleHandleA(nullptr), &ccs);
+    g_mdi_client = test::create_mdi_client(window);
     return 0;
   }
   return DefFrameProcA(window, g_mdi_client, message, wparam, lparam);

@@ -414,6 +414,7 @@ TEST(NavigationWindowTest, AMoveSelectsAndRevealsOnlyWhenNeeded) {
   static int moves = 0;
   static bool last_scrolled = false;
   moves = 0;
+  const NavigationDisplay saved_display = navigation_display();
   NavigationDisplay display;
   display.selection_moved = [](ViewWindow*, bool scrolled) {
     ++moves;
@@ -473,7 +474,7 @@ TEST(NavigationWindowTest, AMoveSelectsAndRevealsOnlyWhenNeeded) {
   EXPECT_TRUE(navigate_selection(view, NAV_FIRST_VISIBLE, REVEAL_FIRST_CENTRED));
   EXPECT_EQ(view->selection_first, t.sw);
   EXPECT_EQ(view->selection_last, t.sw);
-  set_navigation_display(NavigationDisplay{});
+  set_navigation_display(saved_display);
 }
 
 }  // namespace

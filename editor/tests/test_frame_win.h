@@ -27,8 +27,17 @@ inline void pump_messages() {
   }
 }
 
+// The MDI client of a test frame, made by the frame procedure at WM_CREATE.
+inline HWND create_mdi_client(HWND frame) {
+  CLIENTCREATESTRUCT ccs{};
+  ccs.idFirstChild = 1000;
+  return CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
+                         0, 0, 0, 0, frame, nullptr, GetModuleHandleA(nullptr), &ccs);
+}
+
 // Registers the frame class (with `frame_proc`) and the diagram-window class, then creates
-// and shows a 640 x 480 frame with the menu. The frame procedure makes the MDI client.
+// and shows a 640 x 480 frame with the menu. The frame procedure makes the MDI client
+// (create_mdi_client).
 inline HWND create_test_frame(WNDPROC frame_proc, const char* frame_class, const char* child_class,
                               const char* title, HMENU menu) {
   HINSTANCE instance = GetModuleHandleA(nullptr);

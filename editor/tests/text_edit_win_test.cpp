@@ -713,10 +713,10 @@ TEST_F(EditorWindowTest, CapitalizeOfTheSingleLineEditorStartsAsTheSetting) {
 BOOL CALLBACK note_and_cancel_dialog(HWND window, LPARAM shown) {
   char cls[32] = "";
   GetClassNameA(window, cls, sizeof cls);
-  if (std::strcmp(cls, "#32770") == 0) {
-    *reinterpret_cast<std::atomic<bool>*>(shown) = true;
-    PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-  }
+  if (std::strcmp(cls, "#32770") != 0) return TRUE;
+  // A dialog that ends while it starts is never shown; one the user could see counts.
+  if (IsWindowVisible(window)) *reinterpret_cast<std::atomic<bool>*>(shown) = true;
+  PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
   return TRUE;
 }
 

@@ -43,11 +43,7 @@ LRESULT CALLBACK test_frame_proc(HWND window, UINT message, WPARAM wparam, LPARA
   if (message == WM_CHAR) return frame_char_answer;
   if (message == WM_COMMAND) frame_commands.push_back(LOWORD(wparam));
   if (message == WM_CREATE) {
-    CLIENTCREATESTRUCT ccs{};
-    ccs.idFirstChild = 1000;
-    test_mdi_client = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE |
-                                      WS_VSCROLL | WS_HSCROLL, 0, 0, 0, 0, window, nullptr,
-                                      GetModuleHandleA(nullptr), &ccs);
+    test_mdi_client = test::create_mdi_client(window);
     return 0;
   }
   return DefFrameProcA(window, test_mdi_client, message, wparam, lparam);
