@@ -1,0 +1,138 @@
+// Find: matching of construct texts, the scan of segment records on file, the walk over the
+// diagram that finds the next hit, and the state of the search dialog as a plain record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/model/construct.h"
+#include "editor/search_state.h"
+#include "editor/view.h"
+
+namespace zent {
+
+// The running search. The working view is a private copy of the window's record through
+// which the walk moves from segment to segment; a hit is stored in its `search_hit`,
+// `search_hit_offset`, `anchor` and `caret`.
+struct SearchWalk {
+  ViewWindow* working_view;
+  std::int16_t start_reached;        // set when the walk meets the start construct
+  std::int16_t end_reached;          // set after the end construct has been walked
+  std::int16_t replace_enabled;      // state of button 3 of the Replace bar
+  std::int16_t replace_all_enabled;  // state of button 5 of the Replace bar
+  std::int16_t replace_all_mode;     // 1 while Replace all runs
+  Construct* scope;                  // the segment whose subtree is walked
+  Construct* start_segment;          // the segment that holds the start
+  Construct* start_construct;        // nothing is compared before it
+  Construct* end_construct;          // null: to the end of the scope
+  std::int32_t replacement_count;    // replacements made by the last Replace all
+  // Set when a segment body could not be loaded during the walk: the search ends as
+  // finding nothing, and the command says nothing about the text not being found.
+  std::int16_t load_failed;
+};
+
+// The walk of the running search.
+extern SearchWalk search_walk;
+// A copy of the window's record taken when a first hit has been found, kept while the bar is
+// open; showing a hit takes the window origin from it and then updates it. Null otherwise.
+extern ViewWindow* search_previous_view;
+
+// --- Matching (case as `search_state` says; without a state case is ignored) ---------------
+
+// 1 when the two bytes are equal; otherwise 0 when match case is set; otherwise 1 exactly
+// when the smaller lies in 0x41-0x5A or 0xC0-0xDE and the larger is 0x20 above it.
+int chars_match(unsigned char x, unsigned char y);
+// The same with the case rule given (the replacement code passes the state's flag).
+int chars_match_case(unsigned char x, unsigned char y, bool match_case);
+
+// The first place in the NUL-terminated text where the whole search text matches; null when
+// none, for null arguments and for an empty search text.
+const char* find_in_text(const char* text, const char* search);
+// The same over `count` bytes that need not end with a NUL: a comparison ends at a NUL byte
+// of the buffer and never reads at or past buffer + count, so a match must lie wholly inside
+// the bytes given.
+const char* find_in_buffer(const char* buffer, const char* search, std::size_t count);
+// Number of matches of `search` in the text, each next search starting behind the previous
+// match (matches do not overlap). 0 for null or an empty search text.
+std::int32_t count_matches(const char* text, const char* search);
+
+// Offset of the first match at or after `offset` in the construct's own text, or -1 (null
+// construct, no text, offset outside the text, no match). Composed texts never match in this
+// edition.
+int search_construct_text(const Construct* construct, int offset);
+
+// --- The record scan of segments whose body lies on file -------------------------------------
+
+// Size of the window in which records are scanned.
+constexpr std::size_t kSearchScanWindow = 4096;
+
+// 1 when the body must be walked: it is in memory, or its stored record may contain the
+// search text (`search_length` bytes of `search_state`'s text), or the record cannot be read
+// in full (a short read, a record longer than the file): the load then reports the error.
+// 0 for null, a non-segment, a segment without record, or when no match can lie in the
+// record. A segment file that cannot be opened answers 1 for a body on file, so that the
+// load reports it instead of the segment being skipped silently.
+int search_segment_source(Construct* segment, int search_length);
+
+// What the scans of one run have cost (the benchmark and the tests read them).
+struct SearchScanCounters {
+  std::uint64_t bytes_scanned;    // bytes read from segment records
+  std::uint64_t records_scanned;  // records looked at on file
+  std::uint64_t bodies_loaded;    // bodies the walk made resident
+};
+extern SearchScanCounters search_scan_counters;
+void reset_search_scan_counters();
+
+// --- The walk --------------------------------------------------------------------------------
+
+// The walk over `list` from its head, depth first: a construct's own text, then its child
+// lists, then its next sibling; nothing is compared before the start construct and nothing
+// after the end construct. 1 when a hit was found (stored in the working view).
+int walk_search(Construct* list, SearchWalk* walk);
+// Starts a walk at the scope: 1 with the hit selected in the working view (anchor and caret
+// around it, the Replace bar's button states set when replacing), 0 when none is left (the
+// working view's hit cleared).
+int find_next_match(SearchWalk* walk);
+
+// Sets scope, start segment, start and end construct of the walk for `area` from the view's
+// shown segment and selection (`root` the diagram root). Areas 1 and 4 start at the segment or
+// the root; 2, 3 and 5 start at the first selected construct; 3 ends at the last selected
+// one. With `continue_step` every area starts at the first selected construct, as F3 does.
+void set_search_area(SearchWalk* walk, const ViewWindow* view, Construct* root, int area,
+                     bool continue_step);
+
+// --- The search dialog's state --------------------------------------------------------------
+
+// Radio buttons of the areas, in the order of SearchArea 1..5.
+int search_area_radio(int area);
+// The area of a radio button; 0 for another id.
+int search_radio_area(int radio);
+
+// What the dialog shows and edits: a copy of `search_state` and of the capitalize flag,
+// stored only on OK.
+struct SearchDialogState {
+  SearchState state;
+  bool capitalize;
+  bool replace_checked;     // box 51
+  bool has_selection;       // something is selected: every area is offered
+  bool has_text_caret;      // radios 34 and 35 read "From Caret"
+};
+
+// Fills the dialog's record: the state copied, the selected text (when not confirmed) taken as
+// the search text, cut to 79 characters; with nothing selected an area other than 1 becomes
+// 4; areas 4 and 5 search lower segments; box 51 checked when `retain_replace` and replace.
+void init_search_dialog(SearchDialogState* dialog, const SearchState& state, bool capitalize,
+                        bool has_selection, bool has_text_caret, const char* selected_text,
+                        bool retain_replace);
+// A radio button was clicked: the area is taken; 33 and 35 check lower segments.
+void search_dialog_pick_area(SearchDialogState* dialog, int radio);
+// Box 52 was toggled: unchecked while area 4 or 5 is chosen switches to area 1.
+void search_dialog_toggle_lower(SearchDialogState* dialog);
+// OK may be pressed: the search text is not empty.
+bool search_dialog_can_confirm(const SearchDialogState& dialog);
+// OK: the texts (cut to 79 characters) and the checks go into `state`, text confirmed := 1,
+// and the capitalize flag into `*capitalize`. False (nothing stored) for an empty search text.
+bool apply_search_dialog(const SearchDialogState& dialog, const char* search_text,
+                         const char* replacement, SearchState* state, bool* capitalize);
+
+}  // namespace zent
