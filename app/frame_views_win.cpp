@@ -25,6 +25,7 @@
 #include "editor/mouse_modes.h"
 #include "editor/undo.h"
 #include "editor/selection.h"
+#include "editor/tool_windows.h"
 #include "editor/view.h"
 #include "editor/view_commands_win.h"
 #include "editor/view_host.h"
@@ -96,6 +97,17 @@ void install_menu_state_sources() {
   set_command_built_filter(is_command_built);
 }
 
+WindowRef registered_tool_window(int which) {
+  return which >= 0 && which < TOOL_WINDOW_COUNT ? tool_window_of(static_cast<ToolWindow>(which))
+                                                 : nullptr;
+}
+
+// The tool windows follow the diagram, and the page count with them.
+void invalidate_tool_windows(Construct* root) {
+  refresh_tool_windows(root);
+  update_page_count_pane();
+}
+
 }  // namespace
 
 bool register_diagram_window_class(HINSTANCE instance) {
@@ -113,6 +125,8 @@ void install_diagram_windows(HWND frame_handle) {
   host.diagram_window_shown = note_window_shown;
   host.current_command = running_command;
   host.update_command_states = command_states_hook;
+  host.tool_window = registered_tool_window;
+  host.invalidate_tool_windows = invalidate_tool_windows;
   set_view_host(host);
   install_edit_commands();
   install_view_commands();

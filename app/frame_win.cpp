@@ -39,6 +39,7 @@
 #include "editor/text_edit.h"
 #include "editor/view.h"
 #include "editor/view_commands.h"
+#include "editor/tool_windows.h"
 #include "render/fonts.h"
 #include "render/representation_dialog_win.h"
 
@@ -671,6 +672,8 @@ int run_message_loop() {
       continue;
     if (translate_tool_hot_key(&msg, result_file_window(), result_window_hot_key, CMD_RESULT_FILE))
       continue;
+    if (HWND dialog = static_cast<HWND>(active_modeless_dialog()))
+      if (IsWindow(dialog) && IsDialogMessageA(dialog, &msg)) continue;
     if (mdi_client_window && TranslateMDISysAccel(mdi_client_window, &msg)) continue;
     if (!bypasses_accelerators(&msg) && frame_window &&
         TranslateAcceleratorA(frame_window, accelerator_table, &msg))
