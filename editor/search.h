@@ -94,12 +94,28 @@ int walk_search(Construct* list, SearchWalk* walk);
 // working view's hit cleared).
 int find_next_match(SearchWalk* walk);
 
-// Sets scope, start segment, start and end construct of the walk for `area` from the view's
-// shown segment and selection (`root` the diagram root). Areas 1 and 4 start at the segment or
-// the root; 2, 3 and 5 start at the first selected construct; 3 ends at the last selected
-// one. With `continue_step` every area starts at the first selected construct, as F3 does.
-void set_search_area(SearchWalk* walk, const ViewWindow* view, Construct* root, int area,
-                     bool continue_step);
+// The steps of the walk at a segment other than the scope, shared with Replace all. Entering:
+// 1 when its body is to be walked (the working view then shows it, its body resident), 0 when
+// it is skipped, -1 when its body could not be loaded (the walk then ends as failed). A
+// segment on the way to the shown segment is always entered (the start lies inside), others
+// only when lower segments are searched, the start has been reached and their stored record
+// may hold the search text.
+int search_enter_segment(Construct* segment, SearchWalk* walk);
+// Leaving an entered segment: the working view goes up one level unless it shows the scope,
+// giving up a clean body that no window shows.
+void search_leave_segment(SearchWalk* walk);
+
+// The walk's scope, start segment, start and end construct for dialog 563's area (OK), from
+// the view's shown segment and selection (`root` the diagram root). The hit offset becomes 0,
+// or for areas 2 and 5 the text caret's offset in the first selected construct.
+void set_search_area(SearchWalk* walk, ViewWindow* view, Construct* root, int area);
+// The same for Continue search with the stored area: the start is the first selected
+// construct, from the caret when the hit offset is 0. 0 when nothing is selected.
+int set_continue_area(SearchWalk* walk, ViewWindow* view, Construct* root, int area);
+
+// The text of the view's text selection (between anchor and caret), cut to size - 1
+// characters; empty without one. Returns the buffer.
+char* selected_search_text(const ViewWindow* view, char* buffer, std::size_t size);
 
 // --- The search dialog's state --------------------------------------------------------------
 
@@ -111,11 +127,10 @@ int search_radio_area(int radio);
 // What the dialog shows and edits: a copy of `search_state` and of the capitalize flag,
 // stored only on OK.
 struct SearchDialogState {
-  SearchState state;
-  bool capitalize;
-  bool replace_checked;     // box 51
-  bool has_selection;       // something is selected: every area is offered
-  bool has_text_caret;      // radios 34 and 35 read "From Caret"
+  SearchState state;    // its replace flag is box 51, lower segments 52, match case 53
+  bool capitalize;      // box 54
+  bool has_selection;   // something is selected: every area is offered
+  bool has_text_caret;  // radios 34 and 35 read "From Caret"
 };
 
 // Fills the dialog's record: the state copied, the selected text (when not confirmed) taken as
@@ -128,11 +143,35 @@ void init_search_dialog(SearchDialogState* dialog, const SearchState& state, boo
 void search_dialog_pick_area(SearchDialogState* dialog, int radio);
 // Box 52 was toggled: unchecked while area 4 or 5 is chosen switches to area 1.
 void search_dialog_toggle_lower(SearchDialogState* dialog);
-// OK may be pressed: the search text is not empty.
-bool search_dialog_can_confirm(const SearchDialogState& dialog);
-// OK: the texts (cut to 79 characters) and the checks go into `state`, text confirmed := 1,
-// and the capitalize flag into `*capitalize`. False (nothing stored) for an empty search text.
-bool apply_search_dialog(const SearchDialogState& dialog, const char* search_text,
-                         const char* replacement, SearchState* state, bool* capitalize);
+// OK: the record's texts (cut to 79 characters), area and checks go into `state`, text
+// confirmed := 1, and the capitalize flag into `*capitalize`. False (nothing stored) for an
+// empty search text.
+bool apply_search_dialog(const SearchDialogState& dialog, SearchState* state, bool* capitalize);
+
+// --- The commands, without the windows ---------------------------------------------------------
+
+// What the commands need of the windows. Every member may be null: no dialog (2330 then does
+// nothing), nothing shown, no bar, no menu update.
+struct SearchCommandHooks {
+  // Dialog 563 over the frame on `dialog` (filled by init_search_dialog); 1 after OK with the
+  // record's state holding what was typed, 0 for Cancel.
+  int (*run_dialog)(WindowRef frame, SearchDialogState* dialog) = nullptr;
+  // show_search_hit of the current window.
+  int (*show_hit)(WindowRef window) = nullptr;
+  // The confirmation bar (run_confirmation_bar).
+  int (*run_bar)(WindowRef frame) = nullptr;
+  void (*update_command_states)(WindowRef frame) = nullptr;
+  // Whether `RetainReplaceCheckboxState` is yes. Null: yes.
+  bool (*retain_replace)() = nullptr;
+};
+
+// Search/Replace (2330) and Continue search (2335) on `current_view`: the area from the
+// dialog or the stored state, the first hit shown and the bar run until it ends; nothing
+// found: message 20404 (not when a body could not be loaded: its load reported that). The
+// search text is put back when the dialog is cancelled or leaves it empty. Returns 1.
+int run_search_command(WindowRef frame, unsigned command, const SearchCommandHooks& hooks);
+
+// The message of a search that finds nothing.
+constexpr std::uint16_t kSearchNotFoundMessage = 20404;  // "Search text not found."
 
 }  // namespace zent
