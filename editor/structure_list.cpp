@@ -1,0 +1,401 @@
+// The Structure list's rows: texts, the refill, the construct of a row, opening and printing.
+#include "editor/structure_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/formats/segment_bodies.h"
+#include "core/platform/texts.h"
+#include "core/settings/settings.h"
+#include "core/source/source_scanner.h"
+#include "editor/edit_commands.h"
+#include "editor/mouse_modes.h"
+#include "editor/selection.h"
+#include "editor/undo.h"
+#include "editor/view_commands.h"
+#include "render/keywords.h"
+
+namespace zent {
+
+namespace {
+
+constexpr unsigned kTopSegmentText = 26;     // "Top"
+constexpr unsigned kHeaderLeftText = 71;     // page header, left part
+constexpr unsigned kHeaderRightText = 72;    // its right part
+constexpr unsigned kPrintTitleText = 73;     // "Structure - "
+constexpr std::size_t kHeaderTemplateLength = 255;
+
+ListPrintEngine g_engine;
+
+// Appends at most what still fits a row.
+void append_bounded(std::string* row, const std::string& part) {
+  if (row->size() >= kStructureRowLength) return;
+  row->append(part, 0, kStructureRowLength - row->size());
+}
+
+void copy_row(const std::string& row, char* buffer) {
+  const std::size_t n = std::min(row.size(), kStructureRowLength);
+  std::memcpy(buffer, row.data(), n);
+  buffer[n] = '\0';
+}
+
+// The header text of a class or function: its first header element's text with every line
+// break made one blank, or the placeholder's "<...>" form when it has none.
+std::string header_text(const Construct* c) {
+  const Construct* header = get_child(c, ROLE_HEADER);
+  const char* text = header && header->kind == KIND_STATEMENT ? get_construct_text(header) : nullptr;
+  if (!text || !*text) return header ? placeholder_text(header, 0) : std::string();
+  std::string out;
+  // A header longer than a row shows only its start.
+  for (const char* p = text; *p && out.size() < kStructureRowLength; ++p) {
+    if (p[0] == '\r' && p[1] == '\n') {
+      out += ' ';
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+using NameFinder = std::size_t (*)(const char*, std::size_t*);
+
+// The part of `text` that the finder names into `part`; false when it finds nothing.
+bool find_part(const std::string& text, NameFinder finder, std::string* part) {
+  std::size_t offset = 0;
+  const std::size_t length = text.empty() ? 0 : finder(text.c_str(), &offset);
+  if (length == 0 || offset + length > text.size()) return false;
+  *part = text.substr(offset, length);
+  return true;
+}
+
+// The name the finder finds, or the whole text when it finds none.
+std::string found_part(const std::string& text, NameFinder finder) {
+  std::string part;
+  return find_part(text, finder, &part) ? part : text;
+}
+
+std::string class_name(const Construct* c) { return found_part(header_text(c), find_class_name); }
+
+// The enclosing classes' names, outermost first, each followed by "::"; three or more show
+// the outermost, "::...::" and the innermost.
+std::string enclosing_class_prefix(const Construct* c) {
+  std::vector<const Construct*> classes;  // innermost first
+  for (const Construct* owner = get_owner(c, nullptr); owner; owner = get_owner(owner, nullptr))
+    if (owner->kind == KIND_CLASS) classes.push_back(owner);
+  if (classes.empty()) return std::string();
+  if (classes.size() == 1) return class_name(classes[0]) + "::";
+  if (classes.size() == 2) return class_name(classes[1]) + "::" + class_name(classes[0]) + "::";
+  return class_name(classes.back()) + "::...::" + class_name(classes.front()) + "::";
+}
+
+std::string segment_row(const Construct* segment) {
+  if (!get_enclosing_segment(segment)) return text(kTopSegmentText);
+  char number[kSegmentNameSize];
+  std::string row = format_segment_number(number, segment);
+  row += ' ';
+  const Construct* title = get_child(segment, ROLE_HEADER);
+  const char* title_text = title ? get_construct_text(title) : nullptr;
+  if (title_text) {
+    const std::size_t line = std::strcspn(title_text, "\r\n");
+    append_bounded(&row, std::string(title_text, line));
+  }
+  return row;
+}
+
+// The walk of the refill: constructs in list order, depth first, child lists in the kind's
+// order, segment bodies through their skeletons. `visit` is called for each listed
+// construct and answers false to stop the walk.
+template <typename Visit>
+bool walk_listed(Construct* list, std::uint16_t kind, Visit& visit);
+
+template <typename Visit>
+bool walk_construct(Construct* c, std::uint16_t kind, Visit& visit) {
+  if (c->kind == KIND_SEGMENT) {
+    // A segment whose skeleton cannot be read is left out with everything inside it.
+    if (!load_segment_skeleton(c)) return true;
+    if (kind == KIND_SEGMENT && !visit(c)) return false;
+    return walk_listed(segment_body(c), kind, visit);
+  }
+  if (c->kind == kind && !visit(c)) return false;
+  bool go_on = true;
+  for_each_child_list(1, c, [&](Construct* child) {
+    go_on = walk_listed(child, kind, visit);
+    return go_on ? 0 : 1;
+  });
+  return go_on;
+}
+
+template <typename Visit>
+bool walk_listed(Construct* list, std::uint16_t kind, Visit& visit) {
+  for (Construct* c = list; c; c = c->next)
+    if (!walk_construct(c, kind, visit)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::uint16_t levellist_kind(int type) {
+  switch (type) {
+    case LEVELLIST_CLASSES:
+      return KIND_CLASS;
+    case LEVELLIST_FUNCTIONS:
+      return KIND_FUNCTION;
+    default:
+      return KIND_SEGMENT;
+  }
+}
+
+bool levellist_type_text(int type, bool java_mode, char* buffer, std::size_t size) {
+  if (!buffer || size == 0) return false;
+  buffer[0] = '\0';
+  if (type < 0 || type >= kMaxLevellistTypes) return false;
+  std::string t = text(kFirstLevellistTypeText + static_cast<unsigned>(type));
+  if (t.empty()) return false;
+  if (!java_mode) t = t.substr(0, t.find('/'));
+  const std::size_t n = std::min(t.size(), size - 1);
+  std::memcpy(buffer, t.data(), n);
+  buffer[n] = '\0';
+  return true;
+}
+
+char* format_structure_row(const Construct* c, char* buffer) {
+  if (!buffer) return buffer;
+  buffer[0] = '\0';
+  if (!c) return buffer;
+  std::string row;
+  switch (c->kind) {
+    case KIND_SEGMENT:
+      row = segment_row(c);
+      break;
+    case KIND_CLASS: {
+      const std::string header = header_text(c);
+      std::string name, keyword;
+      row = enclosing_class_prefix(c);
+      if (find_part(header, find_class_name, &name)) {
+        find_part(header, find_class_keyword, &keyword);
+        append_bounded(&row, keyword.empty() ? name : keyword + " " + name);
+      } else {
+        append_bounded(&row, header);
+      }
+      break;
+    }
+    case KIND_FUNCTION:
+      row = enclosing_class_prefix(c);
+      append_bounded(&row, found_part(header_text(c), find_function_name));
+      break;
+    default:
+      break;
+  }
+  copy_row(row, buffer);
+  return buffer;
+}
+
+StructureRefill refill_structure_rows(StructureRows* rows, Construct* root, std::uint16_t kind,
+                                      const ViewWindow* view, bool incremental) {
+  StructureRefill result;
+  if (!rows) return result;
+  rows->set_redraw(false);
+  const Construct* selected = view && view->selection_first &&
+                                      view->selection_first == view->selection_last
+                                  ? view->selection_first
+                                  : nullptr;
+  const Construct* nearest = view && view->selection_first && kind != KIND_SEGMENT
+                                 ? find_owner_of_kind(view->selection_first, kind)
+                                 : nullptr;
+  const Construct* shown = view ? view->shown_segment : nullptr;
+  int counter = 0;
+  char row[kStructureRowSize];
+  char old[kStructureRowSize];
+  auto visit = [&](Construct* c) {
+    if (!incremental) {
+      format_structure_row(c, row);
+      if (counter < rows->count()) {
+        rows->text(counter, old, sizeof old);
+        if (std::strcmp(old, row) != 0) {
+          rows->delete_from(counter);
+          rows->append(row);
+          result.changed = true;
+        }
+      } else {
+        rows->append(row);
+        result.changed = true;
+      }
+    }
+    const bool is_selected = kind == KIND_SEGMENT ? c == shown : (c == selected || c == nearest);
+    if (is_selected) result.select_row = counter;
+    ++counter;
+    return true;
+  };
+  if (root) walk_construct(root, kind, visit);
+  if (counter < rows->count()) {
+    rows->delete_from(counter);
+    result.changed = true;
+  }
+  result.counted = counter;
+  rows->set_redraw(true);
+  if (rows->current() != result.select_row || result.changed) {
+    rows->set_current(result.select_row);
+    result.selection_moved = true;
+  }
+  return result;
+}
+
+Construct* find_listed_construct(Construct* root, std::uint16_t kind, int index) {
+  if (!root || index < 0) return nullptr;
+  Construct* found = nullptr;
+  int counter = 0;
+  auto visit = [&](Construct* c) {
+    if (counter++ == index) {
+      found = c;
+      return false;
+    }
+    return true;
+  };
+  walk_construct(root, kind, visit);
+  return found;
+}
+
+namespace {
+
+// The dotted number of a segment row: its text up to the first blank.
+std::string row_segment_number(const char* row_text) {
+  std::string number = row_text ? row_text : "";
+  return number.substr(0, number.find(' '));
+}
+
+ViewWindow* copy_of(const ViewWindow* view) { return new_view(view ? view->window : nullptr, view); }
+
+void free_copy(ViewWindow* copy) {
+  if (!copy) return;
+  copy->window = nullptr;  // the window belongs to the original record
+  free_view(copy);
+}
+
+// The current window takes the working record's segment. While a Move waits for its place
+// the change is part of the Move's group: its old segment counts as modified, the
+// selection is cleared and the new segment recorded, so that Undo shows the old one again.
+void show_in_current_view(ViewWindow* working) {
+  ViewWindow* view = current_view;
+  Construct* old_segment = view->shown_segment;
+  UndoGroup* group = running_undo_group();
+  const bool inserting = current_mouse_mode == MOUSE_MODE_INSERTION_POINT && group;
+  if (inserting && group->command == kMoveCommandId) {
+    mark_segments_modified(old_segment, true);
+    clear_selection_undoable(view);
+    record_shown_segment(view, old_segment, working->shown_segment);
+    refresh_view(view->window, view, REFRESH_UNDOABLE);
+  }
+  if (inserting) group->segment = working->shown_segment;
+  copy_view_state(view, working);
+}
+
+}  // namespace
+
+bool structure_row_is_shown(const char* row_text, std::uint16_t kind, const ViewWindow* view) {
+  if (kind != KIND_SEGMENT || !row_text || !view || !view->shown_segment) return false;
+  char shown[kStructureRowSize];
+  format_structure_row(view->shown_segment, shown);
+  return row_segment_number(shown) == row_segment_number(row_text);
+}
+
+int open_structure_list_item(WindowRef frame, const char* row_text, int row, std::uint16_t kind,
+                             bool allow_new_window) {
+  const EditCommandPlatform& platform = edit_command_platform();
+  if (platform.end_inplace_edit && !platform.end_inplace_edit()) return 0;
+  Construct* root = diagram_root();
+  if (!root || !current_view) return 0;
+  if (platform.show_cursor) platform.show_cursor(EditCursor::busy, nullptr);
+  std::string dotted;
+  bool found = true;
+  if (kind == KIND_SEGMENT) {
+    dotted = row_segment_number(row_text);
+  } else {
+    Construct* listed = find_listed_construct(root, kind, row);
+    char number[kSegmentNameSize] = "";
+    if (listed) format_segment_number(number, get_enclosing_segment(listed));
+    dotted = number;
+    found = listed != nullptr;
+  }
+  int done = 0;
+  ViewWindow* working = found ? copy_of(current_view) : nullptr;
+  if (working) {
+    view_top_segment(working, root, 0);
+    if (working->shown_segment == root && locate_segment_by_number(working, dotted.c_str())) {
+      ViewWindow* previous = copy_of(current_view);
+      ViewWindow* target = nullptr;
+      if (allow_new_window && use_separate_window_for_segments() && platform.open_new_view)
+        target = platform.open_new_view(working);
+      if (!target) {
+        show_in_current_view(working);
+        target = current_view;
+      }
+      if (kind != KIND_SEGMENT) {
+        // Loading the segment on the way replaced its skeleton: the construct is found
+        // again in the tree as it is now.
+        if (Construct* listed = find_listed_construct(root, kind, row)) {
+          set_view_selection(target, listed, listed);
+          target->anchor = target->caret = kNoTextPosition;
+        }
+      }
+      refresh_view_after_jump(frame, target, previous);
+      free_copy(previous);
+      done = 1;
+    }
+    free_copy(working);
+  }
+  discard_clean_segments(root);
+  if (platform.show_cursor) platform.show_cursor(EditCursor::arrow, nullptr);
+  return done;
+}
+
+// --- Printing ------------------------------------------------------------------------------
+
+void set_list_print_engine(const ListPrintEngine& engine) { g_engine = engine; }
+
+bool list_print_engine_ready() {
+  const ListPrintEngine& e = g_engine;
+  return e.set_page_header && e.begin_list_print && e.set_page_counter && e.print_list_title &&
+         e.print_wrapped_text && e.list_new_line && e.end_list_print && e.text_width &&
+         e.text_left && e.text_right && e.average_char_width;
+}
+
+int print_structure_list_rows(WindowRef owner, const StructureRows* rows, bool with_header,
+                              unsigned start_page, int type) {
+  if (!rows || rows->count() == 0 || !list_print_engine_ready()) return 0;
+  const ListPrintEngine& e = g_engine;
+  if (with_header) {
+    std::string header = text(kHeaderLeftText) + text(kHeaderRightText);
+    if (header.size() > kHeaderTemplateLength) header.resize(kHeaderTemplateLength);
+    e.set_page_header(true, header.c_str());
+  } else {
+    e.set_page_header(false, "");
+  }
+  if (!e.begin_list_print(owner)) return 0;
+  char type_text[kStructureRowSize];
+  levellist_type_text(type, settings.java_mode != 0, type_text, sizeof type_text);
+  const std::string title = text(kPrintTitleText) + type_text;
+  bool ok = title.empty() || e.print_list_title(title.c_str());
+  e.set_page_counter(start_page);
+  const int left = e.text_left();
+  const int half_width = std::max(0, (e.text_right() - left) / 2);
+  const bool segments = levellist_kind(type) == KIND_SEGMENT;
+  char row[kStructureRowSize];
+  for (int i = 0; ok && i < rows->count(); ++i) {
+    rows->text(i, row, sizeof row);
+    int indent = 4 * e.average_char_width();
+    if (segments) {
+      const char* blank = std::strchr(row, ' ');
+      const std::size_t n = blank ? static_cast<std::size_t>(blank - row) + 1 : std::strlen(row);
+      indent = e.text_width(row, n);
+    }
+    indent = std::min(indent, half_width);
+    ok = e.print_wrapped_text(row, left, indent) && e.list_new_line();
+  }
+  const int ended = e.end_list_print();
+  return ok && ended ? 1 : 0;
+}
+
+}  // namespace zent
