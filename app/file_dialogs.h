@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace zent {
 
@@ -148,9 +149,9 @@ bool is_path_too_long(const char* name);
 
 // What the Open dialog shows of a selected file.
 struct FilePreview {
-  char short_info[4096];        // empty when none (cut to the buffer)
-  char last_modification[128];  // empty when none
-  bool writable;
+  std::string short_info;         // empty when none
+  std::string last_modification;  // empty when none
+  bool writable = true;
 };
 
 // Reads only the headers of `path`: a binary diagram's short information and last

@@ -24,11 +24,6 @@ void copy_text(char* out, int size, const std::string& s) {
   out[n] = '\0';
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = ansi_upper_char(c);
-  return s;
-}
-
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // Where the directory of a path ends: at its last separator, which is kept only when it
@@ -190,28 +185,6 @@ int apply_source_attributes(const SourceAttributes& typed, bool java_mode, std::
                  (file_paths && std::strcmp(save_pattern_before, file_paths->save_pattern) != 0);
   if (changed) settings.settings_changed = 1;
   return changed ? 1 : 0;
-}
-
-// --- Extensions ------------------------------------------------------------------------------
-
-int is_allowed_extension(const char* name, int show_message) {
-  if (!name) return 1;
-  if (std::strpbrk(name, "*?")) return 1;
-  const char* dot = std::strchr(name, '.');
-  if (!dot) return 1;
-  const std::string ext = upper(dot);
-  const std::string clean_copy =
-      "." + text(settings.java_mode ? IDS_JAVA_CLEAN_COPY_EXTENSION : IDS_CLEAN_COPY_EXTENSION);
-  const std::string refused[] = {
-      text(IDS_ERROR_FILE_EXTENSION), text(IDS_PROGRAM_EXTENSION), text(IDS_LIBRARY_EXTENSION),
-      text(IDS_JOB_FILE_EXTENSION),   text(IDS_JOB_ERROR_EXTENSION), clean_copy,
-  };
-  for (const std::string& r : refused) {
-    if (r.size() < 2 || ext != upper(r)) continue;
-    if (show_message) message_box(IDS_MSG_EXTENSION_NOT_ALLOWED, BOX_OK, 0, ext.c_str() + 1);
-    return 0;
-  }
-  return 1;
 }
 
 }  // namespace zent

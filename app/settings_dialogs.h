@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+// is_allowed_extension, which the default extension must pass, is one of the file dialogs' rules.
+#include "app/file_dialogs.h"
+
 namespace zent {
 
 // --- Save settings (dialog 559) -----------------------------------------------------------
@@ -99,14 +102,6 @@ SourceAttributesCheck check_source_attributes(const SourceAttributes& typed, boo
 // `settings_changed` and returns 1 when anything differs from before; 0 otherwise.
 int apply_source_attributes(const SourceAttributes& typed, bool java_mode,
                             std::uint16_t indent, const char* extension);
-
-// --- Extensions that a saved or default file may not have -------------------------------------
-
-// The name's extension is the text from its first '.'. Refused (0) are ".ERR", ".EXE",
-// ".DLL", ".JOB", ".JER" and "." with the clean-copy extension, in any case; a name with
-// '*' or '?' always passes. A refused name with `show_message` shows message 20038 naming
-// the extension without its dot.
-int is_allowed_extension(const char* name, int show_message);
 
 // --- What the dialogs change elsewhere ------------------------------------------------------
 

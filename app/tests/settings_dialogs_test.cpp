@@ -273,7 +273,7 @@ TEST(AllowedExtensions, ForbiddenExtensionsAreRefusedInAnyCase) {
       {"A.CPP", false, 1},   {"A.err", false, 0},  {"X.Exe", false, 0}, {"lib.dll", false, 0},
       {"j.job", false, 0},   {"j.JER", false, 0},  {"c.ccp", false, 0}, {"c.jcp", false, 1},
       {"c.jcp", true, 0},    {"c.ccp", true, 1},   {"*.EXE", false, 1}, {"A?.DLL", false, 1},
-      {"NAME", false, 1},    {"A.B.EXE", false, 1},  // the extension runs from the first '.'
+      {"NAME", false, 1},    {"A.B.EXE", false, 0},  // the last extension counts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
