@@ -63,8 +63,10 @@ BarButtonState button_state(HWND bar, int id) {
 
 void init_bar(HWND bar) {
   g_open.bar = bar;
-  HWND owner = g_open.owner ? g_open.owner : GetParent(bar);
-  g_open.owner = owner;
+  // The bar's parent is the window it was opened for.
+  HWND owner = GetParent(bar);
+  if (owner) g_open.owner = owner;
+  owner = g_open.owner;
   const Rect bar_rect = rect_of(bar);
   const Rect owner_rect = owner ? rect_of(owner) : Rect{0, 0, 0, 0};
   BarScreenProbe probe;
