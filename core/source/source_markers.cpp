@@ -298,7 +298,8 @@ void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uin
       case CODE:
         if (c == '/' && (d == '*' || d == '/')) {
           state = d == '*' ? BLOCK : LINE;
-          (*flags)[i] = (*flags)[i + 1] = LITERAL_COMMENT;
+          (*flags)[i] = (*flags)[i + 1] =
+              d == '*' ? LITERAL_COMMENT : LITERAL_COMMENT | LITERAL_LINE_COMMENT;
           ++i;
         } else if (c == '"' && java && opens_text_block(t, i, n)) {
           state = TEXT_BLOCK;
@@ -326,7 +327,7 @@ void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uin
         if (c == '\r' || c == '\n')
           state = CODE;
         else
-          (*flags)[i] = LITERAL_COMMENT;
+          (*flags)[i] = LITERAL_COMMENT | LITERAL_LINE_COMMENT;
         break;
       case STRING:
       case CHAR:
@@ -413,9 +414,14 @@ DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
         l.kind = conditional_kind(t + q, t + content_end);
       }
     }
-    // A directive goes on over a backslash line end and over a comment begun in it.
-    continued = l.directive && ((content_end > p && t[content_end - 1] == '\\') ||
-                                (content_end < n && (flags[content_end] & LITERAL_COMMENT)));
+    // A directive goes on over a backslash line end, over a block comment begun in it and
+    // over a Java text block begun in it (the scanner reads the block whole, as in code).
+    // A backslash that ends a line comment is the comment's: the scanner ends the comment,
+    // and the directive, at the line end.
+    const bool backslash = content_end > p && t[content_end - 1] == '\\' &&
+                           !(flags[content_end - 1] & LITERAL_LINE_COMMENT);
+    continued = l.directive && (backslash || (content_end < n && (flags[content_end] &
+                                                                  (LITERAL_COMMENT | LITERAL_TEXT_BLOCK))));
     lines.push_back(l);
     if (e >= n) break;
     p = e + 1;
@@ -491,6 +497,13 @@ std::string expand_tabs_outside_literals(const char* t, std::size_t n, bool java
     }
   }
   return out;
+}
+
+bool ends_in_line_continuation(const char* t, std::size_t n, bool java) {
+  if (!t || n == 0 || t[n - 1] != '\\') return false;
+  std::vector<std::uint8_t> flags;
+  scan_literals(t, n, java, &flags);
+  return !(flags[n - 1] & LITERAL_LINE_COMMENT);
 }
 
 std::size_t java_text_switch_end(const char* t, std::size_t i, std::size_t n, bool in_expression,

@@ -149,6 +149,7 @@ enum : std::uint8_t {
                            // before ends in a backslash inside the literal
   LITERAL_COMMENT = 4,     // part of a block or line comment, its delimiters included
   LITERAL_TEXT_BLOCK = 8,  // inside a Java text block (between its quotes)
+  LITERAL_LINE_COMMENT = 16,  // with LITERAL_COMMENT: the comment is a line comment
 };
 
 // Classifies the bytes of the first n bytes of `t` (which begins outside comments and
@@ -166,6 +167,11 @@ void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uin
 // counted from each line's start); a TAB inside a literal is kept and moves the column as
 // it would be shown.
 std::string expand_tabs_outside_literals(const char* t, std::size_t n, bool java);
+
+// Whether the last line of the n bytes of `t` goes on over its line end as the scanner
+// reads it: it ends in a backslash that no line comment holds (the scanner ends a line
+// comment at its line end, a backslash before it included).
+bool ends_in_line_continuation(const char* t, std::size_t n, bool java);
 
 // --- Conditional directives around the braces of a body -------------------------------------
 

@@ -517,9 +517,11 @@ void Parser::emit_statement_text(std::string text, std::uint32_t line) {
 
 // Appends `part` to the text as a line of its own. A text that ends in a backslash went
 // on over a line that held nothing and was cut from the end of its range: that line is put
-// back, or the part would read back as the rest of a directive.
-void append_line(std::string* text, const std::string& part) {
-  if (!text->empty()) *text += text->back() == '\\' ? "\r\n\r\n" : "\r\n";
+// back, or the part would read back as the rest of a directive. A backslash that ends a
+// line comment continues nothing, and no such line was there.
+void append_line(std::string* text, const std::string& part, bool java) {
+  if (!text->empty())
+    *text += ends_in_line_continuation(text->data(), text->size(), java) ? "\r\n\r\n" : "\r\n";
   *text += part;
 }
 
@@ -529,7 +531,7 @@ void Parser::add_text_range(std::uint32_t from, std::uint32_t to, std::string* t
   std::string part = sc_.construct_text(from, to);
   if (part.empty()) return;
   if (*first == npos) *first = first_nonspace(from, to);
-  append_line(text, part);
+  append_line(text, part, java_);
 }
 
 void Parser::flush_pending(std::uint32_t upto) {
@@ -868,7 +870,7 @@ bool Parser::list_marker(Context ctx, bool functions, bool members, bool* end_li
         carry_.clear();
         hoisted_brace_end_ = 0;
         const std::string raw = sc_.marker_text(t);
-        if (!raw.empty()) append_line(&text, raw);
+        if (!raw.empty()) append_line(&text, raw, java_);
         statement(text, first != npos ? sc_.line_of(first) : line_at(t.text_start, t.text_end));
         text_from_ = t.end;
         next();

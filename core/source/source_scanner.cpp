@@ -136,9 +136,14 @@ bool Scanner::load(TextStream* stream) {
     set_out_of_memory();
     return false;
   }
+  // The text ends at the first byte 0 or end-of-file character. Tabs are expanded in that
+  // text alone: a quote behind its end must not close a literal of the text, whose tabs
+  // would then be kept here and expanded once a save has cut the rest off.
+  const std::size_t stop = std::find_if(all.begin(), all.end(), [](char c) { return c == '\0' || c == '\x1A'; }) - all.begin();
+  const bool nul_before_end = stop < all.size() && all[stop] == '\0';
   std::string expanded;
   try {
-    expanded = expand_tabs_outside_literals(all.data(), all.size(), options_.java_mode);
+    expanded = expand_tabs_outside_literals(all.data(), stop, options_.java_mode);
   } catch (const std::bad_alloc&) {
     set_out_of_memory();
     return false;
@@ -147,12 +152,10 @@ bool Scanner::load(TextStream* stream) {
     set_out_of_memory();
     return false;
   }
-  all.assign(expanded.begin(), expanded.end());
-  if (!set_text(all.data(), all.size())) return false;
+  if (!set_text(expanded.data(), expanded.size())) return false;
   // The text ends at an end-of-file character; a byte 0 before it is not text. Reading
   // on as if the file ended there would let the next save drop everything behind it.
-  const std::size_t end = std::find(all.begin(), all.end(), '\x1A') - all.begin();
-  if (length_ < end) report(kNulByteMessage, line_of(length_), 0, true);
+  if (nul_before_end) report(kNulByteMessage, line_of(length_), 0, true);
   return true;
 }
 

@@ -721,7 +721,7 @@ bool write_body_list(Construct* list, int depth) {
   g.hoisted_length = skip;
   write_text_lines(lines.c_str(), indent_columns(b), false, true, false);
   // A directive continued onto the next line would take the "{" in: it gets an empty one.
-  if (ends_with_backslash(lines.c_str())) newline();
+  if (ends_in_line_continuation(lines.data(), lines.size(), g.java)) newline();
   newline();
   const bool ok = write_braced_list(list, depth);
   g.hoisted = nullptr;
@@ -778,7 +778,9 @@ void write_statement(Construct* c, int depth) {
   cut_trailing_blanks(text);
   element_at(c, element_line);
   write_text_lines(text, base, false, true, directives_in_place);
-  if (ends_with_backslash(text)) newline();
+  // A text that goes on over its last line end gets an empty line to go on over, which
+  // the reader cuts off again.
+  if (ends_in_line_continuation(text, std::strlen(text), g.java)) newline();
   if (mk && raw) {
     newline();
     put(marker_comment(raw_words, MARKER_RAW_END));

@@ -298,6 +298,7 @@ TEST(SourceMarkersTest, ConditionalDirectivesAroundABody) {
     const char* text;
     bool straddles, fixable;
     const char* hoisted;
+    bool java = false;
   } const cases[] = {
       {"x = 1;", false, false, ""},
       {"#ifdef A\r\nx = 1;\r\n#endif\r\ny;", false, false, ""},
@@ -313,10 +314,20 @@ TEST(SourceMarkersTest, ConditionalDirectivesAroundABody) {
       {"#error don't \\\r\n#endif\r\nx;", false, false, ""},
       {"#if\"/*\r\n*/\r\nx;", true, true, "#if\"/*\r\n*/"},
       {"#if A /* a\r\nb */\r\nx;", true, true, "#if A /* a\r\nb */"},
+      // A directive ends where the scanner ends it: a backslash ending a line comment is
+      // the comment's, one in a block comment or in the code goes on; in Java a text
+      // block begun in it runs over its lines.
+      {"#if//\\\r\n;", true, true, "#if//\\"},
+      {"#if A // note \\\r\nx;", true, true, "#if A // note \\", true},
+      {"#if A /* \\\r\n*/\r\nx;", true, true, "#if A /* \\\r\n*/"},
+      {"#if A \\\r\n&& B\r\nx;", true, true, "#if A \\\r\n&& B"},
+      {"#if\"\"\"\r\n\"\"\"\r\n;", true, true, "#if\"\"\"\r\n\"\"\"", true},
+      {"#if\"\"\"\r\n\"\"\"\r\n;", true, true, "#if\"\"\"", false},
+      {"#if \"\"\" \r\nA\r\n\"\"\" \r\n#endif\r\n;", false, false, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const DirectiveBalance b = conditional_balance(c.text, std::strlen(c.text), false);
+    const DirectiveBalance b = conditional_balance(c.text, std::strlen(c.text), c.java);
     EXPECT_EQ(b.straddles, c.straddles);
     EXPECT_EQ(b.fixable, c.fixable);
     if (b.fixable) {

@@ -83,6 +83,7 @@ struct TextCase {
   bool java;
   const char* text;
   bool refused = false;
+  const char* kept = nullptr;  // a text the first save must hold as it stood
 };
 
 class SourceTextRoundTripTest : public ::testing::TestWithParam<TextCase>, protected SourceFiles {
@@ -103,6 +104,9 @@ TEST_P(SourceTextRoundTripTest, SavesReadBackAndSaveAgainUnchanged) {
   }
   ASSERT_NE(first.root, nullptr) << read_file(dir_.path("text.ERR"));
   const std::string saved1 = save(first.root, dir_.path("save1.c"));
+  if (GetParam().kept) {
+    EXPECT_NE(saved1.find(GetParam().kept), std::string::npos) << saved1;
+  }
   tree::TreeGuard second(open(dir_.path("save1.c")));
   ASSERT_NE(second.root, nullptr) << read_file(dir_.path("save1.ERR")) << saved1;
   EXPECT_EQ(tree::describe(second.root), tree::describe(first.root));
@@ -171,7 +175,30 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"raw markers after a string in a return", false,
                  "int f(void)\n{\n  return \"{\"/* Zentavir <*//* Zentavir >*/;\n}\n", true},
         TextCase{"raw markers alone in a for header", false,
-                 "for (\n/* Zentavir < */\n  i = 0; i < \"}\"; ++i\n/* Zentavir > */) x();\n"}),
+                 "for (\n/* Zentavir < */\n  i = 0; i < \"}\"; ++i\n/* Zentavir > */) x();\n"},
+        // A backslash at the end of a line comment in a directive before a body ends the
+        // comment and the directive with the line: the body is the next line, not more of
+        // the directive (which made the next save add an empty block).
+        TextCase{"line comment with a backslash in a directive before a body", true, "if()\n#if//\\\r;"},
+        TextCase{"line comment with a backslash in a C directive before a body", false, "if ()\n#if//\\\n  ;\n"},
+        TextCase{"line comment with a backslash before a loop body", false, "while (x) // note \\\n  y();\n"},
+        TextCase{"noted directive before a loop body", false,
+                 "while (x)\n#if A // note \\\n  y();\n#endif\n", false, "#if A // note \\\r\n"},
+        // A Java text block begun in a directive before a body is part of the directive:
+        // the "{" goes behind its end, not into it.
+        TextCase{"text block in a directive before a body", true, "while()\n#if\"\"\"\r\"\"\"\n;"},
+        TextCase{"text block over lines in a directive before a loop body", true,
+                 "while (x)\n#if \"\"\"\n  A\n  \"\"\"\n  y();\n#endif\n"},
+        // The text ends at an end-of-file character: a quote behind it closes no literal,
+        // so a tab after an open quote is expanded on the first reading as on every later
+        // one, and a tab in a literal closed before it is kept.
+        TextCase{"tab after an open quote cut by end of file", false, "asm\"\t\xdc\x1a\""},
+        TextCase{"tab after an open quote of a directive cut by end of file", false,
+                 "x;\n#error \"a\tb\x1a\"", false, "#error \"a       b"},
+        TextCase{"tab in a literal closed before end of file", false, "s = \"a\tb\";\n\x1a\"", false,
+                 "s = \"a\tb\";"},
+        TextCase{"tab in a character literal closed before end of file", true, "c = '\t';\x1a'", false,
+                 "c = '\t';"}),
     [](const ::testing::TestParamInfo<TextCase>& info) {
       std::string name;
       for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

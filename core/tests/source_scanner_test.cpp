@@ -15,6 +15,7 @@
 #include "core/source/source_header.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/profile_support.h"
+#include "core/tests/stream_support.h"
 #include "core/formats/text_stream.h"
 
 namespace zent {
@@ -813,6 +814,37 @@ TEST(SourceScannerTest, TextEndsAtNulOrEndOfFileCharacter) {
   const char with_nul[] = "x\0y;";
   ASSERT_TRUE(s.set_text(with_nul, sizeof with_nul - 1));
   EXPECT_EQ(render(s), "x $");
+}
+
+// A text read from a stream ends at its first byte 0 or end-of-file character, and its tabs
+// are expanded as that text alone reads: a quote behind the end closes no literal of it. A
+// byte 0 before the end is an error; an end-of-file character is not.
+TEST(SourceScannerTest, TabsOfATextCutAtItsEndAreExpandedAsItReads) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+    unsigned errors;
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"open quote cut by end of file", "asm\"\t\xdc\x1a\""s, "asm\"    \xdc", 0},
+      {"open char quote cut by end of file", "c = '\t\x1a'"s, "c = '   ", 0},
+      {"open quote cut by a byte 0", "s(\"\t\0\""s, "s(\"     ", 1},
+      {"closed literal before end of file", "s(\"\t\");\x1a\""s, "s(\"\t\");", 0},
+      {"closed literal before a byte 0", "s(\"\t\");\0\"x"s, "s(\"\t\");", 1},
+      {"tab behind the end", "x;\x1a\"\t\""s, "x;", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ByteSource source(ByteVector(c.bytes.begin(), c.bytes.end()));
+    ASSERT_NE(source.stream, nullptr);
+    ASSERT_EQ(stream_set_flags(source.stream, STREAM_EXPAND_TABS | STREAM_NORMALIZE_LINE_ENDS), 0);
+    Scanner s(plain_options());
+    ASSERT_TRUE(s.load(source.stream));
+    EXPECT_EQ(std::string(s.data(), s.length()), c.text);
+    EXPECT_EQ(s.error_count(), c.errors);
+  }
 }
 
 
