@@ -10,7 +10,7 @@
 #include "editor/search_state.h"
 #include "editor/search_win.h"
 #include "editor/view.h"
-#include "editor/view_host.h"
+#include "render/representation_dialog_win.h"
 
 namespace zent {
 
@@ -138,15 +138,13 @@ void update_bar_buttons(HWND bar) {
 
 int run_confirmation_bar(HWND owner) {
   const bool replacing = search_state && search_state->replace;
-  HINSTANCE instance = static_cast<HINSTANCE>(view_host().instance);
-  if (!instance) instance = GetModuleHandleA(nullptr);
   const OpenBar outer = g_open;
   g_open = OpenBar{};
   g_open.owner = owner;
   g_open.filter = SetWindowsHookExA(WH_MSGFILTER, bar_key_filter, nullptr, GetCurrentThreadId());
+  // Through the help manager's wrapper, which keeps the tool windows disabled meanwhile.
   const INT_PTR result =
-      DialogBoxParamA(instance, MAKEINTRESOURCEA(replacing ? IDD_REPLACE_BAR : IDD_SEARCH_BAR),
-                      owner, ERSETZEN_PROC, 0);
+      run_render_dialog(owner, replacing ? IDD_REPLACE_BAR : IDD_SEARCH_BAR, ERSETZEN_PROC, 0, 0);
   if (g_open.filter) UnhookWindowsHookEx(g_open.filter);
   g_open = outer;
   return result != 0 ? 1 : 0;
