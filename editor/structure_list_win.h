@@ -26,6 +26,10 @@ void refresh_structure_list(HWND dialog, Construct* root, bool incremental);
 // selection (an incremental refill). Nothing while the list is closed or lists segments.
 void refresh_structure_list_selection();
 
+// Prints the rows of the open list (the Print command's area "structure list"): nothing
+// while it is closed or empty, or while no list printer is installed. 1 when printed.
+int print_structure_list(HWND owner, bool with_header, unsigned start_page);
+
 }  // namespace zent
 
 extern "C" {

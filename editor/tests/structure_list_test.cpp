@@ -14,10 +14,12 @@
 #include "core/platform/helpers.h"
 #include "core/settings/settings.h"
 #include "editor/edit_commands.h"
+#include "editor/mouse_modes.h"
 #include "editor/selection.h"
 #include "editor/tests/line_search_on_file.h"
 #include "editor/tests/navigation_test_trees.h"
 #include "editor/tests/view_support.h"
+#include "editor/undo.h"
 #include "editor/view_commands.h"
 
 namespace zent {
@@ -392,6 +394,30 @@ TEST_F(StructureListTest, SegmentRowsOpenByNumberAndTheShownOneIsKnown) {
   rec.inplace_refuses = true;
   EXPECT_EQ(open_structure_list_item(frame, rows.rows[1].c_str(), 1, KIND_SEGMENT, true), 0);
   EXPECT_EQ(view->shown_segment, diagram_root());
+}
+
+TEST_F(StructureListTest, OpeningARowWhileAMoveWaitsForItsPlaceIsPartOfTheMove) {
+  show_sample(true);
+  refill(KIND_SEGMENT);
+  Construct* moved = segment_body(diagram_root());
+  set_view_selection(view, moved, moved);
+  UndoGroup* group = begin_command_group(frame, view, current_undo_group, kMoveCommandId);
+  ASSERT_NE(group, nullptr);
+  const std::int16_t saved_mode = current_mouse_mode;
+  current_mouse_mode = MOUSE_MODE_INSERTION_POINT;
+  capture_modifier_keys(false);
+  EXPECT_EQ(open_structure_list_item(frame, rows.rows[4].c_str(), 4, KIND_SEGMENT, true), 1);
+  EXPECT_EQ(text_of(get_child(view->shown_segment, ROLE_HEADER)), "Two");
+  EXPECT_EQ(group->segment, view->shown_segment) << "the Move goes on in the new segment";
+  EXPECT_EQ(view->selection_first, nullptr);
+  bool recorded = false;
+  for (UndoStep* step = group->steps; step; step = step->older) recorded |= step->op == UNDO_SHOWN_SEGMENT;
+  EXPECT_TRUE(recorded);
+  EXPECT_FALSE(segment_flags(diagram_root()) & SEGMENT_CLEAN) << "the Move may leave the top";
+  current_mouse_mode = saved_mode;
+  abort_command_group(frame, view, group);
+  EXPECT_EQ(view->shown_segment, diagram_root()) << "the Move taken back shows the top again";
+  clear_undo_history(frame);
 }
 
 // --- Printing --------------------------------------------------------------------------------
