@@ -11,6 +11,7 @@
 namespace zent {
 
 struct DocumentFile;
+struct DocumentHost;
 struct FileDialogRun;
 
 // Command ids of the File menu and of the frame's own checks.
@@ -39,8 +40,6 @@ struct FileCommandHost {
   int (*run_file_dialog)(WindowRef owner, unsigned title_id, FileDialogRun* run) = nullptr;
   // Whether an attached add-in sent the request being served. Null: none did.
   bool (*in_sent_request)() = nullptr;
-  // Shift (HELD_SHIFT) and Ctrl (HELD_CTRL) as the keyboard holds them now. Null: none.
-  std::uint16_t (*held_keys)() = nullptr;
   // Starts a second instance of the program on `path` (null or empty: without a file),
   // read-only when asked. Null: nothing starts.
   bool (*start_new_instance)(const char* path, bool read_only) = nullptr;
@@ -64,20 +63,11 @@ struct FileCommandHost {
   void (*rebuild_recent_menu)() = nullptr;
   // The arrow cursor (or the mode's) after a command. Null: nothing.
   void (*arrow_cursor)() = nullptr;
-  // The process's current directory (the Open dialog moves it), and changing it. Null: the
-  // C library's.
-  bool (*current_directory)(char* buffer, std::size_t size) = nullptr;
+  // Makes `path` the current drive and directory. Null: the C++ library's.
   bool (*change_directory)(const char* path) = nullptr;
   // The text of a time stamp in the user's date and time formats, into `buffer`. Null:
   // "dd.mm.yyyy hh:mm" in local time.
   void (*format_time)(std::uint32_t time, char* buffer, std::size_t size) = nullptr;
-  // The clean tree of the current view has a segment with content. Null: none has.
-  bool (*diagram_has_content)() = nullptr;
-  // Clears the undo history after a save. Null: nothing.
-  void (*clear_undo_history)(WindowRef frame) = nullptr;
-  // Keeps what Undo may bring back in memory before a save replaces the work file; false
-  // when it could not (the history is then cleared). Null: true.
-  bool (*hold_undo_bodies)() = nullptr;
 };
 void set_file_command_host(const FileCommandHost& host);
 const FileCommandHost& file_command_host();
@@ -106,6 +96,14 @@ int save_document_as(WindowRef frame, const char* current_name);
 int choose_save_name(WindowRef frame, const char* current_name, char* name, std::size_t size);
 
 // --- Documents ------------------------------------------------------------------------------
+
+// Fills the members of the documents' host that the file commands provide: discard, new,
+// temporary names, time stamps and the Insert file dialog. The frame installs the whole.
+void fill_file_command_document_host(DocumentHost* host);
+
+// The Insert file dialog (type 3) in insert_dir with insert_pattern, which follow the
+// choice. 1 with the chosen path (260 bytes), 0 when cancelled.
+int insert_file_dialog(WindowRef window, char* path);
 
 // An untitled diagram from the standard file `standard_name` (null: "stdnew" with the
 // default extension) replaces the document.
@@ -159,11 +157,6 @@ bool make_temp_file_name(char* buffer, const char* prefix);
 std::uint32_t get_file_time(const char* path);
 // The date and time of a stamp as a pool string (the caller frees it).
 char* format_time_stamp(std::uint32_t time);
-// Whether the start of a command held Ctrl alone (1), Shift alone (0) or neither or both
-// (`default_choice`), from `held_modifiers`.
-int use_separate_window(int default_choice);
-// held_modifiers := the Shift and Ctrl keys held now, or 0 when `ignore` (an accelerator).
-void capture_modifier_keys(bool ignore);
 // 1 when the document is untitled, unmodified and its diagram has no content.
 int is_document_empty();
 // The path relative to `base`, or "(Untitled)" for an empty path, into `buffer`.

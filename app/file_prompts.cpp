@@ -41,7 +41,9 @@ int ask_save_changes(WindowRef frame) {
   if (prompt_host.end_inplace_edit && !prompt_host.end_inplace_edit()) return 0;
   if (!app_state || !app_state->document_modified) return 1;
   if (app_state->embedded_start) return 1;
-  if (in_sent_request() || is_batch_run()) return 1;
+  // An add-in's request cannot be asked about: changes nobody confirmed losing are kept.
+  if (in_sent_request()) return 0;
+  if (is_batch_run()) return 1;
   std::string name = prompt_host.document_name ? prompt_host.document_name() : text(IDS_UNTITLED);
   int answer = message_box(IDS_SAVE_CHANGES, BOX_YES_NO_CANCEL | BOX_ICON_QUESTION, 0, name.c_str());
   if (answer == BUTTON_CANCEL || answer == 0) return 0;

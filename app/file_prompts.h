@@ -38,8 +38,9 @@ const FilePromptHost& file_prompt_host();
 std::uint16_t set_document_modified(std::uint16_t value, std::uint16_t flag);
 
 // 1 when the document may go: it is unchanged, the run serves an embedded object, or the
-// user answered No to 20232, or Yes and the save succeeded. An add-in's sent request and a
-// batch run answer No without asking: nothing is written that nobody asked for.
+// user answered No to 20232, or Yes and the save succeeded. A batch run answers No without
+// asking: nothing is written that nobody asked for. An add-in's sent request refuses while
+// the document is modified: neither written nor thrown away unasked.
 int ask_save_changes(WindowRef frame);
 // 1 when the settings may go unsaved: unchanged, or No to 20233, or Yes and they were
 // written. An add-in's request answers Yes, a batch run No (its settings file is left as

@@ -7,6 +7,8 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/dispatch.h"
+#include "app/file_commands.h"
+#include "app/file_commands_win.h"
 #include "app/file_prompts.h"
 #include "app/frame_helpers.h"
 #include "app/frame_state.h"
@@ -184,7 +186,10 @@ bool document_display_option(int option) { return display_option(option); }
 
 // --- Prompts ---------------------------------------------------------------------------------
 
-bool prompt_save_document(WindowRef frame) { return save_current_document(static_cast<HWND>(frame)); }
+// Yes to the changes question: Save, or Save as for an untitled document.
+bool prompt_save_document(WindowRef frame) {
+  return save_document_as(frame, current_file ? current_file->path : nullptr) != 0;
+}
 bool prompt_save_settings(WindowRef frame) {
   return save_settings_command(static_cast<HWND>(frame)) != 0;
 }
@@ -278,9 +283,9 @@ void install_program_seams() {
   documents.report_out_of_memory = report_out_of_memory;
   documents.program_directory = program_directory;
   documents.document_tree = document_tree_of_views;
-  documents.discard_document = discard_document_views;
   documents.refresh_views = refresh_document_views;
   documents.document_changed = document_changed_views;
+  fill_file_command_document_host(&documents);
   set_document_host(documents);
 
   DiagramFileHost diagram_files = {};
@@ -308,6 +313,10 @@ void install_program_seams() {
   prompts.document_name = prompt_document_name;
   prompts.document_state_changed = document_state_changed;
   set_file_prompt_host(prompts);
+
+  FileCommandHost file_commands = {};
+  fill_file_command_host(&file_commands);
+  set_file_command_host(file_commands);
 
   HelpStatusHooks help = {};
   help.overwrite_mode = overwrite_mode_on;
@@ -342,6 +351,7 @@ void remove_program_seams() {
   set_font_dialog_host({});
   set_render_dialog_host({});
   set_help_status_hooks({});
+  set_file_command_host({});
   set_file_prompt_host({});
   set_source_writer_host({});
   set_source_parse_host({});

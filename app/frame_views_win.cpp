@@ -17,6 +17,7 @@
 #include "core/platform/helpers.h"
 #include "core/platform/texts.h"
 #include "app/dispatch.h"
+#include "app/file_commands.h"
 #include "core/settings/settings.h"
 #include "editor/edit_commands.h"
 #include "editor/inplace_edit_win.h"
@@ -273,23 +274,7 @@ void restore_modeless_tool_windows(std::uint32_t packed) {
 
 Construct* document_tree_of_views() { return diagram_root(); }
 
-void discard_document_views(void* window, bool keep_views) {
-  set_document_modified(0, 0);
-  if (app_state) {
-    app_state->not_generated = 0;
-    app_state->not_exported = 0;
-  }
-  // The windows let go of the old tree and it is freed with them.
-  close_diagram_views(diagram_root(), keep_views);
-  close_work_file();
-  converted_file_name[0] = '\0';
-  for (DocumentFile* file : {current_file, export_file}) {
-    if (!file) continue;
-    if (file->stream) stream_close(file->stream);
-    std::memset(file, 0, sizeof *file);
-  }
-  SetCursor(LoadCursor(nullptr, IDC_WAIT));
-}
+void discard_document_views(void* window, bool keep_views) { discard_document(window, keep_views); }
 
 void refresh_document_views(void*) { refresh_diagram_windows(true); }
 

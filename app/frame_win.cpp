@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/dispatch.h"
+#include "app/file_commands.h"
 #include "app/file_prompts.h"
 #include "app/frame_helpers.h"
 #include "app/frame_helpers_win.h"
@@ -69,30 +70,6 @@ void check_menu(HWND frame, UINT id, bool on) {
 
 // --- Command handlers -----------------------------------------------------------------------
 // Each returns 1 when the command did its work.
-
-int file_command(HWND frame, unsigned id) {
-  switch (id) {
-    case CMD_EXIT:
-      SendMessageA(frame, WM_CLOSE, 0, 0);
-      return 1;
-    case CMD_NEW:
-      if (!may_replace_document(frame)) return 0;
-      open_document(frame, "", 0, 0);
-      if (app_state) app_state->embedded_start = 0;
-      renew_window_titles();
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-int save_command(HWND frame, unsigned id) {
-  if (id != CMD_SAVE) return 0;
-  if (!edition_command_filter(current_file, CMD_SAVE, 0)) return 0;
-  int saved = save_current_document(frame) ? 1 : 0;
-  renew_window_titles();
-  return saved;
-}
 
 int toggle_status_bar(HWND frame) {
   HWND bar = status_bar_window();
@@ -161,6 +138,7 @@ int check_changed_command(HWND frame) {
     pending_change_check = 1;
     return 0;
   }
+  check_changed_on_disk(frame);
   return 1;
 }
 
@@ -174,9 +152,9 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return 1;
     }
     case G::file:
-      return file_command(frame, id);
     case G::file_save:
-      return save_command(frame, id);
+    case G::about:
+      return file_command(frame, id, code);
     case G::generate:
       return generate_command(frame, static_cast<std::uint16_t>(id));
     case G::overwrite:
@@ -359,6 +337,15 @@ LRESULT frame_size(HWND frame, WPARAM type, LPARAM size) {
   }
   if (mdi_client_window && type != SIZE_MINIMIZED)
     MoveWindow(mdi_client_window, 0, 0, LOWORD(size), HIWORD(size), TRUE);
+  return 0;
+}
+
+// A check owed while a modal box had the frame disabled is made once it is enabled again.
+LRESULT frame_enable(HWND frame, WPARAM enabled) {
+  if (enabled && pending_change_check && !IsIconic(frame)) {
+    pending_change_check = 0;
+    PostMessageA(frame, WM_COMMAND, CMD_CHECK_CHANGED, 0);
+  }
   return 0;
 }
 
@@ -572,8 +559,10 @@ void end_batch_run(HWND frame) {
 
 void mark_built_commands() {
   clear_built_commands();
-  set_commands_built(CMD_NEW, CMD_NEW, true);
-  set_commands_built(CMD_SAVE, CMD_SAVE, true);
+  set_commands_built(CMD_NEW, CMD_SAVE, true);
+  set_commands_built(CMD_SAVE_AS, CMD_SAVE_AS, true);
+  set_commands_built(CMD_SAVE_AS_OTHER, CMD_SAVE_AS_OTHER, true);
+  set_commands_built(CMD_ABOUT, CMD_ABOUT, true);
   set_commands_built(CMD_EXIT, CMD_EXIT, true);
   set_commands_built(CMD_REPEAT, CMD_REPEAT, true);
   set_commands_built(CMD_STATUS_BAR, CMD_PAGE_NUMBERS, true);
@@ -701,6 +690,8 @@ extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wp
       return frame_size(window, wparam, lparam);
     case WM_CLOSE:
       return frame_close(window);
+    case WM_ENABLE:
+      return frame_enable(window, wparam);
     case WM_QUERYENDSESSION:
       return frame_query_end_session(window);
     case WM_ENDSESSION:

@@ -91,15 +91,35 @@ TEST_F(FilePrompts, TheAnswerToSaveChangesDecides) {
 }
 
 TEST_F(FilePrompts, NobodyIsAskedInASentRequestABatchRunOrAnEmbeddedStart) {
-  app_state->document_modified = 1;
-  calls.sent_request = true;
-  EXPECT_EQ(ask_save_changes(nullptr), 1);
-  calls.sent_request = false;
-  app_state->batch_save = 1;
-  EXPECT_EQ(ask_save_changes(nullptr), 1);
+  // What the changes question answers without a person, by the document's state and who
+  // asked: an add-in's request never loses changes (it refuses), an embedded start and a
+  // batch run let the document go unsaved.
+  struct Case {
+    std::uint16_t modified;
+    bool sent_request;
+    std::uint16_t embedded;
+    std::uint16_t batch_save;
+    int allowed;
+  };
+  const Case cases[] = {
+      {0, false, 0, 0, 1}, {0, true, 0, 0, 1}, {1, true, 0, 0, 0},
+      {1, false, 1, 0, 1}, {1, true, 1, 0, 1}, {1, false, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    app_state->document_modified = c.modified;
+    app_state->embedded_start = c.embedded;
+    app_state->batch_save = c.batch_save;
+    calls.sent_request = c.sent_request;
+    const std::string label = "modified " + std::to_string(c.modified) + " request " +
+                              std::to_string(c.sent_request) + " embedded " +
+                              std::to_string(c.embedded) + " batch " + std::to_string(c.batch_save);
+    EXPECT_EQ(ask_save_changes(nullptr), c.allowed) << label;
+    EXPECT_EQ(may_replace_document(nullptr), c.allowed) << label;
+    EXPECT_EQ(close_query(nullptr), c.allowed) << label;
+    reset_program_closing();
+  }
+  app_state->embedded_start = 0;
   app_state->batch_save = 0;
-  app_state->embedded_start = 1;
-  EXPECT_EQ(may_replace_document(nullptr), 1);
   EXPECT_TRUE(host_.boxes.empty());
   EXPECT_EQ(calls.saves, 0);
 }

@@ -1,0 +1,162 @@
+// The Win32 side of the File commands: common dialogs, the second instance, the frame's
+// commands, the add-in's notice, the user's date and time formats and the About box.
+#include "app/file_commands_win.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/file_commands.h"
+#include "app/file_dialogs.h"
+#include "app/file_dialogs_win.h"
+#include "app/frame_host_win.h"
+#include "app/frame_state.h"
+#include "app/help_status_win.h"
+#include "app/resources/about_box_ids.h"
+#include "app/startup_win.h"
+#include "core/platform/profile.h"
+#include "core/platform/texts.h"
+
+namespace zent {
+
+namespace {
+
+// "6.0" and "E": the version and its edition letter.
+constexpr unsigned kVersionTextId = 157;
+
+int dialog_run(WindowRef owner, unsigned title_id, FileDialogRun* run) {
+  return run_file_dialog(static_cast<HWND>(owner), title_id, run);
+}
+
+bool in_sent_request() {
+  return addin_connection && addin_connection->attached && InSendMessage();
+}
+
+// A second ZENT-CPP on `path` with this run's settings file.
+bool start_second_instance(const char* path, bool read_only) {
+  char program[MAX_PATH] = "";
+  DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
+  if (n == 0 || n >= sizeof program) return false;
+  std::string line = "\"" + std::string(program) + "\"";
+  if (settings_file_name[0]) line += " \"-i=" + std::string(settings_file_name) + "\"";
+  if (read_only) line += " -ro";
+  if (path && *path) line += " \"" + std::string(path) + "\"";
+  std::string buffer = line;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, &buffer[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+void send_frame_command(WindowRef frame, unsigned command) {
+  if (frame) SendMessageA(static_cast<HWND>(frame), WM_COMMAND, command, 0);
+}
+
+void close_frame(WindowRef frame) {
+  if (frame) SendMessageA(static_cast<HWND>(frame), WM_CLOSE, 0, 0);
+}
+
+void about_box(WindowRef frame, std::uint32_t free_kb) {
+  show_about_box(static_cast<HWND>(frame), free_kb);
+}
+
+// The add-in hears the name in a shared block it may read during the send; a block that
+// cannot be had still sends the notice, with 0.
+void notify_addin(const char* path) {
+  HWND addin = addin_connection && addin_connection->attached
+                   ? static_cast<HWND>(addin_connection->window)
+                   : nullptr;
+  if (!addin || !IsWindow(addin) || !registered_messages.changed_file) return;
+  const std::size_t size = std::strlen(path ? path : "") + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE, size);
+  if (block) {
+    if (void* bytes = GlobalLock(block)) {
+      std::memcpy(bytes, path ? path : "", size);
+      GlobalUnlock(block);
+    }
+  }
+  SendMessageA(addin, registered_messages.changed_file, reinterpret_cast<WPARAM>(app_instance),
+               reinterpret_cast<LPARAM>(block));
+  if (block) GlobalFree(block);
+}
+
+void arrow_cursor() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
+
+bool change_directory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
+
+// The stamp (seconds since 1970, UTC) in the user's short date and time formats.
+void format_time(std::uint32_t time, char* buffer, std::size_t size) {
+  buffer[0] = '\0';
+  ULARGE_INTEGER ticks;
+  ticks.QuadPart = (static_cast<unsigned long long>(time) + 11644473600ull) * 10000000ull;
+  FILETIME utc = {ticks.LowPart, ticks.HighPart};
+  FILETIME local;
+  SYSTEMTIME when;
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &when)) return;
+  char date[64] = "", clock[64] = "";
+  GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &when, nullptr, date, sizeof date);
+  GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &when, nullptr, clock, sizeof clock);
+  std::string both = std::string(date) + " " + clock;
+  lstrcpynA(buffer, both.c_str(), static_cast<int>(size));
+}
+
+// --- The About box -----------------------------------------------------------------------
+
+INT_PTR about_init(HWND dialog, LPARAM free_kb) {
+  std::string memory = text(IDS_FREE_MEMORY) + std::to_string(static_cast<unsigned long>(free_kb)) + " KB";
+  SetDlgItemTextA(dialog, IDC_ABOUT_FREE_MEMORY, memory.c_str());
+  char version[64] = "";
+  GetDlgItemTextA(dialog, IDC_ABOUT_VERSION, version, sizeof version);
+  std::string full = std::string(version) + text(kVersionTextId) + text(IDS_VERSION_LETTER);
+  SetDlgItemTextA(dialog, IDC_ABOUT_VERSION, full.c_str());
+  SetFocus(GetDlgItem(dialog, IDOK));
+  return FALSE;  // the focus is set
+}
+
+INT_PTR about_command(HWND dialog, WPARAM wparam) {
+  const unsigned id = LOWORD(wparam);
+  if (id != IDOK && id != IDCANCEL) return FALSE;
+  EndDialog(dialog, id);
+  return TRUE;
+}
+
+}  // namespace
+
+void fill_file_command_host(FileCommandHost* host) {
+  if (!host) return;
+  host->run_file_dialog = dialog_run;
+  host->in_sent_request = in_sent_request;
+  host->start_new_instance = start_second_instance;
+  host->send_frame_command = send_frame_command;
+  host->close_frame = close_frame;
+  host->show_about_box = about_box;
+  host->free_memory_kb = system_free_memory_kb;
+  host->notify_addin = notify_addin;
+  host->renew_titles = renew_window_titles;
+  host->arrow_cursor = arrow_cursor;
+  host->change_directory = change_directory;
+  host->format_time = format_time;
+}
+
+void show_about_box(HWND frame, unsigned long free_kb) {
+  hpm_dialog_box_param(app_instance, MAKEINTRESOURCEA(IDD_ABOUT_BOX), frame, INFOBOX_PROC,
+                       static_cast<LPARAM>(free_kb), IDD_ABOUT_BOX);
+}
+
+}  // namespace zent
+
+extern "C" INT_PTR CALLBACK INFOBOX_PROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return zent::about_init(dialog, lparam);
+    case WM_COMMAND:
+      return zent::about_command(dialog, wparam);
+    default:
+      return FALSE;
+  }
+}

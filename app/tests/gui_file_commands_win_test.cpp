@@ -1,0 +1,300 @@
+// The File commands in the real program under Wine: closing with changes, a file another
+// program rewrites or holds, a write-protected document saved under another name, and the
+// About box. The program runs on a copy of a fixture in a folder of its own; its boxes and
+// dialogs are answered from outside by their button ids, with screenshots of each.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/tests/gui_support.h"
+
+namespace zent {
+namespace {
+
+using gui::Program;
+using gui::TempFolder;
+
+constexpr unsigned CMD_OPEN = 2205;
+constexpr unsigned CMD_SAVE = 2210;
+constexpr unsigned CMD_EXIT = 2280;
+constexpr unsigned CMD_DELETE = 2365;
+constexpr unsigned CMD_ABOUT = 8160;
+// Controls of the file dialogs' template and of the About box.
+constexpr int kFileNameEdit = 1152;
+constexpr int kReadOnlyBox = 1040;
+constexpr int kAboutFreeMemory = 101;
+constexpr int kAboutVersion = 102;
+
+std::wstring data_file(const char* name) {
+  return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/filecmd/" + name);
+}
+
+std::wstring control_text(HWND dialog, int id) {
+  wchar_t text[512] = L"";
+  SendMessageTimeoutW(GetDlgItem(dialog, id), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text),
+                      SMTO_NORMAL, 5000, nullptr);
+  return text;
+}
+
+class FileCommandsInTheProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\n"));
+    ASSERT_TRUE(gui::copy_test_file(data_file("CHANGED.CPP"), file()));
+    original_ = gui::read_file(file());
+  }
+  void TearDown() override {
+    // Whatever is left is answered so that nothing is written: No, then Cancel.
+    if (program_.running()) {
+      program_.post_command(CMD_EXIT);
+      gui::wait_until(
+          [&] {
+            for (HWND box : program_.open_boxes()) {
+              if (GetDlgItem(box, IDNO)) PostMessageW(box, WM_COMMAND, IDNO, 0);
+              else PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+            }
+            return !program_.running();
+          },
+          20000);
+    }
+    program_.exit_or_kill();
+  }
+
+  std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
+  std::wstring file() const { return dir_.at(L"CHANGED.CPP"); }
+  void start() {
+    ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\" \"" + file() + L"\"", dir_.path()));
+    ASSERT_TRUE(program_.open_boxes().empty());
+  }
+  // The statement of the three declarations is selected and deleted: the document is
+  // modified.
+  void change_document() {
+    gui::post_click(program_.active_diagram_window(), 0, -15);
+    program_.idle();
+    ASSERT_TRUE(program_.item_enabled(CMD_DELETE)) << "the statement is not selected";
+    ASSERT_TRUE(program_.send_command(CMD_DELETE));
+    program_.idle();
+    ASSERT_TRUE(program_.item_enabled(CMD_SAVE)) << "the document is not modified";
+  }
+  // The box (or dialog) whose text holds `part`, waiting for it; null when none came.
+  HWND wait_box(const std::wstring& part, DWORD timeout_ms = 10000) {
+    HWND found = nullptr;
+    gui::wait_until(
+        [&] {
+          for (HWND box : program_.open_boxes())
+            if (gui::box_text(box).find(part) != std::wstring::npos) found = box;
+          return found != nullptr;
+        },
+        timeout_ms);
+    return found;
+  }
+  // Presses a box's button and waits until the box is gone.
+  void answer(HWND box, int button) {
+    ASSERT_NE(GetDlgItem(box, button), nullptr) << "the box has no button " << button;
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+    EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(box); }, 10000));
+    program_.idle();
+  }
+  void screenshot(HWND window, const wchar_t* name) { gui::expect_screenshot(window, name); }
+  // A file dialog of the program: the name typed into its name field, then Ok.
+  void choose(HWND dialog, const std::wstring& name) {
+    SendMessageW(GetDlgItem(dialog, kFileNameEdit), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(name.c_str()));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  }
+  // Another program writes the file: new content, a modification time one minute later.
+  void rewrite_elsewhere(const std::string& bytes) {
+    ASSERT_TRUE(gui::write_file(file(), bytes));
+    HANDLE h = CreateFileW(file().c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+    t.QuadPart += 60ull * 10000000ull;
+    FILETIME later{t.LowPart, t.HighPart};
+    SetFileTime(h, nullptr, nullptr, &later);
+    CloseHandle(h);
+  }
+  // The frame is activated, as when the user comes back from the other program.
+  void activate() {
+    SendMessageTimeoutW(program_.frame(), WM_ACTIVATEAPP, TRUE, 0, SMTO_NORMAL, 5000, nullptr);
+  }
+
+  TempFolder dir_{L"zent gui file commands "};
+  Program program_;
+  std::string original_;
+};
+
+TEST_F(FileCommandsInTheProgram, AboutTellsTheVersionAndTheFreeMemory) {
+  start();
+  program_.post_command(CMD_ABOUT);
+  HWND about = program_.wait_window(L"#32770", L"About", 10000);
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(control_text(about, kAboutVersion), L"Version 6.0E");
+  const std::string memory = gui::narrow(control_text(about, kAboutFreeMemory));
+  EXPECT_TRUE(std::regex_match(memory, std::regex("Free memory: [1-9][0-9]* KB"))) << memory;
+  screenshot(about, L"filecmd-about");
+  answer(about, IDOK);
+  EXPECT_TRUE(program_.running());
+}
+
+TEST_F(FileCommandsInTheProgram, ClosingWithChangesDoesWhatTheAnswerSays) {
+  struct Case {
+    int button;
+    bool ends;
+    bool written;
+    const wchar_t* shot;
+  };
+  const Case cases[] = {
+      {IDYES, true, true, L"filecmd-close-yes"},
+      {IDNO, true, false, L"filecmd-close-no"},
+      {IDCANCEL, false, false, L"filecmd-close-cancel"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(gui::copy_test_file(data_file("CHANGED.CPP"), file()));
+    start();
+    change_document();
+    program_.post_command(CMD_EXIT);
+    HWND box = wait_box(L"Save changes in ");
+    ASSERT_NE(box, nullptr) << c.button;
+    EXPECT_NE(gui::box_text(box).find(L"CHANGED.CPP?"), std::wstring::npos)
+        << gui::narrow(gui::box_text(box));
+    screenshot(box, c.shot);
+    answer(box, c.button);
+    DWORD code = 99;
+    EXPECT_EQ(program_.wait_exit(c.ends ? 20000 : 1000, &code), c.ends) << c.button;
+    const std::string now = gui::read_file(file());
+    if (c.written) {
+      EXPECT_NE(now, original_);
+      EXPECT_FALSE(gui::contains(now, "int a = 1;")) << now;
+      EXPECT_TRUE(gui::contains(now, "return a + b + c;")) << now;
+    } else {
+      EXPECT_EQ(now, original_) << c.button;
+    }
+    if (!c.ends) {
+      EXPECT_TRUE(program_.item_enabled(CMD_SAVE)) << "the changes are kept";
+      TearDown();
+    }
+  }
+}
+
+TEST_F(FileCommandsInTheProgram, AFailedSaveOnCloseKeepsProgramAndChanges) {
+  start();
+  change_document();
+  // Another program holds the file open and lets nobody write it.
+  HANDLE held = CreateFileW(file().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  program_.post_command(CMD_EXIT);
+  HWND box = wait_box(L"Save changes in");
+  ASSERT_NE(box, nullptr);
+  answer(box, IDYES);
+  // The save reports why it cannot write; each report is answered so that nothing goes on.
+  std::vector<std::wstring> reports;
+  gui::wait_until(
+      [&] {
+        for (HWND b : program_.open_boxes()) {
+          reports.push_back(gui::box_text(b));
+          if (reports.size() == 1) gui::save_screenshot(b, gui::screenshot_folder() + L"filecmd-save-held.png");
+          PostMessageW(b, WM_COMMAND, GetDlgItem(b, IDNO) ? IDNO : IDOK, 0);
+        }
+        return false;
+      },
+      3000);
+  CloseHandle(held);
+  EXPECT_FALSE(reports.empty()) << "the failed save says nothing";
+  DWORD code = 0;
+  EXPECT_FALSE(program_.wait_exit(500, &code)) << "the program ended with its changes unsaved";
+  EXPECT_TRUE(program_.item_enabled(CMD_SAVE)) << "the document is no longer modified";
+  EXPECT_EQ(gui::read_file(file()), original_);
+}
+
+TEST_F(FileCommandsInTheProgram, AFileChangedByAnotherProgramIsReloadedOnYes) {
+  start();
+  const std::string theirs = "int theirs()\n{\n  return 42;\n}\n";
+  rewrite_elsewhere(theirs);
+  activate();
+  HWND box = wait_box(L"CHANGED.CPP has been changed. Reload file?");
+  ASSERT_NE(box, nullptr);
+  screenshot(box, L"filecmd-reload-question");
+  answer(box, IDYES);
+  screenshot(program_.frame(), L"filecmd-reloaded");
+  EXPECT_EQ(gui::read_file(file()), theirs) << "a reload never writes";
+  // Asked once: coming back again asks nothing.
+  activate();
+  program_.idle();
+  EXPECT_TRUE(program_.open_boxes().empty());
+}
+
+TEST_F(FileCommandsInTheProgram, AModifiedDocumentKeepsItsChangesOnNo) {
+  start();
+  change_document();
+  rewrite_elsewhere("int theirs;\n");
+  activate();
+  HWND box = wait_box(L"has been changed. Discard current changes and reload file?");
+  ASSERT_NE(box, nullptr);
+  screenshot(box, L"filecmd-reload-discard-question");
+  answer(box, IDNO);
+  EXPECT_TRUE(program_.item_enabled(CMD_SAVE)) << "the changes are kept";
+  EXPECT_EQ(gui::read_file(file()), "int theirs;\n");
+}
+
+TEST_F(FileCommandsInTheProgram, SaveOverAnotherProgramsChangeAsksEveryTimeUntilYes) {
+  start();
+  change_document();
+  const std::string theirs = "int theirs;\n";
+  rewrite_elsewhere(theirs);
+  for (int button : {IDNO, IDCANCEL}) {
+    program_.post_command(CMD_SAVE);
+    HWND box = wait_box(L"has been changed by another application. Overwrite anyway?");
+    ASSERT_NE(box, nullptr) << button;
+    if (button == IDNO) screenshot(box, L"filecmd-overwrite-question");
+    answer(box, button);
+    EXPECT_EQ(gui::read_file(file()), theirs) << button;
+    EXPECT_TRUE(program_.item_enabled(CMD_SAVE)) << button;
+  }
+  program_.post_command(CMD_SAVE);
+  HWND box = wait_box(L"Overwrite anyway?");
+  ASSERT_NE(box, nullptr);
+  answer(box, IDYES);
+  const std::string now = gui::read_file(file());
+  EXPECT_TRUE(gui::contains(now, "return a + b + c;")) << now;
+  EXPECT_FALSE(program_.item_enabled(CMD_SAVE));
+}
+
+TEST_F(FileCommandsInTheProgram, AReadOnlyDocumentIsSavedUnderAnotherName) {
+  start();
+  program_.post_command(CMD_OPEN);
+  HWND open = program_.wait_window(L"#32770", L"Open", 10000);
+  ASSERT_NE(open, nullptr);
+  SendMessageW(GetDlgItem(open, kReadOnlyBox), BM_CLICK, 0, 0);
+  choose(open, file());
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(open); }, 10000)) << "the Open dialog stays";
+  program_.idle();
+  change_document();
+  program_.post_command(CMD_SAVE);
+  HWND box = wait_box(L"opened with write protection. Please save under a different name.");
+  ASSERT_NE(box, nullptr);
+  screenshot(box, L"filecmd-write-protected");
+  answer(box, IDOK);
+  HWND save_as = program_.wait_window(L"#32770", L"Save as", 10000);
+  ASSERT_NE(save_as, nullptr) << "Save as does not follow";
+  screenshot(save_as, L"filecmd-save-as");
+  choose(save_as, dir_.at(L"COPY.CPP"));
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(save_as); }, 10000));
+  program_.idle();
+  EXPECT_EQ(gui::read_file(file()), original_);
+  const std::string copy = gui::read_file(dir_.at(L"COPY.CPP"));
+  EXPECT_TRUE(gui::contains(copy, "return a + b + c;")) << copy;
+  EXPECT_NE(gui::window_text(program_.frame()).find(L"COPY.CPP"), std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace zent
