@@ -141,11 +141,8 @@ struct DocumentHost {
   // Fallback: none.
   bool (*program_directory)(char* buffer, std::size_t size) = nullptr;
 
-  // Sharing rules of document files. Fallbacks: open_document_file opens for reading (mode
-  // 64 read-only, else 34, falling back to 64 and write protection), locks the file and shows
-  // 20045 when it cannot be opened; reopen_document_file closes, stamps and reopens with
-  // deny-write sharing; the close/reopen/forget trio works on current_file, generate_file and
-  // export_file; no path requires the lock.
+  // Sharing rules of document files. Fallback for each: the function of the same name in
+  // core/document/file_sharing.h (tests put others here).
   int (*open_document_file)(WindowRef window, DocumentFile* record, const char* path,
                             int read_only) = nullptr;
   int (*reopen_document_file)(std::uint32_t stamp, DocumentFile* record) = nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/document/file_sharing.h"
 #include "core/platform/codepage.h"
 #include "core/model/copy_free.h"
 #include "core/platform/dos_file.h"
@@ -25,17 +26,6 @@ namespace {
 DocumentHost g_host;
 // The tree that the last load made the document's, for a host without windows.
 Construct* g_tree = nullptr;
-
-DocumentFile* shared_record(int index) {
-  switch (index) {
-    case 0:
-      return current_file;
-    case 1:
-      return generate_file;
-    default:
-      return export_file;
-  }
-}
 
 }  // namespace
 
@@ -159,89 +149,44 @@ char* format_time_stamp(std::uint32_t time) {
   return pool_strdup(text);
 }
 
+// The sharing rules are those of core/document/file_sharing.cpp unless the host puts others.
 int open_document_file(WindowRef window, DocumentFile* record, const char* path, int read_only) {
   if (g_host.open_document_file) return g_host.open_document_file(window, record, path, read_only);
-  if (!record || !path || !*path) return 0;
-  DosFileInfo info = {};
-  bool protect = read_only != 0;
-  const std::uint16_t read_mode = DOS_OPEN_READ | DOS_SHARE_DENY_NONE;
-  TextStream* s =
-      stream_open(path, &info, protect ? read_mode : DOS_OPEN_READWRITE | DOS_SHARE_DENY_WRITE, 0);
-  if (!s && !protect && last_stream_error != DOS_ERROR_FILE_NOT_FOUND &&
-      last_stream_error != DOS_ERROR_PATH_NOT_FOUND) {
-    s = stream_open(path, &info, read_mode, 0);
-    protect = true;
-  }
-  if (s && stream_lock(s, STREAM_LOCK) != 0 && last_stream_error != DOS_ERROR_INVALID_CALL) {
-    stream_close(s);
-    s = nullptr;
-  }
-  if (!s) {
-    message_box(IDS_UNABLE_TO_OPEN, 0, 0, shown_path(path));
-    return 0;
-  }
-  oem_to_ansi(info.path, record->path);
-  record->stream = s;
-  record->write_protected = protect ? 1 : 0;
-  return 1;
+  return ::zent::open_document_file(window, record, path, read_only);
 }
 
 int reopen_document_file(std::uint32_t stamp, DocumentFile* record) {
   if (g_host.reopen_document_file) return g_host.reopen_document_file(stamp, record);
-  if (!record) return 0;
-  if (close_stream(record) == 0 && stamp > 0) set_file_modification_time(record->path, stamp);
-  record->stream = stream_open(record->path, nullptr, DOS_OPEN_READ | DOS_SHARE_DENY_WRITE, 0);
-  if (!record->stream) {
-    record->write_protected = 1;
-    return 0;
-  }
-  return 1;
+  return ::zent::reopen_document_file(stamp, record);
 }
 
 void close_files_of_path(const char* path) {
-  if (g_host.close_files_of_path) {
+  if (g_host.close_files_of_path)
     g_host.close_files_of_path(path);
-    return;
-  }
-  if (!path) return;
-  for (int i = 0; i < 3; ++i) {
-    DocumentFile* record = shared_record(i);
-    if (!record || !record->stream || std::strcmp(record->path, path) != 0) continue;
-    record->saved_stream_flags = record->stream->flags;
-    record->closed_for_now = 1;
-    close_stream(record);
-  }
+  else
+    ::zent::close_files_of_path(path);
 }
 
 void reopen_closed_files() {
-  if (g_host.reopen_closed_files) {
+  if (g_host.reopen_closed_files)
     g_host.reopen_closed_files();
-    return;
-  }
-  for (int i = 0; i < 3; ++i) {
-    DocumentFile* record = shared_record(i);
-    if (!record || !record->closed_for_now || record->stream || !record->path[0]) continue;
-    record->closed_for_now = 0;
-    if (!reopen_document_file(0, record)) continue;
-    stream_set_flags(record->stream, record->saved_stream_flags);
-  }
+  else
+    ::zent::reopen_closed_files();
 }
 
 void forget_closed_files() {
-  if (g_host.forget_closed_files) {
+  if (g_host.forget_closed_files)
     g_host.forget_closed_files();
-    return;
-  }
-  for (int i = 0; i < 3; ++i) {
-    DocumentFile* record = shared_record(i);
-    if (!record || !record->closed_for_now) continue;
-    record->path[0] = '\0';
-    record->closed_for_now = 0;
-  }
+  else
+    ::zent::forget_closed_files();
 }
 
 int is_lock_required(const char* path) {
-  return g_host.is_lock_required ? g_host.is_lock_required(path) : 0;
+  return g_host.is_lock_required ? g_host.is_lock_required(path) : ::zent::is_lock_required(path);
+}
+
+int open_file_for_writing(DocumentFile* record, const char* path, std::uint16_t stream_flags) {
+  return ::zent::open_file_for_writing(record, path, stream_flags);
 }
 
 void push_recent_file(int list, const char* path) {

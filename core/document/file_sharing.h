@@ -80,6 +80,8 @@ enum DriveType : unsigned {
 // back); tests name remote drives with it.
 unsigned drive_type_of(char letter);
 void set_drive_type_source(unsigned (*source)(char letter));
+// The system's own answer (file_sharing_win.cpp, file_sharing_native.cpp).
+unsigned system_drive_type(char letter);
 
 // Puts the functions above into the sharing members of the documents' host.
 void fill_sharing_document_host(DocumentHost* host);
