@@ -14,6 +14,7 @@
 #include "core/settings/settings.h"
 #include "core/source/source_header.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -489,6 +490,8 @@ WriteProbe probe_target_file(const char* path) {
     return WriteProbe::unreadable;
   }
   dos_close(reading);
+  // The read-only attribute counts even where the system would let this user write anyway.
+  if (file_access(path, 2) != 0 && errno == EACCES) return WriteProbe::write_protected;
   DosFileInfo write_info{};
   int writing = dos_open(path, &write_info, DOS_OPEN_READWRITE | DOS_SHARE_DENY_NONE);
   if (writing >= 0) {

@@ -529,6 +529,13 @@ TEST_F(WriteProbeTest, ProbeLeavesEveryFileAsItWas) {
   EXPECT_EQ(probe_target_file(state.path("NO-DIR/NEW.CPP").c_str()), WriteProbe::missing);
   EXPECT_EQ(probe_target_file(existing.c_str()), WriteProbe::writable);
   EXPECT_EQ(read_whole(existing), "int x;\r\n");
+  // A read-only file, whoever runs the test.
+  const std::string read_only = state.path("RO.CPP");
+  write_whole(read_only, "int y;\r\n");
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
+  EXPECT_EQ(probe_target_file(read_only.c_str()), WriteProbe::write_protected);
+  std::filesystem::permissions(read_only, std::filesystem::perms::owner_all);
+  EXPECT_EQ(read_whole(read_only), "int y;\r\n");
 
   struct Case {
     std::uint32_t nth;  // which open fails: 1 for reading, 2 for writing
