@@ -15,6 +15,7 @@
 #include "core/document/document.h"
 #include "core/formats/text_stream.h"
 #include "core/platform/helpers.h"
+#include "core/platform/profile.h"
 #include "core/platform/texts.h"
 #include "app/dispatch.h"
 #include "app/file_commands.h"
@@ -24,6 +25,7 @@
 #include "editor/menu_state.h"
 #include "editor/menu_state_win.h"
 #include "editor/mouse_modes.h"
+#include "editor/overview_win.h"
 #include "editor/undo.h"
 #include "editor/selection.h"
 #include "editor/tool_windows.h"
@@ -134,6 +136,8 @@ void install_diagram_windows(HWND frame_handle) {
   install_menu_state_sources();
   install_view_hooks();
   install_view_system();
+  // A test's settings file may let the display stand in for the printer.
+  install_test_printer_if_configured(settings_file_name);
 }
 
 bool open_first_diagram_window(HWND) { return open_first_view() != nullptr; }

@@ -37,6 +37,7 @@
 #include "editor/inplace_edit_win.h"
 #include "editor/menu_state_win.h"
 #include "editor/mouse_modes.h"
+#include "editor/overview_win.h"
 #include "editor/text_edit.h"
 #include "editor/view.h"
 #include "editor/view_commands.h"
@@ -110,6 +111,11 @@ int escape_command(HWND frame, LPARAM) {
   if (diagram_capture_active()) {
     HWND view = current_diagram_window();
     if (view) SendMessageA(view, registered_messages.cancel_mouse_mode, 0, 0);
+    return 1;
+  }
+  // A drag of the Overview's rectangle ends with the rectangle put back.
+  if (HWND captured = GetCapture(); captured && captured == overview_window()) {
+    SendMessageA(captured, registered_messages.cancel_mouse_mode, 0, 0);
     return 1;
   }
   // Esc ends a pending insertion first; only without one does it clear the selection.
@@ -208,8 +214,12 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return 1;
     case G::fonts:
       if (!choose_font_command(frame, static_cast<int>(id))) return 0;
+      if (id == CMD_PRINTER_FONT) printer_layout_changed();
       notify_document_modified(1, 1);
       return 1;
+    case G::tool_window:
+      if (int done = overview_command(frame, id)) return done;
+      return 0;
     case G::status_bar:
       return toggle_status_bar(frame);
     case G::page_numbers:
@@ -447,7 +457,7 @@ LRESULT frame_command(HWND frame, WPARAM wparam, LPARAM lparam) {
 LRESULT frame_devmode_change(HWND frame) {
   printer_report_armed = 0;
   realize_font_spec(kPrinterFontCommandId, &printer_font, kRealizeMatch | kRealizeCreate, frame);
-  notify_layout_changed();
+  printer_layout_changed();
   notify_document_modified(1, 1);
   printer_report_armed = 1;
   return 0;
@@ -470,7 +480,7 @@ LRESULT frame_font_change(HWND frame) {
     notify_document_modified(1, 1);
   }
   if (realize_font_spec(kPrinterFontCommandId, &printer_font, kRealizeMatch, frame)) {
-    notify_layout_changed();
+    printer_layout_changed();
     notify_document_modified(1, 1);
   }
   printer_report_armed = 1;
@@ -571,6 +581,8 @@ void mark_built_commands() {
   set_commands_built(CMD_PRINTER_FONT, CMD_PRINTER_FONT, true);
   set_commands_built(CMD_SOURCE_ATTRIBUTES, CMD_SOURCE_ATTRIBUTES, true);
   set_commands_built(CMD_SAVE_SETTINGS, CMD_SAVE_SETTINGS, true);
+  set_commands_built(CMD_OVERVIEW, CMD_OVERVIEW, true);
+  set_commands_built(CMD_PAGE_PREVIEW, CMD_PAGE_PREVIEW, true);
   set_commands_built(CMD_NEW_WINDOW, CMD_ARRANGE_ICONS, true);
   set_commands_built(CMD_SYSTEM_INFO, CMD_SYSTEM_INFO, true);
   for (unsigned id : {CMD_HELP_INDEX, CMD_HELP_HOW_TO_USE, CMD_HELP_PROCEDURES,

@@ -15,6 +15,7 @@
 #include "editor/menu_state.h"
 #include "editor/mouse_modes.h"
 #include "editor/navigation_win.h"
+#include "editor/overview_win.h"
 #include "editor/selection.h"
 #include "editor/view_host.h"
 #include "render/colors.h"
@@ -23,6 +24,7 @@
 #include "render/gdi_canvas.h"
 #include "render/layout.h"
 #include "render/output_device.h"
+#include "render/page_metrics.h"
 #include "render/paint.h"
 #include "render/position_query.h"
 
@@ -112,6 +114,7 @@ class Win32ViewSystem : public ViewSystem {
   }
   void scroll_window(WindowRef window, int dx, int dy) override {
     ScrollWindow(as_hwnd(window), dx, dy, nullptr, nullptr);
+    update_overview_rectangle(nullptr, view_of_window(as_hwnd(window)));
   }
   void invalidate(WindowRef window) override { InvalidateRect(as_hwnd(window), nullptr, TRUE); }
   void update_window(WindowRef window) override { UpdateWindow(as_hwnd(window)); }
@@ -255,6 +258,7 @@ void paint_diagram_window(HWND window, HDC dc) {
       paint_inplace_edit_frame(window, dc);
     }
     RestoreDC(dc, saved);
+    update_overview_rectangle(nullptr, view);
   } else {
     view->shown_segment = nullptr;
     update_scroll_bars(as_ref(window), nullptr, view);
@@ -478,6 +482,8 @@ void install_view_system() {
   static GdiMeasureContexts contexts;
   contexts.open_window_dc = open_current_window_dc;
   contexts.release_window_dc = release_current_window_dc;
+  // The Page preview and a print job lay the printer's texts out on their context.
+  contexts.print_job_dc = [] { return static_cast<HDC>(print_job_dc()); };
   if (!measure_source) measure_source = new GdiMeasureContextSource(contexts);
   set_measure_context_source(measure_source);
 }
@@ -720,6 +726,7 @@ void update_selection_highlight(HWND window, HDC given, ViewWindow* view) {
     invert_text_selection(&canvas, view);
   }
   if (view == current_view) update_text_caret(dc, view);
+  highlight_in_overview(view);
   if (given)
     RestoreDC(dc, saved);
   else

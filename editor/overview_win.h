@@ -1,0 +1,61 @@
+// The Overview (command 7500) and Page preview (7505) windows on Win32, and the helpers every
+// tool window uses: placing it on the screen, giving the focus back to the diagram window,
+// and the reaction to a new printer or printer font.
+//
+// Both windows are modeless dialog 603 owned by the frame, registered in the tool-window
+// registry (editor/tool_windows.h) while open. The Page preview reaches the printer only
+// through the printer context source of render/fonts.h: without one, 7505 opens nothing.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "core/settings/settings.h"
+#include "editor/view.h"
+
+namespace zent {
+
+constexpr UINT kOverviewCommand = 7500;
+constexpr UINT kPagePreviewCommand = 7505;
+constexpr std::uint16_t kOverviewHelpId = 10119;
+constexpr std::uint16_t kPagePreviewHelpId = 10130;
+
+// The open windows, or null.
+HWND overview_window();
+HWND page_preview_window();
+
+// 7500 and 7505 from the frame: opens the window (its menu item checked) or, when it is
+// open, closes it. 1 when something was done; 0 for other ids and for a Page preview that
+// cannot open because no printer information context can be made.
+int overview_command(HWND frame, unsigned id);
+int open_overview_window(HWND frame);
+int open_page_preview(HWND frame);
+
+// Recomputes and redraws the Overview rectangle of `view` (on `dc` when given, mapped or
+// not); after a diagram window scrolled or was painted. Nothing when the Overview is closed,
+// `view` is not the current view or shows no segment.
+void update_overview_rectangle(HDC dc, ViewWindow* view);
+// The selection of `view` changed: the Overview and the Page preview show it anew.
+void highlight_in_overview(ViewWindow* view);
+
+// Moves a tool window to its saved rectangle, brought onto the screen (see
+// placed_window_rect); a rectangle with left = right leaves the window where it is.
+void place_window_on_screen(HWND window, const WindowRect& saved);
+// The focus goes to the current diagram window, or to the frame when there is none or it
+// is iconic.
+void focus_current_view();
+// After a printer set-up, a printer-font change or a change of the printer: the printer
+// layouts become stale, the Page preview forgets its highlight and repaints (a preview
+// that lost its printer paints again), the page count is recounted.
+void printer_layout_changed();
+
+// Test runs only: while the settings file holds [Test] DisplayPrinter=yes, the display
+// stands in for the printer (its information and device contexts). Start-up, before the
+// printer font is made. True when the stand-in was installed.
+bool install_test_printer_if_configured(const char* settings_file);
+
+}  // namespace zent
+
+extern "C" INT_PTR CALLBACK OVERVIEWDLGPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+extern "C" INT_PTR CALLBACK PRINTGRIDDLGPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
