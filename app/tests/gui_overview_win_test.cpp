@@ -23,6 +23,7 @@ using gui::TempFolder;
 constexpr unsigned CMD_OVERVIEW = 7500;
 constexpr unsigned CMD_PAGE_PREVIEW = 7505;
 constexpr unsigned CMD_PRINTER_FONT = 7450;
+constexpr unsigned CMD_SCREEN_FONT = 7400;
 constexpr unsigned CMD_DELETE = 2365;
 constexpr int kFontSizeBox = 1138;
 
@@ -286,6 +287,34 @@ TEST_F(OverviewProgram, EscDuringADragPutsTheMarkBackWithoutScrolling) {
   // A drag started afterwards works as before.
   s().drag(overview, 3, 3, client.right / 3, client.bottom / 3);
   EXPECT_NEAR(current_mark(overview).left, client.right / 3, 2);
+}
+
+TEST_F(OverviewProgram, WhileAModalDialogIsOpenTheMarkCannotBeDragged) {
+  HWND overview = s().tool_window();
+  ASSERT_NE(overview, nullptr);
+  const RECT mark_before = current_mark(overview);
+  // The screen font's dialog: modal, through the help manager, which disables tool windows.
+  s().program().post_command(CMD_SCREEN_FONT);
+  HWND dialog = nullptr;
+  gui::wait_until(
+      [&] {
+        for (HWND box : s().program().open_boxes())
+          if (GetDlgItem(box, kFontSizeBox)) dialog = box;
+        return dialog != nullptr;
+      },
+      10000);
+  ASSERT_NE(dialog, nullptr) << "no font dialog";
+  EXPECT_FALSE(IsWindowEnabled(overview));
+  RECT client;
+  GetClientRect(overview, &client);
+  s().drag(overview, 2, 2, client.right / 2, client.bottom / 2);
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
+  s().program().idle();
+  EXPECT_TRUE(IsWindowEnabled(overview));
+  const RECT mark_after = current_mark(overview);
+  EXPECT_EQ(mark_after.left, mark_before.left);
+  EXPECT_EQ(mark_after.top, mark_before.top);
 }
 
 // --- The Page preview ------------------------------------------------------------------------
