@@ -30,9 +30,10 @@ std::wstring data_file(const char* name) {
 
 class StructureSession {
  public:
-  bool start() {
+  // The program on the fixture source; `settings` go into [Settings] behind the usual keys.
+  bool start(const char* settings = "LevellistType=0\r\n") {
     const std::wstring ini = dir_.at(L"ZENT.INI");
-    gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\nLevellistType=0\r\n");
+    gui::write_file(ini, std::string("[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\n") + settings);
     const std::wstring path = dir_.at(L"STRUCT.CPP");
     if (!gui::copy_test_file(data_file("STRUCT.CPP"), path)) return false;
     return program_.start(L"\"-i=" + ini + L"\" \"" + path + L"\"", dir_.path());
@@ -218,6 +219,27 @@ TEST_F(StructureListProgram, ClassesAreListedWithTheirEnclosingClasses) {
   SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(SendMessageW(box, CB_GETCURSEL, 0, 0)),
                reinterpret_cast<LPARAM>(text));
   EXPECT_EQ(gui::narrow(text), "Classes");
+}
+
+// A list open at the last exit opens again at start-up, where it stood, with its type.
+TEST(StructureListStartUp, TheListOpenAtTheLastExitOpensAgainWhereItStood) {
+  StructureSession session;
+  ASSERT_TRUE(session.start("LevellistType=1\r\nLevellist=yes,300,200,560,420\r\n"));
+  Program& p = session.program();
+  ASSERT_TRUE(gui::wait_until([&] { return session.list_window() != nullptr; }, 10000));
+  p.idle();
+  HWND list = session.list_window();
+  EXPECT_TRUE(p.menu_state(CMD_STRUCTURE_LIST) & MF_CHECKED);
+  RECT r{};
+  GetWindowRect(list, &r);
+  EXPECT_EQ(r.left, 300);
+  EXPECT_EQ(r.top, 200);
+  EXPECT_EQ(r.right, 560);
+  EXPECT_NEAR(r.bottom, 420, 10) << "the nearest height of whole rows";
+  EXPECT_EQ(session.row_of("C::D::class E"), 4) << "classes are listed";
+  // The focus went back to the diagram window.
+  EXPECT_NE(GetForegroundWindow(), list);
+  gui::expect_screenshot(list, L"structure_list_reopened");
 }
 
 }  // namespace
