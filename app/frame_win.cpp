@@ -38,6 +38,8 @@
 #include "editor/menu_state_win.h"
 #include "editor/mouse_modes.h"
 #include "editor/overview_win.h"
+#include "editor/search_win.h"
+#include "editor/structure_list_win.h"
 #include "editor/text_edit.h"
 #include "editor/view.h"
 #include "editor/view_commands.h"
@@ -189,6 +191,8 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return enclose_command(frame, static_cast<std::uint16_t>(id));
     case G::view:
       return view_command(frame, static_cast<std::uint16_t>(id), code);
+    case G::search:
+      return search_command(frame, id);
     case G::new_window:
       return open_new_diagram_window() ? 1 : 0;
     case G::mdi_arrange: {
@@ -218,6 +222,7 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       notify_document_modified(1, 1);
       return 1;
     case G::tool_window:
+      if (id == CMD_STRUCTURE_LIST) return structure_list_command(frame);
       if (int done = overview_command(frame, id)) return done;
       return 0;
     case G::status_bar:
@@ -555,6 +560,8 @@ int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
     if (route.mark_after) current_command = static_cast<std::uint16_t>(id);
     // The menu (and its buttons) follow what the command changed.
     if (IsWindow(frame)) update_command_states(frame);
+    // For classes and functions the Structure list's highlight follows the selection.
+    refresh_structure_list_selection();
   }
   report_out_of_memory();
   report_out_of_disk_space(static_cast<unsigned char>(full_disk_drive));
@@ -583,6 +590,7 @@ void mark_built_commands() {
   set_commands_built(CMD_SAVE_SETTINGS, CMD_SAVE_SETTINGS, true);
   set_commands_built(CMD_OVERVIEW, CMD_OVERVIEW, true);
   set_commands_built(CMD_PAGE_PREVIEW, CMD_PAGE_PREVIEW, true);
+  set_commands_built(CMD_STRUCTURE_LIST, CMD_STRUCTURE_LIST, true);
   set_commands_built(CMD_NEW_WINDOW, CMD_ARRANGE_ICONS, true);
   set_commands_built(CMD_SYSTEM_INFO, CMD_SYSTEM_INFO, true);
   for (unsigned id : {CMD_HELP_INDEX, CMD_HELP_HOW_TO_USE, CMD_HELP_PROCEDURES,
@@ -602,6 +610,8 @@ void mark_built_commands() {
     if (editing && id != EDIT_CMD_HEADER_TEXT) set_commands_built(id, id, true);
   }
   set_commands_built(FACTORY_INSERT_RECENT_FIRST, FACTORY_INSERT_RECENT_LAST, true);
+  set_commands_built(kSearchCommand, kSearchCommand, true);
+  set_commands_built(kContinueSearchCommand, kContinueSearchCommand, true);
   // The View commands; Definition and References (6320, 6330) wait for the browser.
   for (unsigned id : {VIEW_CMD_DOWN, VIEW_CMD_UP, VIEW_CMD_TOP, VIEW_CMD_LINE, VIEW_CMD_CALLED_FUNCTION})
     set_commands_built(id, id, true);

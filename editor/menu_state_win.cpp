@@ -8,6 +8,7 @@
 
 #include "core/formats/clipboard_block.h"
 #include "editor/mouse_modes.h"
+#include "editor/search_state.h"
 #include "editor/undo.h"
 #include "editor/view.h"
 #include "editor/view_host.h"
@@ -87,7 +88,9 @@ MenuStateInput gather_menu_state_input() {
   }
   in.external_editor_configured = ask(g_sources.external_editor_configured);
   in.text_editor_is_dialog = ask(g_sources.text_editor_is_dialog);
-  in.search_text_set = ask(g_sources.search_text_set);
+  // Continue search needs a stored search text.
+  in.search_text_set = g_sources.search_text_set ? g_sources.search_text_set()
+                                                 : search_state && search_state->search_text[0];
   in.help_on_text_option = ask(g_sources.help_on_text_option);
   in.has_text_or_word = ask(g_sources.has_text_or_word);
   in.structure_list_open = g_sources.structure_list_open

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/document/document.h"
 #include "core/formats/diagram_file.h"
@@ -389,6 +390,40 @@ char* selected_search_text(const ViewWindow* view, char* buffer, std::size_t siz
   return buffer;
 }
 
+// --- Showing a hit -----------------------------------------------------------------------------------
+
+Rect search_hit_area(Canvas* dc, const ViewWindow* view) {
+  const Rect none{0, 0, 0, 0};
+  if (!dc || !view || !view->shown_segment) return none;
+  const Construct* c = view->search_hit ? view->search_hit : view->selection_first;
+  if (!c) return none;
+  const Point at = get_construct_position(dc, view->shown_segment, c);
+  if (at.x < 0 && at.y < 0) return none;
+  const std::vector<Rect> rects = text_selection_rects(dc, view, at.x, at.y);
+  if (rects.empty()) return none;
+  Rect box = rects.front();
+  for (const Rect& r : rects) {
+    box.left = std::min(box.left, r.left);
+    box.top = std::min(box.top, r.top);
+    box.right = std::max(box.right, r.right);
+    box.bottom = std::max(box.bottom, r.bottom);
+  }
+  return box;
+}
+
+void centre_view_on_area(Canvas* dc, ViewWindow* view, const Rect& area) {
+  if (!view || view->window_ext.x == 0 || view->window_ext.y == 0 || view->viewport_ext.x == 0 ||
+      view->viewport_ext.y == 0 || area.right <= area.left || area.bottom <= area.top)
+    return;
+  const std::int32_t cx = area.left + (area.right - area.left) / 2;
+  const std::int32_t cy = area.top + (area.bottom - area.top) / 2;
+  const std::int32_t x = std::min<std::int32_t>(cx - view->window_ext.x / 2, area.left);
+  const std::int32_t y = std::min<std::int32_t>(cy - view->window_ext.y / 2, area.top);
+  view->window_org.x = static_cast<std::int16_t>(std::clamp<std::int32_t>(x, -32768, 32767));
+  view->window_org.y = static_cast<std::int16_t>(std::clamp<std::int32_t>(y, -32768, 32767));
+  clamp_view_origin(view, dc);
+}
+
 // --- The search dialog's record ----------------------------------------------------------------
 
 namespace {
@@ -490,6 +525,14 @@ bool prepare_dialog_search(WindowRef frame, ViewWindow* view, Construct* root,
 
 }  // namespace
 
+int prepare_search_walk(WindowRef frame, unsigned command, const SearchCommandHooks& hooks) {
+  ViewWindow* view = current_view;
+  Construct* root = diagram_root();
+  if (!view || !root || !search_state) return 0;
+  if (command == 2330) return prepare_dialog_search(frame, view, root, hooks) ? 1 : 0;
+  return set_continue_area(&search_walk, view, root, search_state->area);
+}
+
 int run_search_command(WindowRef frame, unsigned command, const SearchCommandHooks& hooks) {
   ViewWindow* view = current_view;
   Construct* root = diagram_root();
@@ -497,9 +540,7 @@ int run_search_command(WindowRef frame, unsigned command, const SearchCommandHoo
   // Cancel or an empty text leaves the stored text as it was.
   char saved[kSearchTextSize];
   std::memcpy(saved, search_state->search_text, sizeof saved);
-  const bool prepared = command == 2330
-                            ? prepare_dialog_search(frame, view, root, hooks)
-                            : set_continue_area(&search_walk, view, root, search_state->area) == 1;
+  const bool prepared = prepare_search_walk(frame, command, hooks) == 1;
   if (!prepared || !search_state->search_text[0]) {
     std::memcpy(search_state->search_text, saved, sizeof saved);
     return 1;

@@ -8,6 +8,7 @@
 #include "core/model/construct.h"
 #include "editor/search_state.h"
 #include "editor/view.h"
+#include "render/canvas.h"
 
 namespace zent {
 
@@ -117,6 +118,16 @@ int set_continue_area(SearchWalk* walk, ViewWindow* view, Construct* root, int a
 // characters; empty without one. Returns the buffer.
 char* selected_search_text(const ViewWindow* view, char* buffer, std::size_t size);
 
+// --- Showing a hit ---------------------------------------------------------------------------------
+
+// The bounding box of the hit's text selection where the hit construct lies in the laid-out
+// shown segment (on `dc`); the empty rectangle when there is none.
+Rect search_hit_area(Canvas* dc, const ViewWindow* view);
+// Moves the view's origin so that the rectangle is centred, a rectangle larger than the window
+// from its left or top edge, then keeps the origin inside the segment. Nothing when a component
+// of the window or viewport extent is 0 or the rectangle is empty.
+void centre_view_on_area(Canvas* dc, ViewWindow* view, const Rect& area);
+
 // --- The search dialog's state --------------------------------------------------------------
 
 // Radio buttons of the areas, in the order of SearchArea 1..5.
@@ -164,6 +175,10 @@ struct SearchCommandHooks {
   // Whether `RetainReplaceCheckboxState` is yes. Null: yes.
   bool (*retain_replace)() = nullptr;
 };
+
+// The walk's area for the command on `current_view`: for 2330 dialog 563 (1 after OK with a
+// text), for 2335 the stored area from the selection (0 when nothing is selected).
+int prepare_search_walk(WindowRef frame, unsigned command, const SearchCommandHooks& hooks);
 
 // Search/Replace (2330) and Continue search (2335) on `current_view`: the area from the
 // dialog or the stored state, the first hit shown and the bar run until it ends; nothing

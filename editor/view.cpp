@@ -17,6 +17,7 @@
 #include "editor/inplace_edit.h"
 #include "editor/menu_state.h"
 #include "editor/mouse_modes.h"
+#include "editor/search.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
 #include "editor/view_host.h"
@@ -613,7 +614,12 @@ void refresh_view(WindowRef window, ViewWindow* view, std::uint16_t flags) {
   if (flags & REFRESH_REVEAL) {
     ViewPair before = view->window_org;
     if (view->search_hit) {
-      scroll_to_element(dc, view, view->search_hit, view->search_hit, nullptr, 0);
+      // A hit is centred by its text, which may lie far inside a long construct.
+      view->search_hit_rect = search_hit_area(dc, view);
+      if (view->search_hit_rect.right > view->search_hit_rect.left)
+        centre_view_on_area(dc, view, view->search_hit_rect);
+      else
+        scroll_to_element(dc, view, view->search_hit, view->search_hit, nullptr, 0);
     } else {
       scroll_to_element(dc, view, view->selection_first, view->selection_last, &view->caret, 0);
       view->search_hit_rect = Rect{0, 0, 0, 0};

@@ -1,0 +1,19 @@
+// Dialog and control ids of the Search/Replace dialog; the resource script and the code
+// include it.
+#pragma once
+
+#define IDD_SEARCH 563
+
+#define IDC_SEARCH_TEXT 71
+#define IDC_SEARCH_REPLACEMENT 72
+#define IDC_SEARCH_REPLACE 51
+#define IDC_SEARCH_LOWER_SEGMENTS 52
+#define IDC_SEARCH_MATCH_CASE 53
+#define IDC_SEARCH_CAPITALIZE 54
+#define IDC_SEARCH_AREA_SEGMENT 31
+#define IDC_SEARCH_AREA_SELECTION 32
+#define IDC_SEARCH_AREA_DIAGRAM 33
+#define IDC_SEARCH_AREA_TO_SEGMENT_END 34
+#define IDC_SEARCH_AREA_TO_DIAGRAM_END 35
+#define IDC_SEARCH_SEGMENT_END_LABEL 101
+#define IDC_SEARCH_DIAGRAM_END_LABEL 102
