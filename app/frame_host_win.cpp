@@ -20,6 +20,7 @@
 #include "app/frame_win.h"
 #include "core/document/document.h"
 #include "core/document/edition_hooks.h"
+#include "core/document/file_sharing.h"
 #include "core/formats/clipboard_block.h"
 #include "core/formats/diagram_file.h"
 #include "core/formats/host_conversion.h"
@@ -286,6 +287,7 @@ void install_program_seams() {
   documents.refresh_views = refresh_document_views;
   documents.document_changed = document_changed_views;
   fill_file_command_document_host(&documents);
+  fill_sharing_document_host(&documents);
   set_document_host(documents);
 
   DiagramFileHost diagram_files = {};

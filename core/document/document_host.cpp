@@ -185,10 +185,6 @@ int is_lock_required(const char* path) {
   return g_host.is_lock_required ? g_host.is_lock_required(path) : ::zent::is_lock_required(path);
 }
 
-int open_file_for_writing(DocumentFile* record, const char* path, std::uint16_t stream_flags) {
-  return ::zent::open_file_for_writing(record, path, stream_flags);
-}
-
 void push_recent_file(int list, const char* path) {
   if (g_host.push_recent_file) g_host.push_recent_file(list, path);
 }

@@ -38,7 +38,6 @@ void close_files_of_path(const char* path);
 void reopen_closed_files();
 void forget_closed_files();
 int is_lock_required(const char* path);
-int open_file_for_writing(DocumentFile* record, const char* path, std::uint16_t stream_flags);
 void push_recent_file(int list, const char* path);
 int rename_path(const char* old_path, const char* new_path);
 int delete_path(const char* path);
