@@ -194,7 +194,8 @@ bool opens_text_block(const char* t, std::size_t i, std::size_t n) {
   if (i + 3 > n || t[i] != '"' || t[i + 1] != '"' || t[i + 2] != '"') return false;
   std::size_t p = i + 3;
   while (p < n && (t[p] == ' ' || t[p] == '\t')) ++p;
-  return p < n && (t[p] == '\r' || t[p] == '\n');
+  // At the end of a text: every save puts a line end behind it.
+  return p == n || t[p] == '\r' || t[p] == '\n';
 }
 
 std::size_t text_block_end(const char* t, std::size_t i, std::size_t n, bool* closed) {
@@ -268,6 +269,16 @@ std::size_t closed_literal_end(const char* t, std::size_t i, std::size_t n, bool
 
 namespace {
 
+// Where the line that a backslash at `p` continues ends: the offset of the line end (n
+// at the end of the text) when only blanks stand between them, npos when the backslash
+// escapes the byte after it. Blanks behind it and the end of the text count as a save
+// leaves them: it cuts the blanks at the end of a text and puts a line end behind it.
+std::size_t continued_line_end(const char* t, std::size_t p, std::size_t n) {
+  std::size_t e = p + 1;
+  while (e < n && (t[e] == ' ' || t[e] == '\t')) ++e;
+  return e == n || t[e] == '\r' || t[e] == '\n' ? e : std::string::npos;
+}
+
 // Whether the quote at `i` opens a literal: one that closes on its line or goes on over a
 // backslash line end. A lone quote is a plain character to the scanner (in a directive's
 // text: "#error don't", "#if"), and what follows it is read as code.
@@ -277,7 +288,7 @@ bool opens_literal(const char* t, std::size_t i, std::size_t n) {
     const char c = t[p];
     if (c == '\r' || c == '\n') return false;
     if (c == '\\') {
-      if (p + 1 < n && (t[p + 1] == '\r' || t[p + 1] == '\n')) return true;
+      if (continued_line_end(t, p, n) != std::string::npos) return true;
       ++p;
       continue;
     }
@@ -341,10 +352,15 @@ void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uin
         }
         (*flags)[i] |= LITERAL_BYTE;
         if (c != '\\' || i + 1 >= n) break;
-        // A backslash escapes the next byte; before a line end it continues the literal on
-        // the next line.
-        if (d == '\r' || d == '\n') {
-          std::size_t next = i + 1;
+        // A backslash escapes the next byte; before a line end (blanks between) it
+        // continues the literal on the next line.
+        if (const std::size_t e = continued_line_end(t, i, n); e != std::string::npos) {
+          if (e >= n) {
+            for (std::size_t k = i + 1; k < n; ++k) (*flags)[k] = LITERAL_BYTE;
+            i = n;
+            break;
+          }
+          std::size_t next = e;
           if (t[next] == '\r' && next + 1 < n && t[next + 1] == '\n') ++next;
           for (std::size_t k = i + 1; k <= next; ++k) (*flags)[k] = LITERAL_BYTE;
           i = next;
@@ -395,6 +411,7 @@ DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
     bool directive;          // a directive line or one of its continuations, or blank
     Conditional kind;
     bool continuation;       // goes on with the directive of the line before
+    bool in_literal_end;     // its line end lies in a literal continued over it
   };
   std::vector<Line> lines;
   bool continued = false;
@@ -403,7 +420,8 @@ DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
     while (e < n && t[e] != '\n') ++e;
     std::size_t content_end = e;
     if (content_end > p && t[content_end - 1] == '\r') --content_end;
-    Line l{p, content_end, continued, Conditional::none, continued};
+    Line l{p, content_end, continued, Conditional::none, continued,
+           content_end < n && (flags[content_end] & LITERAL_BYTE) != 0};
     if (!continued) {
       std::size_t q = p;
       while (q < content_end && (t[q] == ' ' || t[q] == '\t')) ++q;
@@ -466,6 +484,8 @@ DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
   // The lines that stay inside the braces must not straddle on their own.
   std::vector<bool> rest(lines.size(), false);
   if (straddling(last, lines.size(), &rest)) return result;
+  // A literal that goes on over the last line end before the "{" would take the "{" in.
+  if (lines[last - 1].in_literal_end) return result;
   result.fixable = true;
   result.hoist = lines[last - 1].end;
   return result;

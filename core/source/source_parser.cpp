@@ -278,6 +278,8 @@ class Parser {
   // Where the "{" of a body ends whose directive lines before it were carried into the
   // body (0: none): a raw text right behind it goes on from those lines.
   std::uint32_t hoisted_brace_end_ = 0;
+  // The source range of those directive lines, read as directive lines.
+  std::pair<std::uint32_t, std::uint32_t> hoisted_gap_{npos, npos};
 };
 
 // --- Lists and elements ------------------------------------------------------------------------
@@ -528,7 +530,7 @@ void append_line(std::string* text, const std::string& part, bool java) {
 // Appends the text of the source range as a line of its own; *first becomes the offset of
 // the first character of the first range that holds any.
 void Parser::add_text_range(std::uint32_t from, std::uint32_t to, std::string* text, std::uint32_t* first) const {
-  std::string part = sc_.construct_text(from, to);
+  std::string part = sc_.construct_text(from, to, true, from == hoisted_gap_.first && to == hoisted_gap_.second);
   if (part.empty()) return;
   if (*first == npos) *first = first_nonspace(from, to);
   append_line(text, part, java_);
@@ -941,7 +943,10 @@ void Parser::parse_body(std::uint16_t owner_kind, std::uint16_t role, BodyCheck 
         report(412, pp_line(tok_), check != BODY_AFTER_DO);
       else if (check != BODY_THEN_ELSE)
         report(412, pp_line(tok_), false);
-      if (gap.fixable) hoisted_brace_end_ = tok_.end;
+      if (gap.fixable) {
+        hoisted_brace_end_ = tok_.end;
+        hoisted_gap_ = {text_from_, tok_.start};
+      }
     }
     absorb_gap(text_from_, tok_.start);
     text_from_ = tok_.end;

@@ -970,7 +970,7 @@ Token Scanner::read_token() {
 // --- Texts -------------------------------------------------------------------------------------
 
 std::string Scanner::construct_text(std::uint32_t start, std::uint32_t end,
-                                    bool preprocessor_rules) const {
+                                    bool preprocessor_rules, bool directive_lines) const {
   if (end > length_) end = length_;
   while (start < end && is_space(text_[start])) ++start;
   while (end > start && is_space(text_[end - 1])) --end;
@@ -1000,7 +1000,11 @@ std::string Scanner::construct_text(std::uint32_t start, std::uint32_t end,
     l.blank = q == content_end;
     l.preprocessor = continued || (q < content_end && text_[q] == '#');
     if (l.preprocessor)
-      continued = content_end > p && text_[content_end - 1] == '\\';
+      continued = (content_end > p && text_[content_end - 1] == '\\') ||
+                  (directive_lines && content_end < end &&
+                   (literal[content_end - start] & LITERAL_TEXT_BLOCK ||
+                    (literal[content_end - start] & LITERAL_COMMENT &&
+                     !(literal[content_end - start] & LITERAL_LINE_COMMENT))));
     else
       continued = false;
     lines.push_back(l);

@@ -271,6 +271,18 @@ TEST(SourceMarkersTest, LiteralsAndTheirContinuations) {
       {"#if\"/*\r\n*/", "....CCCCCC", false},
       {"// 'a\r\n\tx", "CCCCC....", false},
       {"s = \"\"\"\n\t'x\n\"\"\";", ".......TTTTT....", true},
+      // A backslash with only blanks behind it up to the line end or the end of the text
+      // goes on over the line end that a save leaves there (it cuts the blanks at the end
+      // of a text and puts a line end behind it).
+      {"\"a\\ \r\nb\";", ".LLLLLS..", false},
+      {"#if'\"b\";\\", "....LLLLL", false},
+      {"#if'\"b\";\\ ", "....LLLLLL", false},
+      {"#if'\"b\";\\ x", ".....L.....", false},
+      // Three quotes at the end of a Java text open a text block, as they do once a save
+      // has put a line end behind them; elsewhere they are an empty string and a quote.
+      {"#if\"\"\" \t", "......TT", true},
+      {"#if\"\"\" \t", "........", false},
+      {"#if\"\"\" x", "........", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -324,6 +336,8 @@ TEST(SourceMarkersTest, ConditionalDirectivesAroundABody) {
       {"#if\"\"\"\r\n\"\"\"\r\n;", true, true, "#if\"\"\"\r\n\"\"\"", true},
       {"#if\"\"\"\r\n\"\"\"\r\n;", true, true, "#if\"\"\"", false},
       {"#if \"\"\" \r\nA\r\n\"\"\" \r\n#endif\r\n;", false, false, "", true},
+      // A literal that goes on over the line end before the "{" would take it in.
+      {"#if \"a // \\ \r\ny();", true, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

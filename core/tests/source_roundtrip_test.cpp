@@ -198,7 +198,21 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"tab in a literal closed before end of file", false, "s = \"a\tb\";\n\x1a\"", false,
                  "s = \"a\tb\";"},
         TextCase{"tab in a character literal closed before end of file", true, "c = '\t';\x1a'", false,
-                 "c = '\t';"}),
+                 "c = '\t';"},
+        // The lines that a block comment or a text block begun in a directive before a body
+        // goes on over keep their indentation when they read back from before the "{".
+        TextCase{"indented text block in a directive before a body", true,
+                 "while()\n#if \"\"\"\n A\n \"\"\"\n;"},
+        TextCase{"indented comment in a directive before a body", false,
+                 "while (x)\n#if A /* a\n b */\n;\n#endif\n"},
+        TextCase{"comment indented past the body in a directive before it", false,
+                 "while (x)\n  #if A /* a\n      b */\n  y();\n#endif\n"},
+        // Three quotes at the end of a Java file would open a text block once saved, and a
+        // literal going on over the line end before a body's "{" would take the "{" in: both
+        // are refused.
+        TextCase{"three quotes at the end of a Java file", true, "\t\n#if\"\"\"", true},
+        TextCase{"literal going on over the line end before a body", false,
+                 "while (x)\n#if \"a // \\ \n  y();\n#endif\n", true}),
     [](const ::testing::TestParamInfo<TextCase>& info) {
       std::string name;
       for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
