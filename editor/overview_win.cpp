@@ -136,12 +136,13 @@ void draw_overview_rect(HWND window, HDC dc, const Rect& now) {
     overview_state.drawing_enabled = false;
     POINT corners[2] = {{old.left, old.top}, {old.right, old.bottom}};
     LPtoDP(dc, corners, 2);
-    RECT outline{corners[0].x, corners[0].y, corners[1].x + 1, corners[1].y + 1};
+    // A pixel more each way: the scaled outline may fall on either pixel of a rounding.
+    RECT outline{corners[0].x - 1, corners[0].y - 1, corners[1].x + 2, corners[1].y + 2};
     const bool pending = GetUpdateRect(window, nullptr, FALSE) != FALSE;
     InvalidateRect(window, &outline, TRUE);
     if (!pending) {
       // Only the old outline is repainted, not the picture inside it.
-      RECT inside{outline.left + 1, outline.top + 1, outline.right - 1, outline.bottom - 1};
+      RECT inside{outline.left + 2, outline.top + 2, outline.right - 2, outline.bottom - 2};
       if (inside.right > inside.left && inside.bottom > inside.top) ValidateRect(window, &inside);
     }
     overview_state.drawing_enabled = true;
@@ -600,15 +601,13 @@ int overview_command(HWND frame_window, unsigned id) {
   return 0;
 }
 
-void update_overview_rectangle(HDC given, ViewWindow* view) {
+void update_overview_rectangle(HDC, ViewWindow* view) {
   if (!overview_pane.window || !view || view != current_view || !shown_segment(view)) return;
   if (overview_state.dragging) return;  // the drag owns the rectangle until it ends
   ScaledMapping m;
   Extent extent;
   if (!overview_mapping(view, &m, &extent)) return;
   OutputScope scope(static_cast<OutputDevice>(view_device(view)), OUTPUT_OVERVIEW);
-  // A DC given by a diagram window is that window's: the Overview draws on its own.
-  (void)given;
   HDC dc = open_overview_dc(view, &m, &extent);
   if (!dc) return;
   draw_overview_rect(overview_pane.window, dc, overview_rect_of_view(view->window_org, view->window_ext, extent));

@@ -32,9 +32,11 @@ int overview_command(HWND frame, unsigned id);
 int open_overview_window(HWND frame);
 int open_page_preview(HWND frame);
 
-// Recomputes and redraws the Overview rectangle of `view` (on `dc` when given, mapped or
-// not); after a diagram window scrolled or was painted. Nothing when the Overview is closed,
-// `view` is not the current view or shows no segment.
+// Recomputes and redraws the Overview rectangle of `view`, erasing the old outline; after a
+// diagram window scrolled or was painted. Nothing when the Overview is closed, `view` is not
+// the current view or shows no segment, and nothing while the rectangle is being dragged.
+// It draws on a DC of the Overview's own: `dc` (which may be null) is the caller's, of
+// another window, and is left alone.
 void update_overview_rectangle(HDC dc, ViewWindow* view);
 // The selection of `view` changed: the Overview and the Page preview show it anew.
 void highlight_in_overview(ViewWindow* view);

@@ -113,9 +113,9 @@ std::vector<int> colour_lines(HWND window, int r, int g, int b, bool vertical) {
 
 class ToolSession {
  public:
-  bool start(bool display_printer) {
+  bool start(bool display_printer, const std::string& more_settings = "") {
     const std::wstring ini = dir_.at(L"ZENT.INI");
-    std::string settings = "[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\n";
+    std::string settings = "[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\n" + more_settings;
     if (display_printer) settings += "[Test]\r\nDisplayPrinter=yes\r\n";
     gui::write_file(ini, settings);
     const std::wstring path = dir_.at(L"OVERVIEW.CPP");
@@ -315,6 +315,22 @@ TEST_F(OverviewProgram, WhileAModalDialogIsOpenTheMarkCannotBeDragged) {
   const RECT mark_after = current_mark(overview);
   EXPECT_EQ(mark_after.left, mark_before.left);
   EXPECT_EQ(mark_after.top, mark_before.top);
+}
+
+TEST(OverviewPlacement, AWindowSavedBeyondTheRightEdgeReopensFlushRight) {
+  ToolSession s;
+  // Saved on a larger screen: its left edge lies beyond this screen's right edge.
+  ASSERT_TRUE(s.start(false, "Overview=yes,3000,200,3120,380\r\n"));
+  HWND overview = nullptr;
+  gui::wait_until([&] { return (overview = s.tool_window()) != nullptr; }, 10000);
+  ASSERT_NE(overview, nullptr) << "the Overview did not reopen";
+  EXPECT_TRUE(s.checked(CMD_OVERVIEW));
+  RECT r;
+  GetWindowRect(overview, &r);
+  EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(r.right - r.left, 120);
+  EXPECT_EQ(r.top, 200);
+  EXPECT_EQ(r.bottom, 380);
 }
 
 // --- The Page preview ------------------------------------------------------------------------
