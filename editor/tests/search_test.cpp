@@ -498,6 +498,24 @@ TEST_F(SearchWalkTest, ABodyLoadedForNothingIsGivenUpWhenTheWalkLeavesIt) {
   EXPECT_EQ(resident_bodies(), 0);
 }
 
+TEST_F(SearchWalkTest, AChangedBodyInsideASkeletonIsSearchedThoughTheRecordLacksTheText) {
+  show_on_file(three_segments("delta = 4;"));
+  Construct* three = segment_body(diagram_root())->next->next->next;
+  ASSERT_EQ(test::text_of(get_child(three, ROLE_HEADER)), "three");
+  // Three's body only as a skeleton, with deep loaded and edited in memory.
+  ASSERT_EQ(load_segment_skeleton(three), 1);
+  Construct* deep = segment_body(three);
+  while (deep && deep->kind != KIND_SEGMENT) deep = deep->next;
+  ASSERT_NE(deep, nullptr);
+  ASSERT_EQ(load_segment_body(deep), 1);
+  Construct* edited = segment_body(deep);
+  set_construct_text(edited, pool_strdup("omega = 5;"));
+  mark_segments_modified(edited, false);
+  begin("omega", SEARCH_DIAGRAM);
+  ASSERT_EQ(find_next_match(&search_walk), 1);
+  EXPECT_EQ(search_walk.working_view->search_hit, edited);
+}
+
 TEST_F(SearchWalkTest, ABodyThatCannotBeLoadedEndsTheWalkAsFailed) {
   show_on_file(three_segments("omega = 4;"));
   // The record of segment two lies past the end of the file: its scan cannot rule the text
@@ -509,6 +527,37 @@ TEST_F(SearchWalkTest, ABodyThatCannotBeLoadedEndsTheWalkAsFailed) {
   begin("omega", SEARCH_DIAGRAM);
   EXPECT_EQ(find_next_match(&search_walk), 0);
   EXPECT_EQ(search_walk.load_failed, 1);
+}
+
+// --- Showing a hit ---------------------------------------------------------------------------------
+
+TEST_F(SearchWalkTest, RevealingAHitCentresItsTextNotItsConstruct) {
+  // One statement of 60 lines, far taller than the window; the hit lies on line 55.
+  std::string text;
+  for (int line = 0; line < 60; ++line) text += line == 55 ? "x = needle;\r\n" : "x = 0;\r\n";
+  text += "end;";
+  show(segment("top", list({statement("before"), statement(text.c_str())})));
+  view->window_ext = view->viewport_ext = {400, 300};
+  refresh_view(test::fake_window(1), view, REFRESH_LAYOUT | REFRESH_FRAME);
+  begin("needle", SEARCH_DIAGRAM);
+  ASSERT_EQ(find_next_match(&search_walk), 1);
+  copy_view_state(view, search_walk.working_view);
+  EXPECT_EQ(view->anchor.line, 55);
+  refresh_view(test::fake_window(1), view, REFRESH_LAYOUT | REFRESH_REVEAL | REFRESH_FRAME);
+  const Rect hit = view->search_hit_rect;
+  ASSERT_LT(hit.left, hit.right);
+  EXPECT_GE(hit.top, view->window_org.y);
+  EXPECT_LE(hit.bottom, view->window_org.y + view->window_ext.y);
+  EXPECT_GE(hit.left, view->window_org.x);
+  EXPECT_LE(hit.right, view->window_org.x + view->window_ext.x);
+  // Centred on it, a window without extents or an empty rectangle moves nothing.
+  const ViewPair before = view->window_org;
+  view->window_ext = {0, 300};
+  centre_view_on_area(&state.system.canvas, view, Rect{0, 0, 10, 10});
+  view->window_ext = {400, 300};
+  centre_view_on_area(&state.system.canvas, view, Rect{5, 5, 5, 20});
+  EXPECT_EQ(view->window_org.x, before.x);
+  EXPECT_EQ(view->window_org.y, before.y);
 }
 
 // --- The dialog's record ---------------------------------------------------------------------------
