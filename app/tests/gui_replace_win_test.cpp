@@ -203,6 +203,8 @@ TEST_F(ReplaceInProgram, ReplaceDoNotReplaceAndReplaceAllFromTheBarBelowTheFrame
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(bar, kBarReplaceAll)));
   gui::expect_screenshot(bar, L"replace_bar");
   gui::expect_screenshot(program()->frame(), L"replace_first_hit");
+  // The whole screen: the bar under the frame's bottom right corner.
+  gui::expect_screenshot(GetDesktopWindow(), L"replace_bar_below_frame");
 
   press(bar, kBarReplace);     // int alpha = 1;
   press(bar, kBarSkip);        // int gamma = alpha; stays
@@ -214,6 +216,7 @@ TEST_F(ReplaceInProgram, ReplaceDoNotReplaceAndReplaceAllFromTheBarBelowTheFrame
   close_message(count);
   gui::wait_until([&] { return !IsWindow(bar); }, 10000);
   EXPECT_FALSE(IsWindow(bar));
+  gui::expect_screenshot(program()->frame(), L"replace_after_replace_all");
 
   const std::string after = saved();
   EXPECT_TRUE(contains(after, "int omega = 1;")) << after;
