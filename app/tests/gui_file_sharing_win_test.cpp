@@ -167,6 +167,31 @@ TEST_F(SharedFilesInTheProgram, AFileHeldDenyWriteOpensWriteProtectedOnlyOnYes) 
   EXPECT_TRUE(program_.item_enabled(CMD_SAVE)) << "the changes are kept";
 }
 
+TEST_F(SharedFilesInTheProgram, AFileHeldExclusivelyIsRefusedWithItsReason) {
+  start("", false);
+  // Another program has the file open and lets nobody read or write it.
+  hold(GENERIC_READ, 0);
+  open_through_dialog();
+  HWND box = wait_box(
+      L"SHARED.CPP is already in use.\r\nUse a new filename or close the file in use by another "
+      L"application.");
+  ASSERT_NE(box, nullptr) << shown_boxes();
+  gui::expect_screenshot(box, L"sharing-open-held-exclusively");
+  answer(box, IDOK);
+  // The Open dialog comes back for another choice; it is cancelled.
+  HWND open = program_.wait_window(L"#32770", L"Open", 5000);
+  if (open) {
+    PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(open, IDCANCEL)));
+    EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(open); }, 10000));
+    program_.idle();
+  }
+  EXPECT_TRUE(program_.open_boxes().empty()) << shown_boxes();
+  EXPECT_FALSE(title_names_the_file()) << gui::narrow(gui::window_text(program_.frame()));
+  release();
+  EXPECT_EQ(gui::read_file(file()), original_);
+}
+
 TEST_F(SharedFilesInTheProgram, SaveOverAFileHeldForWritingIsRefusedAndTheFileStaysIntact) {
   start("", true);
   change_document();
