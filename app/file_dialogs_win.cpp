@@ -14,6 +14,7 @@
 #include "app/dialog_helpers_win.h"
 #include "app/help_status_win.h"
 #include "app/resources/file_dialogs_ids.h"
+#include "core/document/edition_hooks.h"
 #include "core/formats/diagram_file.h"
 #include "core/platform/codepage.h"
 #include "core/platform/helpers.h"
@@ -109,10 +110,19 @@ void show_read_only_state(HWND dialog, HookData* data, bool writable) {
   }
 }
 
-// The preview of a file (nothing for a host edition's file in this edition).
+// The preview of a file; a host edition's file (type 7) has the edition's own entry, which
+// gives no texts in this edition.
 FilePreview preview_of(const std::string& path, std::uint16_t type) {
   FilePreview preview;
-  if (type != FILE_DIALOG_HOST_FILE) read_file_preview(path.c_str(), &preview);
+  if (type != FILE_DIALOG_HOST_FILE) {
+    read_file_preview(path.c_str(), &preview);
+    return preview;
+  }
+  char info[kPathBufferSize] = "";
+  char stamp[kPathBufferSize] = "";
+  edition_file_preview(path.c_str(), info, stamp);
+  preview.short_info = info;
+  preview.last_modification = stamp;
   return preview;
 }
 
@@ -163,6 +173,8 @@ UINT_PTR open_init(HWND dialog, LPARAM lparam) {
   auto* data = ofn ? reinterpret_cast<HookData*>(ofn->lCustData) : nullptr;
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
   fit_combo_list(dialog, IDC_FILE_TYPES);
+  // Not every system's old-style dialog checks the box for OFN_READONLY.
+  if (ofn && (ofn->Flags & OFN_READONLY)) CheckDlgButton(dialog, IDC_READ_ONLY, BST_CHECKED);
   if (data) {
     data->writable = 1;
     data->read_only_remembered = IsDlgButtonChecked(dialog, IDC_READ_ONLY) == BST_CHECKED;

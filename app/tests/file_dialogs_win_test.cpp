@@ -1,0 +1,209 @@
+// The dialog run of template 535 on real windows, for the dialog types no menu command of the
+// program opens yet (Export as, Generate as) and for what the run gives back: a helper
+// thread works the dialog as a user would, the test checks the result and the document.
+#include "app/file_dialogs_win.h"
+
+#include <commdlg.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/resources/file_dialogs_ids.h"
+#include "app/tests/file_dialogs_support.h"
+#include "app/tests/frame_helpers_support.h"
+#include "app/tests/gui_support.h"
+#include "app/tests/settings_dialogs_support.h"
+#include "core/formats/diagram_file.h"
+#include "core/platform/helpers.h"
+#include "render/tests/dialog_test_driver_win.h"
+
+namespace zent {
+namespace {
+
+using dialog_test::field;
+using dialog_test::press;
+using dialog_test::rect_in;
+using dialog_test::set_field;
+using dialog_test::still_open;
+using dialog_test::with_dialog;
+
+constexpr unsigned kTitle = 13;  // "Save as"
+constexpr unsigned kOpenTitle = 12;
+
+int list_index(HWND dialog, const char* name) {
+  return static_cast<int>(SendMessageA(GetDlgItem(dialog, IDC_FILE_LIST), LB_FINDSTRINGEXACT,
+                                       static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name)));
+}
+
+class FileDialogRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    use_mode(false);
+    for (const char* name : {"DOC.CPP", "PAYROLL.JAV", "HOSTED.VRX", "LEDGER.CPP"})
+      std::ofstream(state.path(name), std::ios::binary) << fixture(name);
+    DocumentNames::name(current_file, upper(state.path("DOC.CPP")).c_str());
+    saved_short_info_ = short_info;
+    short_info = pool_strdup("Old info");
+  }
+  void TearDown() override {
+    free_block(short_info);
+    short_info = saved_short_info_;
+  }
+
+  static std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  }
+  FileDialogRun run_of(FileDialogType type, const std::string& path, const char* pattern) {
+    FileDialogRun run{};
+    run.type = type;
+    std::snprintf(run.path, sizeof run.path, "%s", path.c_str());
+    std::snprintf(run.pattern, sizeof run.pattern, "%s", pattern);
+    std::snprintf(run.directory, sizeof run.directory, "%s", state.path("").c_str());
+    run.flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+    return run;
+  }
+
+  SettingsDialogState state;
+  DocumentNames names;
+  CapturedBoxes boxes;
+  char* saved_short_info_ = nullptr;
+};
+
+TEST_F(FileDialogRuns, ExportAsNeverReplacesTheOpenSource) {
+  FileDialogRun run = run_of(FILE_DIALOG_EXPORT_AS, state.path("DOC.CPP"), "*.WDX");
+  std::snprintf(run.default_extension, sizeof run.default_extension, "WDX");
+  bool stayed = false;
+  int result = with_dialog("Save as", [&](HWND d) {
+    press(d, IDOK);
+    stayed = still_open(d);
+    dialog_test::save_dialog_screenshot(d, "filedlg-export-as.bmp");
+    set_field(d, IDC_FILE_NAME, "tables");
+    press(d, IDOK);
+  }, [&] { return run_file_dialog(nullptr, kTitle, &run); });
+  EXPECT_TRUE(stayed);
+  ASSERT_GE(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text,
+            "Impossible to overwrite current source file. Please use another file name.");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(std::string(run.path), upper(state.path("TABLES.WDX")));
+  EXPECT_EQ(fixture("DOC.CPP"), gui::read_file(gui::widen(state.path("DOC.CPP"))));
+}
+
+TEST_F(FileDialogRuns, GenerateAsHasNoShortInformationAndEndsBelowTheDrives) {
+  FileDialogRun run = run_of(FILE_DIALOG_GENERATE_AS, state.path("OUT.C"), "*.C");
+  bool hidden = false;
+  int below = -1, wanted = 0;
+  int result = with_dialog("Save as", [&](HWND d) {
+    hidden = !IsWindowVisible(GetDlgItem(d, IDC_SHORT_INFO_EDIT)) &&
+             !IsWindowVisible(GetDlgItem(d, IDC_SHORT_INFO_SHOWN)) &&
+             !IsWindowVisible(GetDlgItem(d, IDC_SHORT_INFO_LABEL)) &&
+             !IsWindowVisible(GetDlgItem(d, IDC_FILE_OPTIONS));
+    RECT client;
+    GetClientRect(d, &client);
+    below = client.bottom - rect_in(d, IDC_DRIVES).bottom;
+    wanted = MulDiv(3, HIWORD(GetDialogBaseUnits()), 4);
+    dialog_test::save_dialog_screenshot(d, "filedlg-generate-as.bmp");
+    press(d, IDCANCEL);
+  }, [&] { return run_file_dialog(nullptr, kTitle, &run); });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(hidden);
+  EXPECT_EQ(below, wanted);
+  EXPECT_STREQ(short_info, "Old info");
+}
+
+TEST_F(FileDialogRuns, SaveAsTakesTheShortInformationOnlyAtOk) {
+  FileDialogRun run = run_of(FILE_DIALOG_SAVE_AS, state.path("DOC.CPP"), "*.CPP");
+  std::string shown;
+  LRESULT limit = 0;
+  int result = with_dialog("Save as", [&](HWND d) {
+    shown = field(d, IDC_SHORT_INFO_EDIT);
+    limit = SendMessageA(GetDlgItem(d, IDC_SHORT_INFO_EDIT), EM_GETLIMITTEXT, 0, 0);
+    set_field(d, IDC_SHORT_INFO_EDIT, "New info");
+    press(d, IDCANCEL);
+  }, [&] { return run_file_dialog(nullptr, kTitle, &run); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(shown, "Old info");
+  EXPECT_EQ(limit, 29988);
+  EXPECT_STREQ(short_info, "Old info");  // Cancel changes nothing
+
+  result = with_dialog("Save as", [&](HWND d) {
+    set_field(d, IDC_SHORT_INFO_EDIT, "New info\r\nsecond line");
+    set_field(d, IDC_FILE_NAME, "fresh");
+    press(d, IDOK);
+  }, [&] { return run_file_dialog(nullptr, kTitle, &run); });
+  EXPECT_EQ(result, 1);
+  EXPECT_STREQ(short_info, "New info\r\nsecond line");
+  EXPECT_EQ(std::string(run.path), upper(state.path("FRESH.CPP")));
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_FALSE(std::filesystem::exists(state.path("FRESH.CPP")));  // the dialog writes nothing
+}
+
+TEST_F(FileDialogRuns, AProposedPatternIsAppliedAtOnce) {
+  FileDialogRun run = run_of(FILE_DIALOG_SAVE_AS, "*.CPP", "*.JAV");
+  std::string name;
+  int ledger = -1, payroll = 0;
+  bool open = false;
+  int result = with_dialog("Save as", [&](HWND d) {
+    dialog_test::wait_for([&] { return list_index(d, "ledger.cpp") >= 0; }, 5000);
+    open = still_open(d);
+    name = field(d, IDC_FILE_NAME);
+    ledger = list_index(d, "ledger.cpp");
+    payroll = list_index(d, "payroll.jav");
+    press(d, IDCANCEL);
+  }, [&] { return run_file_dialog(nullptr, kTitle, &run); });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(open);
+  EXPECT_EQ(name, "*.CPP");
+  EXPECT_GE(ledger, 0);
+  EXPECT_LT(payroll, 0);
+}
+
+TEST_F(FileDialogRuns, OpenReportsReadOnlyWritableAndRefusesLongNames) {
+  struct Case {
+    const char* title;
+    const char* name;
+    bool read_only;
+    bool writable;
+  } cases[] = {
+      {"read only chosen", "PAYROLL.JAV", true, true},
+      {"host edition", "HOSTED.VRX", false, false},
+      {"plain", "LEDGER.CPP", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    FileDialogRun run = run_of(FILE_DIALOG_OPEN, "", "*.JAV");
+    run.flags = OFN_PATHMUSTEXIST;
+    run.read_only_checked = c.read_only;
+    int result = with_dialog("Open", [&](HWND d) {
+      set_field(d, IDC_FILE_NAME, c.name);
+      press(d, IDOK);
+    }, [&] { return run_file_dialog(nullptr, kOpenTitle, &run); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(upper(run.path), upper(state.path(c.name)));
+    EXPECT_EQ(run.read_only_checked, c.read_only);
+    EXPECT_EQ(run.writable, c.writable);
+  }
+
+  // A name longer than a path never arrives cut to another file's name.
+  FileDialogRun run = run_of(FILE_DIALOG_OPEN, "", "*.JAV");
+  run.flags = 0;
+  const std::string long_name = std::string(300, 'A') + ".JAV";
+  bool stayed = false;
+  int result = with_dialog("Open", [&](HWND d) {
+    set_field(d, IDC_FILE_NAME, long_name);
+    press(d, IDOK);
+    stayed = still_open(d);
+    press(d, IDCANCEL);
+  }, [&] { return run_file_dialog(nullptr, kOpenTitle, &run); });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text.rfind("The file name is too long:", 0), 0u);
+}
+
+}  // namespace
+}  // namespace zent
