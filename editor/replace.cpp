@@ -285,7 +285,8 @@ int run_replace_all(WindowRef owner, SearchWalk* walk) {
   if (!walk || !walk->working_view || !view) return 0;
   // The count shown afterwards says how many were replaced: none when the first failed.
   walk->replacement_count = 0;
-  if (!replace_current_match(owner, view)) return 0;
+  // Out of memory the bar ends as after a Replace: the dispatcher then reports it.
+  if (!replace_current_match(owner, view)) return out_of_memory() ? 1 : 0;
   view->search_hit_offset = static_cast<std::int16_t>(view->search_hit_offset + replacement_length());
   walk->replacement_count = 1;
   ViewWindow* working = walk->working_view;

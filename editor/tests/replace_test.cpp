@@ -375,6 +375,41 @@ TEST(ConfirmationBar, AReplaceThatRunsOutOfMemoryEndsTheBarAndChangesNothing) {
   EXPECT_EQ(test::serialise_tree(world.top()), before);
 }
 
+TEST(ConfirmationBar, ReplaceAllThatRunsOutOfMemoryEndsTheBar) {
+  ReplaceWorld world;
+  world.show_statements({"aaaa", "a"});
+  world.settings("a", "b", true);
+  ASSERT_TRUE(world.start(SEARCH_SEGMENT));
+  const std::string before = test::serialise_tree(world.top());
+  set_out_of_memory();
+  const BarOutcome out = world.press(BAR_REPLACE_ALL);
+  clear_out_of_memory();
+  EXPECT_TRUE(out.end_bar);
+  EXPECT_EQ(out.result, 1);
+  EXPECT_EQ(out.replacement_count, 0);
+  EXPECT_FALSE(out.too_long_message);
+  EXPECT_EQ(test::serialise_tree(world.top()), before);
+}
+
+TEST(ConfirmationBar, ReplacingASegmentTitleLaysOutTheSegmentThatDrawsIt) {
+  ReplaceWorld world;
+  Construct* inner = test::make_segment("old title", link_list({new_statement("body")}));
+  world.show(test::make_segment("top", link_list({new_statement("first"), inner})));
+  SegmentInfo* top_info = segment_info(world.top());
+  SegmentInfo* inner_info = segment_info(inner);
+  for (SegmentInfo* info : {top_info, inner_info})
+    for (std::uint16_t& id : info->font_ids) id = 7;
+  world.settings("old", "new", true);
+  ASSERT_TRUE(world.start(SEARCH_SEGMENT));
+  ASSERT_EQ(world.view->search_hit, get_child(inner, ROLE_HEADER));
+  ASSERT_EQ(replace_current_match(nullptr, world.view), 1);
+  EXPECT_EQ(text_of(get_child(inner, ROLE_HEADER)), "new title");
+  // The top draws the segment's box with its title, the segment its title frame.
+  for (SegmentInfo* info : {top_info, inner_info})
+    for (std::uint16_t id : info->font_ids) EXPECT_EQ(id, 0);
+  end_command_group(nullptr, world.view);
+}
+
 TEST(ConfirmationBar, ASelectedAreaEndsWhereItsEmptiedLastConstructWas) {
   ReplaceWorld world;
   world.show_statements({"a", "zap", "zap"});
