@@ -320,6 +320,19 @@ void restore_fields(HWND dialog) {
   restore_editor_control(dialog, IDC_SHORT_INFO_EDIT);
 }
 
+// What both hooks do alike: a typed pattern listed, the checks at OK, the fields' own
+// procedures put back.
+UINT_PTR common_hook_message(HWND dialog, UINT message, LPARAM lparam,
+                             UINT_PTR (*ok)(HWND dialog, LPARAM lparam)) {
+  if (message == kApplyPatternMessage) {
+    apply_typed_pattern(dialog);
+    return TRUE;
+  }
+  if (message == WM_DESTROY) restore_fields(dialog);
+  if (message == file_ok_message()) return ok(dialog, lparam);
+  return FALSE;
+}
+
 bool is_save_type(FileDialogType type) {
   return type == FILE_DIALOG_SAVE_AS || type == FILE_DIALOG_GENERATE_AS ||
          type == FILE_DIALOG_EXPORT_AS;
@@ -335,15 +348,8 @@ extern "C" UINT_PTR CALLBACK HOOK_OPEN_BAUST_PROC(HWND dialog, UINT message, WPA
     case WM_COMMAND:
       open_command(dialog, wparam);
       return FALSE;
-    case kApplyPatternMessage:
-      apply_typed_pattern(dialog);
-      return TRUE;
-    case WM_DESTROY:
-      restore_fields(dialog);
-      return FALSE;
     default:
-      if (message == file_ok_message()) return open_ok(dialog, lparam);
-      return FALSE;
+      return common_hook_message(dialog, message, lparam, open_ok);
   }
 }
 
@@ -355,15 +361,8 @@ extern "C" UINT_PTR CALLBACK HOOK_SAVE_GEN_PROC(HWND dialog, UINT message, WPARA
     case WM_COMMAND:
       if (LOWORD(wparam) == IDOK) note_typed_pattern(dialog);
       return FALSE;
-    case kApplyPatternMessage:
-      apply_typed_pattern(dialog);
-      return TRUE;
-    case WM_DESTROY:
-      restore_fields(dialog);
-      return FALSE;
     default:
-      if (message == file_ok_message()) return save_ok(dialog, lparam);
-      return FALSE;
+      return common_hook_message(dialog, message, lparam, save_ok);
   }
 }
 
