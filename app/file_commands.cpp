@@ -216,16 +216,17 @@ int about_command(WindowRef frame) {
   return 1;
 }
 
-// Saves the document under `name` (the status text meanwhile); on success it is unmodified,
-// its undo history cleared and the name the first of the Open recent list.
+// Saves the document under `name` (the status text meanwhile); on success it is unmodified
+// and the name the first of the Open recent list. Undo still takes back what was done before
+// the save.
 bool save_under(WindowRef frame, const char* name) {
   show_status_text(IDS_STATUS_SAVING_DIAGRAM);
-  // What Undo may bring back lives in the old work file, which the save replaces.
+  // What Undo may bring back lives in the old work file, which the save replaces: it is read
+  // in first, or, when it cannot be, Undo is no longer offered.
   if (!hold_bodies_of_undo_steps()) clear_undo_history(frame);
   bool saved = save_document(frame, name, false) != 0;
   if (saved) {
     set_document_modified(0, 0);
-    clear_undo_history(frame);
     last_write_ok = 1;
     if (document_host().push_recent_file) document_host().push_recent_file(0, current_file->path);
   }

@@ -149,9 +149,7 @@ class FileCommands : public ::testing::Test {
             "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    // Directories are kept as the documents' paths are (upper case where case does not count).
     dir_text_ = dir_.string();
-    normalize_path_case(dir_text_.data());
     copy_bounded(file_paths->save_dir, dir_text_.c_str(), sizeof file_paths->save_dir);
     copy_bounded(file_paths->open_dir, dir_text_.c_str(), sizeof file_paths->open_dir);
     copy_bounded(file_paths->save_pattern, "*.CPP", sizeof file_paths->save_pattern);
@@ -187,17 +185,24 @@ class FileCommands : public ::testing::Test {
     return to;
   }
   std::string at(const char* name) const { return (dir_ / name).string(); }
-  // A file's name as messages show it: relative to the Open directory.
-  std::string shown(const char* name) const {
-    std::string path = at(name);
-    normalize_path_case(path.data());
-    return path_relative_to(path.c_str(), file_paths->open_dir);
-  }
+
 
   // Opens the file as the document, as the Open dialog's choice would.
+  // How messages name the document and a given file: relative to the Open directory (under
+  // Windows its bare name; natively the full path, with '/' that no relative name cuts).
+  std::string shown_document() const {
+    return path_relative_to(current_file->path, file_paths->open_dir);
+  }
+  std::string shown(const char* name) const {
+    return path_relative_to(at(name).c_str(), file_paths->open_dir);
+  }
+  // Messages then name the document relative to its folder, as after the Open dialog.
   void open(const std::string& path, std::uint16_t flags = 0) {
     ASSERT_EQ(open_document(frame, path.c_str(), 0, flags), 1) << path;
     ASSERT_NE(current_file->time_stamp, 0u);
+    std::string folder = current_file->path;
+    folder.erase(folder.find_last_of("\\/"));
+    copy_bounded(file_paths->open_dir, folder.c_str(), sizeof file_paths->open_dir);
   }
   // Another program writes the file: new content and a later modification time.
   void rewrite_elsewhere(const std::string& path, const std::string& bytes) {
@@ -292,8 +297,7 @@ TEST_F(FileCommands, AnotherProgramsChangeIsOverwrittenOnlyWhenTheUserAgrees) {
     boxes_.answers = {step.answer};
     EXPECT_EQ(file_command(frame, FILE_CMD_SAVE, 0), step.saved) << step.answer;
     ASSERT_EQ(boxes_.boxes.size(), 1u) << step.answer;
-    EXPECT_EQ(boxes_.boxes[0].text, "File " + shown("CHANGED.CPP") +
-                                        " has been changed by another application. Overwrite anyway?");
+    EXPECT_EQ(boxes_.boxes[0].text, "File " + shown_document() + " has been changed by another application. Overwrite anyway?");
     if (!step.saved) {
       EXPECT_EQ(read_bytes(path), theirs);
       EXPECT_EQ(current_file->time_stamp, stored);
@@ -355,7 +359,7 @@ TEST_F(FileCommands, AChangeOnDiskIsReportedOnceAndReloadedOnYes) {
                               "/" + std::to_string(c.answer);
     if (c.question) {
       ASSERT_EQ(boxes_.boxes.size(), 1u) << label;
-      EXPECT_EQ(boxes_.boxes[0].text, "File " + shown("CHANGED.CPP") + c.question) << label;
+      EXPECT_EQ(boxes_.boxes[0].text, "File " + shown_document() + c.question) << label;
     } else {
       EXPECT_TRUE(boxes_.boxes.empty()) << label;
     }

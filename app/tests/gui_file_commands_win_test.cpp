@@ -20,6 +20,8 @@ using gui::TempFolder;
 
 constexpr unsigned CMD_OPEN = 2205;
 constexpr unsigned CMD_SAVE = 2210;
+constexpr unsigned CMD_SAVE_AS = 2220;
+constexpr unsigned CMD_INSERT_FILE = 5500;
 constexpr unsigned CMD_EXIT = 2280;
 constexpr unsigned CMD_DELETE = 2365;
 constexpr unsigned CMD_ABOUT = 8160;
@@ -294,6 +296,84 @@ TEST_F(FileCommandsInTheProgram, AReadOnlyDocumentIsSavedUnderAnotherName) {
   const std::string copy = gui::read_file(dir_.at(L"COPY.CPP"));
   EXPECT_TRUE(gui::contains(copy, "return a + b + c;")) << copy;
   EXPECT_NE(gui::window_text(program_.frame()).find(L"COPY.CPP"), std::wstring::npos);
+}
+
+TEST_F(FileCommandsInTheProgram, SaveAsOverAnotherFileAsksAndKeepsItsBackup) {
+  ASSERT_TRUE(gui::copy_test_file(data_file("OTHER.CPP"), dir_.at(L"OTHER.CPP")));
+  const std::string other = gui::read_file(dir_.at(L"OTHER.CPP"));
+  start();
+  change_document();
+  program_.post_command(CMD_SAVE_AS);
+  HWND save_as = program_.wait_window(L"#32770", L"Save as", 10000);
+  ASSERT_NE(save_as, nullptr);
+  // No to the replace question writes nothing and the dialog stays.
+  choose(save_as, dir_.at(L"OTHER.CPP"));
+  HWND box = wait_box(L"already exists");
+  ASSERT_NE(box, nullptr);
+  screenshot(box, L"filecmd-replace-question");
+  answer(box, IDNO);
+  EXPECT_TRUE(IsWindow(save_as)) << "the dialog ended after No";
+  EXPECT_EQ(gui::read_file(dir_.at(L"OTHER.CPP")), other);
+  // Yes writes it, the old file kept as its backup.
+  choose(save_as, dir_.at(L"OTHER.CPP"));
+  box = wait_box(L"already exists");
+  ASSERT_NE(box, nullptr);
+  answer(box, IDYES);
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(save_as); }, 10000));
+  program_.idle();
+  const std::string saved = gui::read_file(dir_.at(L"OTHER.CPP"));
+  EXPECT_TRUE(gui::contains(saved, "return a + b + c;")) << saved;
+  EXPECT_FALSE(gui::contains(saved, "int a = 1;")) << saved;
+  EXPECT_EQ(gui::read_file(dir_.at(L"OTHER.~CP")), other);
+  EXPECT_EQ(gui::read_file(file()), original_) << "the document's first file stays";
+  EXPECT_NE(gui::window_text(program_.frame()).find(L"OTHER.CPP"), std::wstring::npos);
+  EXPECT_FALSE(program_.item_enabled(CMD_SAVE));
+
+  // Opened again, it is the same diagram: saved under a third name it writes the same.
+  program_.post_command(CMD_OPEN);
+  HWND open = program_.wait_window(L"#32770", L"Open", 10000);
+  ASSERT_NE(open, nullptr);
+  choose(open, dir_.at(L"OTHER.CPP"));
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(open); }, 10000));
+  program_.idle();
+  EXPECT_TRUE(program_.open_boxes().empty());
+  program_.post_command(CMD_SAVE_AS);
+  save_as = program_.wait_window(L"#32770", L"Save as", 10000);
+  ASSERT_NE(save_as, nullptr);
+  choose(save_as, dir_.at(L"THIRD.CPP"));
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(save_as); }, 10000));
+  program_.idle();
+  EXPECT_EQ(gui::without_save_stamp(gui::read_file(dir_.at(L"THIRD.CPP"))),
+            gui::without_save_stamp(saved));
+}
+
+TEST_F(FileCommandsInTheProgram, InsertFileTakesTheChosenFilesDiagram) {
+  ASSERT_TRUE(gui::copy_test_file(data_file("OTHER.CPP"), dir_.at(L"OTHER.CPP")));
+  start();
+  gui::post_click(program_.active_diagram_window(), 0, -15);
+  program_.idle();
+  program_.post_command(CMD_INSERT_FILE);
+  HWND insert = program_.wait_window(L"#32770", L"Insert", 5000);
+  if (!insert) {
+    // The place is asked for first.
+    program_.press_key(VK_RETURN);
+    insert = program_.wait_window(L"#32770", L"Insert", 10000);
+  }
+  ASSERT_NE(insert, nullptr);
+  screenshot(insert, L"filecmd-insert-file");
+  choose(insert, dir_.at(L"OTHER.CPP"));
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(insert); }, 10000));
+  program_.idle();
+  if (!program_.item_enabled(CMD_SAVE)) {
+    program_.press_key(VK_RETURN);
+    program_.idle();
+  }
+  ASSERT_TRUE(program_.item_enabled(CMD_SAVE)) << "nothing was inserted";
+  ASSERT_TRUE(program_.send_command(CMD_SAVE));
+  program_.idle();
+  const std::string now = gui::read_file(file());
+  EXPECT_TRUE(gui::contains(now, "second")) << now;
+  EXPECT_TRUE(gui::contains(now, "int a = 1;")) << now;
 }
 
 }  // namespace
