@@ -571,8 +571,19 @@ int open_pane(Pane& pane, HWND frame_window, DLGPROC proc) {
   return 1;
 }
 
-HDC display_as_printer(void*) { return CreateDCA("DISPLAY", nullptr, nullptr, nullptr); }
-void* display_ic(void* window) { return display_as_printer(window); }
+// The test's settings file, read again whenever a printer context is asked for, so that a
+// test can take the printer away while the program runs ([Test] DisplayPrinter=no).
+char test_settings_file[260] = "";
+
+bool test_printer_present() {
+  char value[8] = "";
+  GetPrivateProfileStringA("Test", "DisplayPrinter", "", value, sizeof value, test_settings_file);
+  return lstrcmpiA(value, "yes") == 0 || lstrcmpiA(value, "1") == 0;
+}
+
+void* display_as_printer(void*) {
+  return test_printer_present() ? CreateDCA("DISPLAY", nullptr, nullptr, nullptr) : nullptr;
+}
 void release_display(void* dc) {
   if (dc) DeleteDC(static_cast<HDC>(dc));
 }
@@ -652,13 +663,15 @@ void printer_layout_changed() {
 }
 
 bool install_test_printer_if_configured(const char* settings_file) {
-  if (!settings_file || !settings_file[0]) return false;
-  char value[8] = "";
-  GetPrivateProfileStringA("Test", "DisplayPrinter", "", value, sizeof value, settings_file);
-  if (lstrcmpiA(value, "yes") != 0 && lstrcmpiA(value, "1") != 0) return false;
+  if (!settings_file || !settings_file[0] || lstrlenA(settings_file) >= 260) return false;
+  lstrcpyA(test_settings_file, settings_file);
+  if (!test_printer_present()) {
+    test_settings_file[0] = '\0';
+    return false;
+  }
   PrinterContextSource source;
-  source.create_printer_dc = display_ic;
-  source.create_printer_ic = display_ic;
+  source.create_printer_dc = display_as_printer;
+  source.create_printer_ic = display_as_printer;
   source.release_printer_dc = release_display;
   set_printer_context_source(source);
   return true;

@@ -52,8 +52,9 @@ void focus_current_view();
 // that lost its printer paints again), the page count is recounted.
 void printer_layout_changed();
 
-// Test runs only: while the settings file holds [Test] DisplayPrinter=yes, the display
-// stands in for the printer (its information and device contexts). Start-up, before the
+// Test runs only: when the settings file holds [Test] DisplayPrinter=yes at start-up, the
+// display stands in for the printer (its information and device contexts) for as long as the
+// file keeps saying so; once it says otherwise the printer is gone. Start-up, before the
 // printer font is made. True when the stand-in was installed.
 bool install_test_printer_if_configured(const char* settings_file);
 

@@ -129,6 +129,7 @@ class ToolSession {
   }
 
   Program& program() { return program_; }
+  std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
   HWND diagram() const { return program_.active_diagram_window(); }
   // The tool window (a dialog titled as the frame), or null.
   HWND tool_window() const {
@@ -404,6 +405,62 @@ TEST(PagePreviewProgram, PageBoundariesDoubleClickAndANewPrinterFont) {
   const std::vector<int> across_big = colour_lines(preview, 0, 255, 0, true);
   ASSERT_FALSE(across_big.empty());
   EXPECT_LT(across_big[0], across[0]);
+}
+
+// The count of dark pixels in the client area: what is drawn of the diagram.
+int dark_pixels(HWND window) {
+  ScreenPicture picture;
+  if (!capture_tool(window, &picture)) return -1;
+  ClientPixels px(window, picture);
+  int n = 0;
+  for (int y = 0; y < px.height; ++y)
+    for (int x = 0; x < px.width; ++x) {
+      const std::uint8_t* p = &picture.bgr[static_cast<std::size_t>(y + px.oy) * picture.stride + 3 * (x + px.ox)];
+      if (p[0] + p[1] + p[2] < 200) ++n;
+    }
+  return n;
+}
+
+TEST(PagePreviewProgram, APreviewWhosePrinterWentAwayShowsNothingUntilThePrinterChanges) {
+  ToolSession s;
+  ASSERT_TRUE(s.start(true));
+  HWND preview = s.open_tool(CMD_PAGE_PREVIEW);
+  ASSERT_NE(preview, nullptr);
+  ASSERT_FALSE(colour_lines(preview, 0, 255, 0, true).empty());
+  const int drawn = dark_pixels(preview);
+  EXPECT_GT(drawn, 1000);
+
+  // The printer goes: the preview paints its background only and takes no double click.
+  Sleep(1100);  // a file time of its own, so that the program reads the file again
+  WritePrivateProfileStringW(L"Test", L"DisplayPrinter", L"no", s.ini().c_str());
+  InvalidateRect(preview, nullptr, TRUE);
+  s.program().idle();
+  EXPECT_TRUE(colour_lines(preview, 0, 255, 0, true).empty());
+  EXPECT_LT(dark_pixels(preview), 50);
+  SetForegroundWindow(s.program().frame());
+  s.program().press_key(VK_ESCAPE);
+  s.program().idle();
+  RECT client;
+  GetClientRect(preview, &client);
+  s.post(preview, WM_LBUTTONDBLCLK, MK_LBUTTON, client.right / 4, client.bottom / 3);
+  s.post(preview, WM_LBUTTONUP, 0, client.right / 4, client.bottom / 3);
+  s.program().idle();
+  EXPECT_FALSE(s.program().item_enabled(CMD_DELETE));
+  gui::expect_screenshot(preview, L"page_preview_no_printer");
+
+  // It is back, but the preview waits for the news of a changed printer.
+  Sleep(1100);
+  WritePrivateProfileStringW(L"Test", L"DisplayPrinter", L"yes", s.ini().c_str());
+  InvalidateRect(preview, nullptr, TRUE);
+  s.program().idle();
+  EXPECT_LT(dark_pixels(preview), 50);
+  // What the system tells every window when a printer's settings change (a message that is
+  // sent, never posted: it carries the device's name).
+  SendMessageTimeoutW(s.program().frame(), WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(L"DISPLAY"),
+                      SMTO_NORMAL, 10000, nullptr);
+  s.program().idle();
+  EXPECT_FALSE(colour_lines(preview, 0, 255, 0, true).empty());
+  EXPECT_GT(dark_pixels(preview), 1000);
 }
 
 }  // namespace
