@@ -28,6 +28,7 @@
 #include "editor/overview_win.h"
 #include "editor/undo.h"
 #include "editor/selection.h"
+#include "editor/structure_list_win.h"
 #include "editor/tool_windows.h"
 #include "editor/view.h"
 #include "editor/view_commands_win.h"
@@ -105,6 +106,27 @@ WindowRef registered_tool_window(int which) {
                                                  : nullptr;
 }
 
+// The menu follows a new selection or window, and so does the Structure list's highlight.
+void update_states_and_structure_list(WindowRef frame_handle) {
+  command_states_hook(frame_handle);
+  refresh_structure_list_selection();
+}
+
+// Whether a tool window is open, and then where it stands: the settings keep its rectangle
+// from its last move or size.
+int tool_window_open(ToolWindow which, WindowRect* rect) {
+  if (!tool_window_of(which)) return 0;
+  if (rect) *rect = settings.tool_window_rects[which];
+  return 1;
+}
+
+// Saving the settings writes the open tool windows with their rectangles.
+void install_tool_window_settings() {
+  SettingsHooks hooks = settings_hooks();
+  hooks.tool_window_open = tool_window_open;
+  set_settings_hooks(hooks);
+}
+
 // The tool windows follow the diagram, and the page count with them.
 void invalidate_tool_windows(Construct* root) {
   refresh_tool_windows(root);
@@ -127,7 +149,7 @@ void install_diagram_windows(HWND frame_handle) {
   host.program_closing = closing_now;
   host.diagram_window_shown = note_window_shown;
   host.current_command = running_command;
-  host.update_command_states = command_states_hook;
+  host.update_command_states = update_states_and_structure_list;
   host.tool_window = registered_tool_window;
   host.invalidate_tool_windows = invalidate_tool_windows;
   set_view_host(host);
@@ -136,6 +158,7 @@ void install_diagram_windows(HWND frame_handle) {
   install_menu_state_sources();
   install_view_hooks();
   install_view_system();
+  install_tool_window_settings();
   // A test's settings file may let the display stand in for the printer.
   install_test_printer_if_configured(settings_file_name);
 }
