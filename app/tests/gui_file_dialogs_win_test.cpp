@@ -269,5 +269,14 @@ TEST_F(FileDialogsInTheProgram, SaveAsChecksTheNameBeforeItEnds) {
             gui::without_save_stamp(saved));
 }
 
+// The hooks are exported under their names, as the dialogs' users look them up.
+TEST(FileDialogExports, BothHooksAreExportedByName) {
+  HMODULE program = LoadLibraryExW(gui::program_path().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(program, nullptr) << GetLastError();
+  for (const char* name : {"HOOK_OPEN_BAUST_PROC", "HOOK_SAVE_GEN_PROC"})
+    EXPECT_NE(GetProcAddress(program, name), nullptr) << name;
+  FreeLibrary(program);
+}
+
 }  // namespace
 }  // namespace zent
