@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings/settings.h"
+#include "editor/overview_win.h"  // place_window_on_screen, focus_current_view
 #include "editor/resources/structure_list_ids.h"
 #include "editor/structure_list.h"
 #include "editor/tool_windows.h"
@@ -70,10 +71,6 @@ class ListBoxRows : public StructureRows {
   HWND list_;
 };
 
-void focus_current_diagram_window() {
-  if (current_view && current_view->window) SetFocus(static_cast<HWND>(current_view->window));
-}
-
 void update_states() {
   const ViewHost& host = view_host();
   if (host.update_command_states) host.update_command_states(host.frame_window);
@@ -88,21 +85,6 @@ void note_window_rect(HWND dialog) {
   RECT r{};
   if (IsIconic(dialog) || !GetWindowRect(dialog, &r)) return;
   settings.tool_window_rects[TOOL_STRUCTURE_LIST] = WindowRect{r.left, r.top, r.right, r.bottom};
-}
-
-// The remembered rectangle, moved back onto the screen where it lies beside it; without
-// one the window keeps the place the dialog manager gave it.
-void place_at_saved_rect(HWND dialog) {
-  WindowRect r = settings.tool_window_rects[TOOL_STRUCTURE_LIST];
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
-  int x = r.left, y = r.top;
-  if (x + width > screen_w) x = screen_w - width;
-  if (y + height > screen_h) y = screen_h - height;
-  if (x < 0) x = 0;
-  if (y < 0) y = 0;
-  SetWindowPos(dialog, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Dialog base units in pixels: x one horizontal, y one vertical unit.
@@ -223,7 +205,7 @@ BOOL on_init_dialog(HWND dialog) {
       SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LEVELLISTGRAYBARPROC)));
   set_tool_window(TOOL_STRUCTURE_LIST, dialog);
   set_tool_window_refresh(TOOL_STRUCTURE_LIST, refresh_registered);
-  place_at_saved_rect(dialog);
+  place_window_on_screen(dialog, settings.tool_window_rects[TOOL_STRUCTURE_LIST]);
   lay_out(dialog, 0);
   fill_type_box(dialog);
   refresh_structure_list(dialog, diagram_root(), false);
@@ -252,7 +234,7 @@ void open_current_row(HWND dialog) {
     // The highlight follows the window that now shows the row.
     refresh_structure_list(dialog, diagram_root(), true);
   }
-  focus_current_diagram_window();
+  focus_current_view();
 }
 
 void on_type_change(HWND dialog) {
@@ -278,7 +260,7 @@ BOOL on_command(HWND dialog, WPARAM wparam) {
       open_current_row(dialog);
       return TRUE;
     case IDCANCEL:
-      focus_current_diagram_window();
+      focus_current_view();
       return TRUE;
     default:
       return FALSE;
@@ -438,7 +420,7 @@ extern "C" INT_PTR CALLBACK LEVELLISTDLGPROC(HWND dialog, UINT message, WPARAM w
     if (std::intptr_t answer = host.window_message(dialog, message, wparam, lparam, kStructureListHelpId))
       return static_cast<INT_PTR>(answer);
   if (message == end_init_message() && message != 0) {
-    focus_current_diagram_window();
+    focus_current_view();
     return TRUE;
   }
   switch (message) {
