@@ -25,6 +25,7 @@ constexpr unsigned CMD_PAGE_PREVIEW = 7505;
 constexpr unsigned CMD_PRINTER_FONT = 7450;
 constexpr unsigned CMD_SCREEN_FONT = 7400;
 constexpr unsigned CMD_DELETE = 2365;
+constexpr unsigned CMD_EXIT = 2280;
 constexpr int kFontSizeBox = 1138;
 
 std::wstring data_file(const char* name) {
@@ -122,9 +123,19 @@ class ToolSession {
     if (!gui::copy_test_file(data_file("OVERVIEW.CPP"), path)) return false;
     return program_.start(L"\"-i=" + ini + L"\" \"" + path + L"\"", dir_.path());
   }
+  // Exit. A printer or font change marks the diagram changed, so the program asks whether
+  // to save it: No; any other box is cancelled.
   ~ToolSession() {
     if (!program_.running()) return;
     for (HWND box : program_.open_boxes()) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    program_.post_command(CMD_EXIT);
+    gui::wait_until(
+        [&] {
+          for (HWND box : program_.open_boxes())
+            PostMessageW(box, WM_COMMAND, GetDlgItem(box, IDNO) ? IDNO : IDCANCEL, 0);
+          return !program_.running();
+        },
+        20000);
     program_.exit_or_kill();
   }
 
