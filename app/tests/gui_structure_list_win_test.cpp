@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ using gui::TempFolder;
 constexpr unsigned CMD_STRUCTURE_LIST = 7510;
 constexpr unsigned CMD_VIEW_TOP = 6200;
 constexpr unsigned CMD_DELETE = 2365;
+constexpr unsigned CMD_SAVE_SETTINGS = 7600;
 
 std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/structlist/" + name);
@@ -44,6 +46,17 @@ class StructureSession {
     program_.exit_or_kill();
   }
   Program& program() { return program_; }
+  std::string setting(const char* key) const {
+    return gui::profile_value(dir_.at(L"ZENT.INI"), "Settings", key);
+  }
+  // Save settings with the boxes as they come: the options reach the file.
+  bool save_settings() {
+    program_.post_command(CMD_SAVE_SETTINGS);
+    HWND dialog = program_.wait_window(L"#32770", L"Save settings", 10000);
+    if (!dialog) return false;
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return gui::wait_until([&] { return !IsWindow(dialog); }, 10000) && program_.idle();
+  }
 
   // The Structure list: a dialog of the program that holds list 161.
   HWND list_window() const {
@@ -240,6 +253,20 @@ TEST(StructureListStartUp, TheListOpenAtTheLastExitOpensAgainWhereItStood) {
   // The focus went back to the diagram window.
   EXPECT_NE(GetForegroundWindow(), list);
   gui::expect_screenshot(list, L"structure_list_reopened");
+
+  // Moved and set to functions, the list is saved as it stands now; closed, as closed.
+  SetWindowPos(list, nullptr, 320, 240, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  session.choose_type(2);
+  GetWindowRect(list, &r);
+  ASSERT_TRUE(session.save_settings());
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "yes,320,240,%ld,%ld", r.right, r.bottom);
+  EXPECT_EQ(session.setting("Levellist"), expected);
+  EXPECT_EQ(session.setting("LevellistType"), "2");
+  p.post_command(CMD_STRUCTURE_LIST);
+  EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(list); }, 10000));
+  ASSERT_TRUE(session.save_settings());
+  EXPECT_EQ(session.setting("Levellist"), "no");
 }
 
 }  // namespace
