@@ -210,7 +210,8 @@ UINT_PTR open_ok(HWND dialog, LPARAM lparam) {
   if (refuse_long_result(ofn->lpstrFile)) return 1;
   std::string name = ofn->lpstrFile;
   for (char& c : name) c = ansi_upper_char(c);
-  if (!is_allowed_extension(name.c_str(), 1)) return 1;
+  // A program chosen to run (type 6) is meant to be an .EXE: only documents are checked.
+  if (data->type != FILE_DIALOG_PROGRAM && !is_allowed_extension(name.c_str(), 1)) return 1;
   if (data->type != FILE_DIALOG_HOST_FILE)
     data->writable = preview_of(ofn->lpstrFile, data->type).writable ? 1 : 0;
   data->read_only_checked = IsDlgButtonChecked(dialog, IDC_READ_ONLY) == BST_CHECKED;

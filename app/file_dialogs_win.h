@@ -16,7 +16,7 @@ namespace zent {
 int run_file_dialog(HWND owner, unsigned title_id, FileDialogRun* run);
 
 // Hook of the Open and Insert dialogs: preview of the selected file, Read only box, the
-// extension check at OK.
+// extension check at OK (not for a program chosen to run, type 6).
 extern "C" UINT_PTR CALLBACK HOOK_OPEN_BAUST_PROC(HWND dialog, UINT message, WPARAM wparam,
                                                   LPARAM lparam);
 // Hook of Save as, Generate as and Export as: patterns applied at once, the short

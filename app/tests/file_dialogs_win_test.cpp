@@ -188,6 +188,27 @@ TEST_F(FileDialogRuns, OpenReportsReadOnlyWritableAndRefusesLongNames) {
     EXPECT_EQ(run.writable, c.writable);
   }
 
+  // A program to run may well be an .EXE; a document may not.
+  std::ofstream(state.path("TOOL.EXE"), std::ios::binary) << "MZ";
+  for (FileDialogType type : {FILE_DIALOG_PROGRAM, FILE_DIALOG_OPEN}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    FileDialogRun run = run_of(type, "", "");
+    run.flags = OFN_PATHMUSTEXIST;
+    bool stayed = false;
+    const std::size_t boxes_before = boxes.boxes.size();
+    int result = with_dialog("Open", [&](HWND d) {
+      set_field(d, IDC_FILE_NAME, "TOOL.EXE");
+      press(d, IDOK);
+      stayed = still_open(d);
+      if (stayed) press(d, IDCANCEL);
+    }, [&] { return run_file_dialog(nullptr, kOpenTitle, &run); });
+    const bool program = type == FILE_DIALOG_PROGRAM;
+    EXPECT_EQ(result, program ? 1 : 0);
+    EXPECT_EQ(stayed, !program);
+    EXPECT_EQ(boxes.boxes.size() - boxes_before, program ? 0u : 1u);
+  }
+  boxes.boxes.clear();
+
   // A name longer than a path never arrives cut to another file's name.
   FileDialogRun run = run_of(FILE_DIALOG_OPEN, "", "*.JAV");
   run.flags = 0;
