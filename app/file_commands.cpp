@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/app_state.h"
+#include "app/command_line.h"
 #include "app/dispatch.h"
 #include "app/file_dialogs.h"
 #include "app/file_prompts.h"
@@ -379,7 +380,8 @@ int choose_save_name(WindowRef frame, const char* current_name, char* name, std:
     }
     // A write-protected document is saved under another name only.
   }
-  if (!file_paths) return 0;
+  // Nobody could answer the dialog of a run without a person: nothing is saved.
+  if (!file_paths || is_batch_run()) return 0;
   FilePaths& p = *file_paths;
   const char* document = current_file ? current_file->path : "";
   char proposed[260] = "";

@@ -144,9 +144,12 @@ class FileCommands : public ::testing::Test {
     keys.held_keys = [] { return static_cast<unsigned>(planned.held_keys); };
     set_edit_command_platform(keys);
 
+    // The start-up file moves the current directory; each test puts it back.
+    saved_directory_ = fs::current_path();
+    static int folder_counter = 0;
     dir_ = fs::temp_directory_path() /
            ("zent file commands " + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+            "-" + std::to_string(++folder_counter));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     dir_text_ = dir_.string();
@@ -175,6 +178,7 @@ class FileCommands : public ::testing::Test {
     free_global_blocks();
     settings = saved_settings_;
     std::error_code ignored;
+    fs::current_path(saved_directory_, ignored);
     fs::remove_all(dir_, ignored);
   }
 
@@ -210,6 +214,7 @@ class FileCommands : public ::testing::Test {
     set_file_modification_time(path.c_str(), current_file->time_stamp + 10);
   }
 
+  fs::path saved_directory_;
   fs::path dir_;
   std::string dir_text_;
   CapturedBoxes boxes_;
@@ -252,6 +257,16 @@ TEST_F(FileCommands, SaveAsCancelledSavesNothing) {
   EXPECT_EQ(current_file->path[0], '\0');
   EXPECT_TRUE(fs::is_empty(dir_));
   EXPECT_NE(emergency_reserve, nullptr);
+}
+
+TEST_F(FileCommands, ARunWithoutAPersonNeverWaitsForTheSaveAsDialog) {
+  app_state->batch_save = 1;
+  app_state->document_modified = 1;
+  planned.answers = {{1, at("NEVER.CPP")}};
+  EXPECT_EQ(file_command(frame, FILE_CMD_SAVE, 0), 0);
+  EXPECT_TRUE(planned.runs.empty());
+  EXPECT_FALSE(fs::exists(at("NEVER.CPP")));
+  app_state->batch_save = 0;
 }
 
 TEST_F(FileCommands, SaveWithoutANameRunsSaveAs) {
@@ -521,6 +536,43 @@ TEST_F(FileCommands, EnsureFileExistsClosesItsProbeAndNamesItsResult) {
   EXPECT_EQ(info, ENSURE_CREATED);
   EXPECT_TRUE(fs::exists(at("QUIET.CPP")));
   EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(FileCommands, TheCommandLineFileGetsTheDefaultExtensionAndIsCreatedOnlyOnYes) {
+  copy_bounded(settings.default_extension, ".CPP", sizeof settings.default_extension);
+  fixture("OTHER.CPP");
+  struct Case {
+    std::string name;  // empty: none given
+    int answer;        // to 20200, when asked
+    int opened;
+    const char* document;  // the document's file afterwards; null: untitled
+    bool asked;
+  };
+  const Case cases[] = {
+      {at("OTHER"), 0, 1, "OTHER.CPP", false},   // the default extension is added
+      {at("OTHER.CPP"), 0, 1, "OTHER.CPP", false},
+      {at("NEW"), BUTTON_NO, 0, nullptr, true},  // not wanted: an untitled diagram
+      {at("NEW"), BUTTON_YES, 1, "NEW.CPP", true},
+      {"", 0, 0, nullptr, false},
+      {at("") + std::string(300, 'X') + ".CPP", 0, 0, nullptr, true},  // too long: refused whole
+  };
+  for (const Case& c : cases) {
+    boxes_.boxes.clear();
+    boxes_.answers = {c.answer};
+    app_state->document_modified = 0;
+    const std::string label = c.name.substr(c.name.find_last_of("\\/") + 1, 12) + "/" +
+                              std::to_string(c.answer);
+    EXPECT_EQ(open_command_line_file(frame, c.name.c_str()), c.opened) << label;
+    EXPECT_EQ(boxes_.boxes.size(), c.asked ? 1u : 0u) << label;
+    ASSERT_NE(diagram_root(), nullptr) << label << ": no diagram after the start";
+    if (c.document) {
+      EXPECT_TRUE(is_same_file(current_file->path, at(c.document).c_str())) << label;
+      EXPECT_TRUE(fs::exists(at(c.document))) << label;
+    } else {
+      EXPECT_EQ(current_file->path[0], '\0') << label;
+    }
+    if (c.answer == BUTTON_NO) EXPECT_FALSE(fs::exists(at("NEW.CPP"))) << "made without a Yes";
+  }
 }
 
 TEST_F(FileCommands, AboutMeasuresMemoryBeforeTheReserveGoes) {
