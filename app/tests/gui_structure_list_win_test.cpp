@@ -181,6 +181,13 @@ TEST_F(StructureListProgram, ASegmentRowOpensThatSegmentAndTheShownRowDoesNothin
   EXPECT_NE(s().diagram_title(), top);
   EXPECT_EQ(s().current_row(), 1) << "the highlight follows the window";
   EXPECT_TRUE(s().program().item_enabled(CMD_VIEW_TOP));
+  const std::string first = s().diagram_title();
+  // Back at the top, the same row opens its segment again: what counts is the segment the
+  // window shows, not the row opened last.
+  s().program().press_key(VK_HOME, {VK_MENU});
+  EXPECT_EQ(s().diagram_title(), top);
+  s().double_click_row(1);
+  EXPECT_EQ(s().diagram_title(), first);
 }
 
 TEST_F(StructureListProgram, AFunctionRowShowsItsSegmentWithTheFunctionSelected) {
