@@ -188,6 +188,22 @@ TEST_F(FileDialogRuns, OpenReportsReadOnlyWritableAndRefusesLongNames) {
     EXPECT_EQ(run.writable, c.writable);
   }
 
+  // A double click on a file chooses it as OK does, with the same checks.
+  {
+    FileDialogRun run = run_of(FILE_DIALOG_OPEN, "", "*.VRX");
+    run.flags = OFN_PATHMUSTEXIST;
+    int result = with_dialog("Open", [&](HWND d) {
+      HWND list = GetDlgItem(d, IDC_FILE_LIST);
+      dialog_test::wait_for([&] { return list_index(d, "hosted.vrx") >= 0; }, 5000);
+      SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(list_index(d, "hosted.vrx")), 0);
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+      SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_FILE_LIST, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));
+    }, [&] { return run_file_dialog(nullptr, kOpenTitle, &run); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(upper(run.path), upper(state.path("HOSTED.VRX")));
+    EXPECT_FALSE(run.writable);
+  }
+
   // A program to run may well be an .EXE; a document may not.
   std::ofstream(state.path("TOOL.EXE"), std::ios::binary) << "MZ";
   for (FileDialogType type : {FILE_DIALOG_PROGRAM, FILE_DIALOG_OPEN}) {
