@@ -23,6 +23,9 @@ namespace zent {
 
 namespace {
 
+// The extension of generated files: a text of its own, empty in this edition.
+constexpr unsigned kGenerateExtensionId = 197;
+
 std::string upper(std::string s) {
   for (char& c : s) c = ansi_upper_char(c);
   return s;
@@ -178,7 +181,7 @@ std::string pattern_extension(const char* pattern, const std::string& fallback) 
 std::string target_extension(int kind) {
   switch (kind) {
     case 1: return pattern_extension(file_paths ? file_paths->save_pattern : "", settings.default_extension);
-    case 2: return dotted(text(197));
+    case 2: return dotted(text(kGenerateExtensionId));
     case 5:
       return pattern_extension(file_paths ? file_paths->export_pattern : "", text(IDS_WDX_EXTENSION));
     default: return "";
@@ -412,7 +415,7 @@ void initial_dialog_pattern(char* buffer, std::size_t size, FileDialogType type)
     const std::string ext = extension_of(name);
     pattern = (base.empty() ? "*" : base) + (ext.empty() ? "." : ext);
   } else if (type == FILE_DIALOG_GENERATE_AS) {
-    pattern = "*" + dotted(text(197));
+    pattern = "*" + dotted(text(kGenerateExtensionId));
   } else if (type == FILE_DIALOG_EXPORT_AS) {
     pattern = interchange_pattern();
   } else {
