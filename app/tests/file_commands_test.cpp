@@ -32,6 +32,7 @@
 #include "editor/edit_commands.h"
 #include "editor/view.h"
 #include "editor/view_commands.h"
+#include "render/colors.h"
 
 namespace zent {
 namespace {
@@ -510,6 +511,26 @@ TEST_F(FileCommands, CtrlOpensInASecondInstance) {
   EXPECT_TRUE(planned.instances.empty());
   EXPECT_EQ(file_command(frame, FILE_CMD_NEW, 0), 1);
   EXPECT_EQ(planned.instances, std::vector<std::string>{""});
+
+  // The separate-window setting: a document that is not empty stays, one that is gives way;
+  // Shift keeps the current window whatever the setting says.
+  const bool saved_setting = file_in_separate_window;
+  file_in_separate_window = true;
+  planned.held_keys = 0;
+  planned.instances.clear();
+  open(path);
+  EXPECT_EQ(file_command(frame, FILE_CMD_NEW, 0), 1);
+  EXPECT_EQ(planned.instances.size(), 1u);
+  EXPECT_TRUE(is_same_file(current_file->path, path.c_str()));
+  planned.held_keys = HELD_KEY_SHIFT;
+  EXPECT_EQ(file_command(frame, FILE_CMD_NEW, 0), 1);
+  EXPECT_EQ(planned.instances.size(), 1u);
+  EXPECT_EQ(current_file->path[0], '\0') << "Shift: New in this window";
+  planned.held_keys = 0;
+  app_state->document_modified = 0;
+  EXPECT_EQ(file_command(frame, FILE_CMD_NEW, 0), 1);
+  EXPECT_EQ(planned.instances.size(), 1u) << "an empty document gives way";
+  file_in_separate_window = saved_setting;
 }
 
 TEST_F(FileCommands, EnsureFileExistsClosesItsProbeAndNamesItsResult) {

@@ -233,6 +233,14 @@ TEST_F(FileCommandsInTheProgram, AFileChangedByAnotherProgramIsReloadedOnYes) {
   activate();
   program_.idle();
   EXPECT_TRUE(program_.open_boxes().empty());
+  // The diagram is the other program's now: saved, it writes that function.
+  EXPECT_FALSE(program_.item_enabled(CMD_SAVE)) << "a reloaded document is unchanged";
+  ASSERT_TRUE(program_.send_command(CMD_SAVE));
+  program_.idle();
+  const std::string saved = gui::read_file(file());
+  EXPECT_TRUE(gui::contains(saved, "int theirs()")) << saved;
+  EXPECT_TRUE(gui::contains(saved, "return 42;")) << saved;
+  EXPECT_FALSE(gui::contains(saved, "int a = 1;")) << saved;
 }
 
 TEST_F(FileCommandsInTheProgram, AModifiedDocumentKeepsItsChangesOnNo) {
