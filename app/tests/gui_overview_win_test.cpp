@@ -49,14 +49,26 @@ struct ClientPixels {
     width = client.right;
     height = client.bottom;
   }
+  // The pixel's blue, green and red; null outside the picture.
+  const std::uint8_t* at(int x, int y) const {
+    if (x + ox >= picture->width || y + oy >= picture->height) return nullptr;
+    return &picture->bgr[static_cast<std::size_t>(y + oy) * picture->stride + 3 * (x + ox)];
+  }
   bool is(int x, int y, int r, int g, int b) const {
-    if (x + ox >= picture->width || y + oy >= picture->height) return false;
-    const std::uint8_t* px = &picture->bgr[static_cast<std::size_t>(y + oy) * picture->stride + 3 * (x + ox)];
-    return px[2] == r && px[1] == g && px[0] == b;
+    const std::uint8_t* px = at(x, y);
+    return px && px[2] == r && px[1] == g && px[0] == b;
+  }
+  // How many pixels of the client area `test` holds for.
+  template <class Test>
+  int count(Test test) const {
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (const std::uint8_t* px = at(x, y); px && test(px)) ++n;
+    return n;
   }
 };
 
-// The bounding box of the pixels of one colour in the client area; left -1 when none.
 // The tool window above the frame it belongs to, as the screen shows it to the user (Wine's
 // desktop may leave the frame above it once the frame was activated).
 bool capture_tool(HWND window, ScreenPicture* picture) {
@@ -64,6 +76,7 @@ bool capture_tool(HWND window, ScreenPicture* picture) {
   return capture_window(window, picture);
 }
 
+// The bounding box of the pixels of one colour in the client area; left -1 when none.
 RECT colour_box(HWND window, int r, int g, int b) {
   ScreenPicture picture;
   RECT box{-1, -1, -1, -1};
@@ -373,12 +386,13 @@ TEST(PagePreviewProgram, PageBoundariesDoubleClickAndANewPrinterFont) {
   const std::vector<int> across = colour_lines(preview, 0, 255, 0, true);
   const std::vector<int> down = colour_lines(preview, 0, 255, 0, false);
   ASSERT_GE(across.size(), 2u) << "vertical page boundaries";
-  ASSERT_GE(down.size(), 1u) << "horizontal page boundaries";
+  ASSERT_GE(down.size(), 2u) << "horizontal page boundaries";
   // Neighbouring pages overlap by one widest character and one text line: a step is a
   // little shorter than a page.
   EXPECT_LE(across[1] - across[0], across[0] + 1);
   EXPECT_GE(across[1] - across[0], across[0] * 9 / 10);
-  if (down.size() >= 2) EXPECT_LE(down[1] - down[0], down[0] + 1);
+  EXPECT_LE(down[1] - down[0], down[0] + 1);
+  EXPECT_GE(down[1] - down[0], down[0] * 8 / 10);
   gui::expect_screenshot(preview, L"page_preview");
 
   // A double click on a statement selects it in the diagram window.
@@ -422,14 +436,7 @@ TEST(PagePreviewProgram, PageBoundariesDoubleClickAndANewPrinterFont) {
 int dark_pixels(HWND window) {
   ScreenPicture picture;
   if (!capture_tool(window, &picture)) return -1;
-  ClientPixels px(window, picture);
-  int n = 0;
-  for (int y = 0; y < px.height; ++y)
-    for (int x = 0; x < px.width; ++x) {
-      const std::uint8_t* p = &picture.bgr[static_cast<std::size_t>(y + px.oy) * picture.stride + 3 * (x + px.ox)];
-      if (p[0] + p[1] + p[2] < 200) ++n;
-    }
-  return n;
+  return ClientPixels(window, picture).count([](const std::uint8_t* px) { return px[0] + px[1] + px[2] < 200; });
 }
 
 TEST(PagePreviewProgram, APreviewWhosePrinterWentAwayShowsNothingUntilThePrinterChanges) {
