@@ -279,22 +279,36 @@ std::size_t continued_line_end(const char* t, std::size_t p, std::size_t n) {
   return e == n || t[e] == '\r' || t[e] == '\n' ? e : std::string::npos;
 }
 
-// Whether the quote at `i` opens a literal: one that closes on its line or goes on over a
-// backslash line end. A lone quote is a plain character to the scanner (in a directive's
-// text: "#error don't", "#if"), and what follows it is read as code.
-bool opens_literal(const char* t, std::size_t i, std::size_t n) {
+}  // namespace
+
+std::size_t continued_literal_end(const char* t, std::size_t i, std::size_t n) {
   const char quote = t[i];
   for (std::size_t p = i + 1; p < n; ++p) {
     const char c = t[p];
-    if (c == '\r' || c == '\n') return false;
+    if (c == '\r' || c == '\n') return std::string::npos;
     if (c == '\\') {
-      if (continued_line_end(t, p, n) != std::string::npos) return true;
-      ++p;
+      std::size_t e = continued_line_end(t, p, n);
+      if (e == std::string::npos) {
+        ++p;  // the escaped byte
+        continue;
+      }
+      if (e >= n) return std::string::npos;
+      if (t[e] == '\r' && e + 1 < n && t[e + 1] == '\n') ++e;
+      p = e;
       continue;
     }
-    if (c == quote) return true;
+    if (c == quote) return p + 1;
   }
-  return false;
+  return std::string::npos;
+}
+
+namespace {
+
+// Whether the quote at `i` opens a literal: one that closes, on its line or on one that a
+// backslash line end leads to. A lone quote is a plain character to the scanner (in a
+// directive's text: "#error don't", "#if"), and what follows it is read as code.
+bool opens_literal(const char* t, std::size_t i, std::size_t n) {
+  return continued_literal_end(t, i, n) != std::string::npos;
 }
 
 }  // namespace
@@ -432,14 +446,15 @@ DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
         l.kind = conditional_kind(t + q, t + content_end);
       }
     }
-    // A directive goes on over a backslash line end, over a block comment begun in it and
-    // over a Java text block begun in it (the scanner reads the block whole, as in code).
+    // A directive goes on over a backslash line end, and over a block comment, a literal
+    // or a Java text block that goes on over its line end (the scanner reads them whole).
     // A backslash that ends a line comment is the comment's: the scanner ends the comment,
     // and the directive, at the line end.
     const bool backslash = content_end > p && t[content_end - 1] == '\\' &&
                            !(flags[content_end - 1] & LITERAL_LINE_COMMENT);
-    continued = l.directive && (backslash || (content_end < n && (flags[content_end] &
-                                                                  (LITERAL_COMMENT | LITERAL_TEXT_BLOCK))));
+    const std::uint8_t goes_on = LITERAL_COMMENT | LITERAL_BYTE | LITERAL_TEXT_BLOCK;
+    continued = l.directive && (backslash || (content_end < n && (flags[content_end] & goes_on) &&
+                                              !(flags[content_end] & LITERAL_LINE_COMMENT)));
     lines.push_back(l);
     if (e >= n) break;
     p = e + 1;

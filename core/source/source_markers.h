@@ -140,6 +140,12 @@ std::size_t text_block_end(const char* t, std::size_t i, std::size_t n, bool* cl
 // backslash included) or at the end of the text.
 std::size_t closed_literal_end(const char* t, std::size_t i, std::size_t n, bool java);
 
+// Offset behind the string or character literal whose quote is at `i` in `t` (n bytes)
+// when it closes: on its line, or on a later line that a backslash at a line end leads to
+// (blanks may stand between them); npos when it does not close. This is how the scanner
+// takes a quote in a directive's text, and how scan_literals takes every quote.
+std::size_t continued_literal_end(const char* t, std::size_t i, std::size_t n);
+
 // --- Literals the readers and the writer keep byte for byte ---------------------------------
 
 // What scan_literals says of each byte of a text.
@@ -157,8 +163,8 @@ enum : std::uint8_t {
 // character literals with their backslash escapes and continuations, "'" between digits
 // as a digit separator, and with `java` text blocks (marked apart: their lines may be
 // indented like code, as the compiler strips the indentation they share). A quote whose
-// literal neither closes on its line nor goes on over a backslash is a plain character, as
-// the scanner takes it in a directive. `flags` gets n entries of the LITERAL_ values. Tabs in literals and text blocks are the user's data, and a line start marked
+// literal does not close (continued_literal_end) is a plain character, as the scanner
+// takes it in a directive. `flags` gets n entries of the LITERAL_ values. Tabs in literals and text blocks are the user's data, and a line start marked
 // LITERAL_LINE_START must be written exactly as it stood.
 void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uint8_t>* flags);
 

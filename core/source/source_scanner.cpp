@@ -254,18 +254,9 @@ void Scanner::skip_line_comment() {
   while (pos_ < length_ && cur() != '\r' && cur() != '\n') advance();
 }
 
-bool Scanner::literal_closes_on_line(std::uint32_t pos) const {
-  const char quote = text_[pos];
-  for (std::uint32_t p = pos + 1; p < length_; ++p) {
-    char c = text_[p];
-    if (c == '\r' || c == '\n') return false;
-    if (c == '\\') {
-      ++p;
-      continue;
-    }
-    if (c == quote) return true;
-  }
-  return false;
+std::uint32_t Scanner::directive_literal_end(std::uint32_t pos) const {
+  const std::size_t end = continued_literal_end(text_.data(), pos, length_);
+  return end == std::string::npos ? npos : static_cast<std::uint32_t>(end);
 }
 
 void Scanner::skip_literal() {
@@ -340,9 +331,17 @@ void Scanner::read_preprocessor_line() {
       skip_line_comment();
       return;
     }
-    if ((c == '"' || c == '\'') && literal_closes_on_line(pos_)) {
-      skip_literal();
-      continue;
+    // A literal closes on its line or on one a backslash line end leads to, as the writer
+    // and the readers of literals take it; a quote of one that does not close is plain.
+    if (c == '"' || c == '\'') {
+      const std::uint32_t end = directive_literal_end(pos_);
+      if (end != npos) {
+        if (options_.java_mode && opens_text_block(text_.data(), pos_, length_))
+          skip_literal();
+        else
+          advance_to(end);
+        continue;
+      }
     }
     advance();
   }

@@ -257,7 +257,9 @@ class Scanner {
   void skip_preprocessor_line();
   void read_preprocessor_line();
   void skip_literal();
-  bool literal_closes_on_line(std::uint32_t pos) const;
+  // Offset behind the literal whose quote is at `pos` in a directive; npos when it
+  // does not close.
+  std::uint32_t directive_literal_end(std::uint32_t pos) const;
   bool finish_comment(std::uint32_t start_line);
   void add_comment_span(const CommentSpan& span);
   void read_marker(const MarkerMatch& match, Token& token);

@@ -271,13 +271,15 @@ TEST(SourceMarkersTest, LiteralsAndTheirContinuations) {
       {"#if\"/*\r\n*/", "....CCCCCC", false},
       {"// 'a\r\n\tx", "CCCCC....", false},
       {"s = \"\"\"\n\t'x\n\"\"\";", ".......TTTTT....", true},
-      // A backslash with only blanks behind it up to the line end or the end of the text
-      // goes on over the line end that a save leaves there (it cuts the blanks at the end
-      // of a text and puts a line end behind it).
+      // A backslash with only blanks behind it up to the line end goes on over it (a save
+      // cuts the blanks at the end of a text); a quote opens a literal only where it
+      // closes, also after such a line end, never at the end of the text.
       {"\"a\\ \r\nb\";", ".LLLLLS..", false},
-      {"#if'\"b\";\\", "....LLLLL", false},
-      {"#if'\"b\";\\ ", "....LLLLLL", false},
+      {"#if'\"b\";\\", ".....L...", false},
+      {"#if'\"b\";\\ ", ".....L....", false},
       {"#if'\"b\";\\ x", ".....L.....", false},
+      {"#if'a\\\r\nb", ".........", false},
+      {"#if'a\\\r\nb'", "....LLLLS.", false},
       // Three quotes at the end of a Java text open a text block, as they do once a save
       // has put a line end behind them; elsewhere they are an empty string and a quote.
       {"#if\"\"\" \t", "......TT", true},
@@ -336,8 +338,10 @@ TEST(SourceMarkersTest, ConditionalDirectivesAroundABody) {
       {"#if\"\"\"\r\n\"\"\"\r\n;", true, true, "#if\"\"\"\r\n\"\"\"", true},
       {"#if\"\"\"\r\n\"\"\"\r\n;", true, true, "#if\"\"\"", false},
       {"#if \"\"\" \r\nA\r\n\"\"\" \r\n#endif\r\n;", false, false, "", true},
-      // A literal that goes on over the line end before the "{" would take it in.
-      {"#if \"a // \\ \r\ny();", true, false, ""},
+      // A literal going on over a line end takes the next line into the directive; a quote
+      // whose literal does not close is plain, and a comment after it ends the directive.
+      {"#if \"a\\\r\n\" // \"\r\ny();", true, true, "#if \"a\\\r\n\" // \""},
+      {"#if \"a // \\ \r\ny();", true, true, "#if \"a // \\ "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

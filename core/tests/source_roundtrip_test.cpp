@@ -211,8 +211,12 @@ INSTANTIATE_TEST_SUITE_P(
         // literal going on over the line end before a body's "{" would take the "{" in: both
         // are refused.
         TextCase{"three quotes at the end of a Java file", true, "\t\n#if\"\"\"", true},
-        TextCase{"literal going on over the line end before a body", false,
-                 "while (x)\n#if \"a // \\ \n  y();\n#endif\n", true}),
+        // A quote in a directive opens a literal only where the literal closes, also after
+        // a backslash with blanks behind it; the directive goes on over the literal.
+        TextCase{"lone quote and a comment ending in a backslash before a body", false,
+                 "while (x)\n#if \"a // \\ \n  y();\n#endif\n"},
+        TextCase{"literal going on over a backslash and a blank before a body", false,
+                 "while (x)\n#if \"a\\ \nb\"\n  y();\n#endif\n", false, "#if \"a\\ \r\nb\""}),
     [](const ::testing::TestParamInfo<TextCase>& info) {
       std::string name;
       for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
