@@ -79,14 +79,22 @@ class FindSession {
     program_.idle();
   }
 
+  // A key typed once the frame is active again after a bar or a box.
+  void press(WORD key, std::initializer_list<WORD> modifiers = {}) {
+    program_.idle();
+    Sleep(200);
+    program_.press_key(key, modifiers);
+  }
   // Ctrl+H, as the user opens the dialog.
   HWND open_dialog() {
-    program_.press_key('H', {VK_CONTROL});
+    press('H', {VK_CONTROL});
     return program_.wait_window(L"#32770", L"Search/Replace", 10000);
   }
-  // A button of a dialog pressed as a click does it (posted: the command may open the bar).
+  // A button of a dialog pressed as a click does it. Sent, so that the dialog has taken it
+  // when this returns: OK ends the dialog at once and the search runs after it.
   void click(HWND dialog, int id) {
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)), SMTO_NORMAL, 10000, nullptr);
     program_.idle();
   }
   // Types the search text, chooses the area and presses OK; the Search bar that opens, or null.
@@ -109,6 +117,21 @@ class FindSession {
     program_.idle();
     Sleep(500);
     gui::expect_screenshot(program_.frame(), name);
+  }
+  // The message box that says `text`, once it is shown; null when none comes.
+  HWND box_saying(const wchar_t* text) {
+    HWND found = nullptr;
+    gui::wait_until(
+        [&] {
+          for (HWND box : program_.open_boxes())
+            if (gui::box_text(box).find(text) != std::wstring::npos) {
+              found = box;
+              return true;
+            }
+          return false;
+        },
+        10000);
+    return found;
   }
   // The Search bar (567) when it is open.
   HWND bar() { return program_.wait_window(L"#32770", L"Search", 5000); }
@@ -205,10 +228,8 @@ TEST_F(FindProgram, ATextFoundNowhereSaysSo) {
                       SMTO_NORMAL, 5000, nullptr);
   s().click(dialog, kAreaDiagram);
   s().click(dialog, IDOK);
-  HWND box = s().program().wait_window(L"#32770", L"", 10000);
-  ASSERT_NE(box, nullptr);
-  EXPECT_NE(gui::box_text(box).find(L"Search text not found."), std::wstring::npos)
-      << gui::narrow(gui::box_text(box));
+  HWND box = s().box_saying(L"Search text not found.");
+  ASSERT_NE(box, nullptr) << "no not-found message";
   s().screenshot(box, L"find_not_found.png");
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   s().program().idle();
@@ -224,7 +245,7 @@ TEST_F(FindProgram, F3AfterCancelGoesOnBehindTheHit) {
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(bar); }, 5000));
   EXPECT_TRUE(s().program().item_enabled(CMD_CONTINUE_SEARCH));
   // F3: the next hit lies in add's body.
-  s().program().press_key(VK_F3);
+  s().press(VK_F3);
   bar = s().bar();
   ASSERT_NE(bar, nullptr);
   const std::string in_add = s().title();
@@ -234,7 +255,7 @@ TEST_F(FindProgram, F3AfterCancelGoesOnBehindTheHit) {
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(bar); }, 5000));
   // And again: the second "total" of the same text, then "return total;", both in add.
   for (int step = 0; step < 2; ++step) {
-    s().program().press_key(VK_F3);
+    s().press(VK_F3);
     bar = s().bar();
     ASSERT_NE(bar, nullptr) << step;
     EXPECT_EQ(s().title(), in_add);
@@ -242,12 +263,50 @@ TEST_F(FindProgram, F3AfterCancelGoesOnBehindTheHit) {
     ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(bar); }, 5000));
   }
   // Nothing further: F3 says so.
-  s().program().press_key(VK_F3);
-  HWND box = s().program().wait_window(L"#32770", L"", 10000);
-  ASSERT_NE(box, nullptr);
-  EXPECT_NE(gui::box_text(box).find(L"Search text not found."), std::wstring::npos);
+  s().press(VK_F3);
+  HWND box = s().box_saying(L"Search text not found.");
+  ASSERT_NE(box, nullptr) << "no not-found message";
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   s().program().idle();
+}
+
+TEST_F(FindProgram, WithTheCaretInAHitTheAreasStartAtTheCaret) {
+  const std::string top = s().title();
+  HWND bar = s().search("total", kAreaDiagram);
+  ASSERT_NE(bar, nullptr);
+  s().click(bar, IDCANCEL);
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(bar); }, 5000));
+  // The cancelled hit keeps its text selected with the caret behind it: every area is
+  // offered, the two that start at the selection start at the caret.
+  HWND dialog = s().open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(enabled(dialog, kAreaSelection));
+  EXPECT_TRUE(enabled(dialog, kAreaToSegmentEnd));
+  EXPECT_TRUE(enabled(dialog, kAreaToDiagramEnd));
+  EXPECT_EQ(gui::window_text(GetDlgItem(dialog, kAreaToSegmentEnd)), L"&From Caret to");
+  EXPECT_EQ(gui::window_text(GetDlgItem(dialog, kAreaToDiagramEnd)), L"From Caret &to");
+  s().screenshot(dialog, L"find_dialog_from_caret.png");
+  // To the end of the top segment, without the segments below it: the top holds no
+  // further "total" (add's body is not searched, only its title).
+  s().click(dialog, kAreaToSegmentEnd);
+  s().click(dialog, kLowerSegments);
+  EXPECT_TRUE(checked(dialog, kAreaToSegmentEnd));
+  EXPECT_FALSE(checked(dialog, kLowerSegments));
+  s().click(dialog, IDOK);
+  HWND box = s().box_saying(L"Search text not found.");
+  ASSERT_NE(box, nullptr) << "no not-found message";
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  s().program().idle();
+  EXPECT_EQ(s().title(), top);
+  // To the end of the diagram: the next one, in add's body.
+  dialog = s().open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  s().click(dialog, kAreaToDiagramEnd);
+  EXPECT_TRUE(checked(dialog, kLowerSegments));
+  s().click(dialog, IDOK);
+  bar = s().bar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_NE(s().title(), top);
 }
 
 TEST(FindNewProgram, ContinueIsGrayUntilATextIsStored) {
