@@ -27,6 +27,8 @@ constexpr unsigned CMD_SCREEN_FONT = 7400;
 constexpr unsigned CMD_DELETE = 2365;
 constexpr unsigned CMD_EXIT = 2280;
 constexpr int kFontSizeBox = 1138;
+// The diagram window's command of Ctrl+Home: the first construct of the segment is selected.
+constexpr unsigned kSelectFirstConstruct = 252;
 
 std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/overview/" + name);
@@ -277,6 +279,39 @@ TEST_F(OverviewProgram, DraggingTheMarkScrollsTheDiagramWindow) {
   EXPECT_GT(mark.left, x + 2);
   EXPECT_GT(mark.top, y + 2);
   gui::expect_screenshot(overview, L"overview_at_end");
+}
+
+TEST_F(OverviewProgram, TheMarkFollowsTheDiagramWindowAndItsSelection) {
+  HWND overview = s().tool_window();
+  ASSERT_NE(overview, nullptr);
+  const RECT top = current_mark(overview);
+
+  // The first construct selected in the diagram window (shown already: nothing scrolls) is
+  // highlighted in the Overview too, and only there: the mark stays.
+  ScreenPicture before;
+  ASSERT_TRUE(capture_tool(overview, &before));
+  SendMessageTimeoutW(s().diagram(), WM_COMMAND, MAKEWPARAM(kSelectFirstConstruct, 1), 0, SMTO_NORMAL, 5000, nullptr);
+  s().program().idle();
+  EXPECT_TRUE(s().program().item_enabled(CMD_DELETE));
+  ScreenPicture after;
+  gui::wait_until([&] { return capture_tool(overview, &after) && differing_pixels(before, after) > 20; }, 3000);
+  EXPECT_GT(differing_pixels(before, after), 20);
+  const RECT same = current_mark(overview);
+  EXPECT_EQ(same.left, top.left);
+  EXPECT_EQ(same.top, top.top);
+  gui::expect_screenshot(overview, L"overview_selection");
+  SetForegroundWindow(s().program().frame());
+  s().program().press_key(VK_ESCAPE);
+  s().program().idle();
+
+  // Scrolled a page down by its scroll bar, the window's mark moves down with it.
+  SendMessageTimeoutW(s().diagram(), WM_VSCROLL, SB_PAGEDOWN, 0, SMTO_NORMAL, 5000, nullptr);
+  s().program().idle();
+  RECT moved{-1, -1, -1, -1};
+  gui::wait_until([&] { return (moved = current_mark(overview)).top > top.top; }, 3000);
+  EXPECT_GT(moved.top, top.top);
+  EXPECT_EQ(moved.left, top.left);
+  EXPECT_NEAR(moved.bottom - moved.top, top.bottom - top.top, 1);
 }
 
 TEST_F(OverviewProgram, EscDuringADragPutsTheMarkBackWithoutScrolling) {
