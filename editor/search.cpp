@@ -564,7 +564,10 @@ int run_search_command(WindowRef frame, unsigned command, const SearchCommandHoo
     search_previous_view = nullptr;
   }
   free_copy(search_walk.working_view);
+  // Nothing of the walk outlives the command: the next one sets its area anew.
   search_walk.working_view = nullptr;
+  search_walk.scope = search_walk.start_segment = nullptr;
+  search_walk.start_construct = search_walk.end_construct = nullptr;
   return 1;
 }
 

@@ -731,6 +731,8 @@ TEST_F(SearchCommandTest, AHitIsShownInTheCurrentWindowAndTheBarRuns) {
   EXPECT_STREQ(search_state->search_text, "needle");
   EXPECT_EQ(search_state->text_confirmed, 1);
   EXPECT_EQ(search_walk.working_view, nullptr);
+  EXPECT_EQ(search_walk.start_construct, nullptr);
+  EXPECT_EQ(search_walk.scope, nullptr);
   EXPECT_EQ(search_previous_view, nullptr);
 }
 
