@@ -23,6 +23,9 @@ constexpr unsigned CMD_CONTINUE_SEARCH = 2335;
 constexpr unsigned CMD_VIEW_TOP = 6200;
 constexpr int kSearchField = 71;
 constexpr int kReplaceBox = 51;
+constexpr int kReplacement = 72;
+constexpr int kMatchCase = 53;
+constexpr int kCapitalize = 54;
 constexpr int kLowerSegments = 52;
 constexpr int kAreaSegment = 31;
 constexpr int kAreaSelection = 32;
@@ -194,8 +197,34 @@ TEST_F(FindProgram, WithNothingSelectedTheDialogOffersTheSegmentAndTheWholeDiagr
   SendMessageTimeoutA(GetDlgItem(dialog, kSearchField), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x"),
                       SMTO_NORMAL, 5000, nullptr);
   EXPECT_TRUE(enabled(dialog, IDOK));
+  // Typing a replacement checks Replace with; Capitalize makes the replacement's field take
+  // capitals; Replace with checked again puts the focus into that field.
+  HWND replacement = GetDlgItem(dialog, kReplacement);
+  SendMessageTimeoutA(replacement, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("put"), SMTO_NORMAL, 5000, nullptr);
+  EXPECT_TRUE(checked(dialog, kReplaceBox));
+  s().click(dialog, kReplaceBox);
+  EXPECT_FALSE(checked(dialog, kReplaceBox));
+  s().click(dialog, kReplaceBox);
+  EXPECT_TRUE(checked(dialog, kReplaceBox));
+  GUITHREADINFO gui_info{sizeof gui_info};
+  ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui_info));
+  EXPECT_EQ(gui_info.hwndFocus, replacement);
+  const bool upper_before = (GetWindowLongPtrW(replacement, GWL_STYLE) & ES_UPPERCASE) != 0;
+  s().click(dialog, kCapitalize);
+  EXPECT_NE((GetWindowLongPtrW(replacement, GWL_STYLE) & ES_UPPERCASE) != 0, upper_before);
+  EXPECT_NE(checked(dialog, kCapitalize), upper_before);
+  s().click(dialog, kCapitalize);
+  s().click(dialog, kMatchCase);
+  EXPECT_TRUE(checked(dialog, kMatchCase));
+  // Cancel keeps none of it: the dialog opens again as before.
   s().click(dialog, IDCANCEL);
   EXPECT_FALSE(IsWindow(dialog));
+  dialog = s().open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(checked(dialog, kReplaceBox));
+  EXPECT_FALSE(checked(dialog, kMatchCase));
+  EXPECT_EQ(gui::window_text(GetDlgItem(dialog, kReplacement)), L"");
+  s().click(dialog, IDCANCEL);
 }
 
 TEST_F(FindProgram, AWholeDiagramSearchShowsEachHitInItsSegmentUntilTheLast) {

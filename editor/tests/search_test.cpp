@@ -456,6 +456,31 @@ TEST_F(SearchWalkTest, ToTheDiagramEndFromANestedSegmentWalksOnBehindIt) {
   EXPECT_EQ(all_hits(1), (Hits{"x b2@0", "x a after@0", "x after@0"}));
 }
 
+TEST_F(SearchWalkTest, TheSelectedTextIsTheRunBetweenAnchorAndCaret) {
+  show(segment("top", statement("first line\r\nsecond line")));
+  Construct* s = segment_body(diagram_root());
+  set_view_selection(view, s, s);
+  char buffer[kSearchTextSize];
+  struct Case {
+    TextPosition anchor, caret;
+    std::size_t size;
+    const char* text;
+  } cases[] = {
+      {{6, 0}, {10, 0}, sizeof buffer, "line"},
+      {{10, 0}, {6, 0}, sizeof buffer, "line"},           // caret before the anchor
+      {{6, 0}, {6, 1}, sizeof buffer, "line\r\nsecond"},  // across a line end
+      {{0, 0}, {6, 1}, 5, "firs"},                        // cut to the buffer
+      {{3, 0}, {3, 0}, sizeof buffer, ""},                // no run selected
+  };
+  for (const Case& c : cases) {
+    view->anchor = c.anchor;
+    view->caret = c.caret;
+    EXPECT_STREQ(selected_search_text(view, buffer, c.size), c.text);
+  }
+  clear_view_selection(view);
+  EXPECT_STREQ(selected_search_text(view, buffer, sizeof buffer), "");
+}
+
 // --- The walk over bodies on file ---------------------------------------------------------------------
 
 // top: "first"; segments one, two, three with a statement each; three holds segment deep.
