@@ -86,12 +86,15 @@ void directory_of(const char* path, char* out, std::size_t size) {
   out[length] = '\0';
 }
 
-// The name of a path after its directory.
-const char* base_name(const char* path) {
-  const char* name = path;
-  for (const char* p = path; p && *p; ++p)
+// The name of a path after its directory, without its extension.
+std::string base_name(const char* path) {
+  const char* name = path ? path : "";
+  for (const char* p = name; *p; ++p)
     if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  return name ? name : "";
+  std::string base = name;
+  std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos) base.erase(dot);
+  return base;
 }
 
 // The dialog's directory at its end: what it says, else the process's current one.
@@ -427,7 +430,7 @@ int choose_save_name(WindowRef frame, const char* current_name, char* name, std:
   }
   alloc_emergency_reserve();
   // Another name: the next export proposes a name of its own.
-  if (chosen && export_file && !same_text(base_name(name), base_name(document))) {
+  if (chosen && export_file && !same_text(base_name(name).c_str(), base_name(document).c_str())) {
     if (export_file->stream) stream_close(export_file->stream);
     std::memset(export_file, 0, sizeof *export_file);
   }

@@ -260,6 +260,23 @@ TEST_F(FileCommands, SaveAsCancelledSavesNothing) {
   EXPECT_NE(emergency_reserve, nullptr);
 }
 
+TEST_F(FileCommands, AnotherNameForgetsTheExportTarget) {
+  open(fixture("OTHER.CPP"));
+  struct Case {
+    const char* target;
+    bool export_kept;
+  };
+  // The same name with another extension keeps the export's own name; another name drops it.
+  for (const Case& c : {Case{"OTHER.TXT", true}, Case{"RENAMED.CPP", false}}) {
+    copy_bounded(export_file->path, at("OTHER.WDX").c_str(), sizeof export_file->path);
+    planned.runs.clear();
+    planned.answers = {{1, at(c.target)}};
+    char name[260];
+    ASSERT_EQ(choose_save_name(frame, nullptr, name, sizeof name), 1) << c.target;
+    EXPECT_EQ(export_file->path[0] != '\0', c.export_kept) << c.target;
+  }
+}
+
 TEST_F(FileCommands, ARunWithoutAPersonNeverWaitsForTheSaveAsDialog) {
   app_state->batch_save = 1;
   app_state->document_modified = 1;
