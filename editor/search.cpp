@@ -207,13 +207,10 @@ int search_segment_source(Construct* segment, int search_length) {
 int search_enter_segment(Construct* segment, SearchWalk* walk) {
   if (!segment || !walk || !walk->working_view || !search_state) return 0;
   ViewWindow* view = walk->working_view;
-  // The start lies in the shown segment: the segments around it are always walked, in full.
-  if (segment_encloses(segment, view->shown_segment)) {
-    if (segment_flags(segment) & SEGMENT_BODY_LOADED) return 1;
-    if (!load_segment_body(segment)) return -1;
-    ++search_scan_counters.bodies_loaded;
-    return 1;
-  }
+  // The start lies in the shown segment: the segments around it are always walked, as they
+  // are in memory. (Loading one that is only a skeleton would replace segment constructs the
+  // working view and the walk point at; the windows keep such a segment loaded anyway.)
+  if (segment_encloses(segment, view->shown_segment)) return 1;
   if (!search_state->lower_segments || !walk->start_reached) return 0;
   const int length = static_cast<int>(std::strlen(search_state->search_text));
   if (!search_segment_source(segment, length)) return 0;
