@@ -355,6 +355,34 @@ TEST_F(FileCommandsInTheProgram, SaveAsOverAnotherFileAsksAndKeepsItsBackup) {
             gui::without_save_stamp(saved));
 }
 
+TEST_F(FileCommandsInTheProgram, OpeningAMissingFileCreatesItOnlyOnYes) {
+  start();
+  const std::wstring missing = dir_.at(L"MADE.CPP");
+  program_.post_command(CMD_OPEN);
+  HWND open = program_.wait_window(L"#32770", L"Open", 10000);
+  ASSERT_NE(open, nullptr);
+  choose(open, missing);
+  HWND box = wait_box(L"does not exist.");
+  ASSERT_NE(box, nullptr);
+  screenshot(box, L"filecmd-create-question");
+  answer(box, IDNO);
+  EXPECT_FALSE(gui::file_exists(missing));
+  // No: the Open dialog is shown again.
+  open = program_.wait_window(L"#32770", L"Open", 10000);
+  ASSERT_NE(open, nullptr) << "the Open dialog does not come back";
+  choose(open, missing);
+  box = wait_box(L"does not exist.");
+  ASSERT_NE(box, nullptr);
+  answer(box, IDYES);
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(open); }, 10000));
+  program_.idle();
+  EXPECT_TRUE(gui::file_exists(missing));
+  EXPECT_NE(gui::window_text(program_.frame()).find(L"MADE.CPP"), std::wstring::npos)
+      << gui::narrow(gui::window_text(program_.frame()));
+  EXPECT_FALSE(program_.item_enabled(CMD_SAVE)) << "the new file is saved";
+  EXPECT_EQ(gui::read_file(file()), original_);
+}
+
 TEST_F(FileCommandsInTheProgram, InsertFileTakesTheChosenFilesDiagram) {
   ASSERT_TRUE(gui::copy_test_file(data_file("OTHER.CPP"), dir_.at(L"OTHER.CPP")));
   start();
