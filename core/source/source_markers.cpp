@@ -501,6 +501,13 @@ DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
   if (straddling(last, lines.size(), &rest)) return result;
   // A literal that goes on over the last line end before the "{" would take the "{" in.
   if (lines[last - 1].in_literal_end) return result;
+  // So would a backslash there once the blanks behind it are cut, as they are at the end
+  // of the lines written before the "{".
+  std::size_t cut = lines[last - 1].end;
+  while (cut > lines[last - 1].begin && (t[cut - 1] == ' ' || t[cut - 1] == '\t')) --cut;
+  if (cut < lines[last - 1].end && cut > lines[last - 1].begin && t[cut - 1] == '\\' &&
+      !(flags[cut - 1] & LITERAL_LINE_COMMENT))
+    return result;
   result.fixable = true;
   result.hoist = lines[last - 1].end;
   return result;

@@ -164,7 +164,8 @@ enum : std::uint8_t {
 // as a digit separator, and with `java` text blocks (marked apart: their lines may be
 // indented like code, as the compiler strips the indentation they share). A quote whose
 // literal does not close (continued_literal_end) is a plain character, as the scanner
-// takes it in a directive. `flags` gets n entries of the LITERAL_ values. Tabs in literals and text blocks are the user's data, and a line start marked
+// takes it in a directive. `flags` gets n entries of the LITERAL_ values. Tabs in
+// literals and text blocks are the user's data, and a line start marked
 // LITERAL_LINE_START must be written exactly as it stood.
 void scan_literals(const char* t, std::size_t n, bool java, std::vector<std::uint8_t>* flags);
 

@@ -530,7 +530,8 @@ void append_line(std::string* text, const std::string& part, bool java) {
 // Appends the text of the source range as a line of its own; *first becomes the offset of
 // the first character of the first range that holds any.
 void Parser::add_text_range(std::uint32_t from, std::uint32_t to, std::string* text, std::uint32_t* first) const {
-  std::string part = sc_.construct_text(from, to, true, from == hoisted_gap_.first && to == hoisted_gap_.second);
+  const bool hoisted = from == hoisted_gap_.first && to == hoisted_gap_.second;
+  std::string part = sc_.construct_text(from, to, true, hoisted);
   if (part.empty()) return;
   if (*first == npos) *first = first_nonspace(from, to);
   append_line(text, part, java_);

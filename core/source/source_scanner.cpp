@@ -139,7 +139,8 @@ bool Scanner::load(TextStream* stream) {
   // The text ends at the first byte 0 or end-of-file character. Tabs are expanded in that
   // text alone: a quote behind its end must not close a literal of the text, whose tabs
   // would then be kept here and expanded once a save has cut the rest off.
-  const std::size_t stop = std::find_if(all.begin(), all.end(), [](char c) { return c == '\0' || c == '\x1A'; }) - all.begin();
+  const std::size_t stop = static_cast<std::size_t>(
+      std::find_if(all.begin(), all.end(), [](char c) { return c == '\0' || c == '\x1A'; }) - all.begin());
   const bool nul_before_end = stop < all.size() && all[stop] == '\0';
   std::string expanded;
   try {

@@ -342,6 +342,9 @@ TEST(SourceMarkersTest, ConditionalDirectivesAroundABody) {
       // whose literal does not close is plain, and a comment after it ends the directive.
       {"#if \"a\\\r\n\" // \"\r\ny();", true, true, "#if \"a\\\r\n\" // \""},
       {"#if \"a // \\ \r\ny();", true, true, "#if \"a // \\ "},
+      // A backslash with blanks behind it would go on over the line end once they are cut.
+      {"#if A \\ \r\ny();", true, false, ""},
+      {"#if A /* a\r\n */ \\\t\r\ny();", true, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -213,6 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"three quotes at the end of a Java file", true, "\t\n#if\"\"\"", true},
         // A quote in a directive opens a literal only where the literal closes, also after
         // a backslash with blanks behind it; the directive goes on over the literal.
+        TextCase{"backslash and a blank ending a directive before a body", false,
+                 "while (x)\n#if A /* a\n */ \\ \n  y();\n#endif\n", true},
         TextCase{"lone quote and a comment ending in a backslash before a body", false,
                  "while (x)\n#if \"a // \\ \n  y();\n#endif\n"},
         TextCase{"literal going on over a backslash and a blank before a body", false,
