@@ -101,10 +101,7 @@ void install_menu_state_sources() {
   set_command_built_filter(is_command_built);
 }
 
-WindowRef registered_tool_window(int which) {
-  return which >= 0 && which < TOOL_WINDOW_COUNT ? tool_window_of(static_cast<ToolWindow>(which))
-                                                 : nullptr;
-}
+WindowRef registered_tool_window(int which) { return tool_window_of(static_cast<ToolWindow>(which)); }
 
 // The menu follows a new selection or window, and so does the Structure list's highlight.
 void update_states_and_structure_list(WindowRef frame_handle) {
@@ -194,12 +191,8 @@ bool diagram_window_maximized() {
 }
 
 bool is_tool_window(HWND window) {
-  if (!window) return false;
-  const ViewHost& host = view_host();
-  if (!host.tool_window) return false;
-  for (int which : {TOOL_OVERVIEW, TOOL_PAGE_PREVIEW, TOOL_TOOLBOX})
-    if (host.tool_window(which) == window) return true;
-  return false;
+  const ToolWindow kind = tool_window_kind(window);
+  return kind == TOOL_OVERVIEW || kind == TOOL_PAGE_PREVIEW || kind == TOOL_TOOLBOX;
 }
 
 HWND structure_list_window() {

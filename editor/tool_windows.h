@@ -35,7 +35,7 @@ WindowRef active_modeless_dialog();
 // Clears the slot when it holds `dialog` (a window going inactive or being destroyed).
 void release_active_modeless_dialog(WindowRef dialog);
 
-// Forgets every window (tests, and the frame's destruction).
+// Forgets every window (tests).
 void clear_tool_windows();
 
 }  // namespace zent
