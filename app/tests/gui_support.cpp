@@ -342,8 +342,37 @@ void Program::kill() {
 void Program::exit_or_kill() {
   if (!running()) return;
   post_command(kExitCommand);
+  // Whatever question is left is answered so that nothing is written: No, else Cancel.
+  wait_until(
+      [&] {
+        for (HWND box : open_boxes())
+          PostMessageW(box, WM_COMMAND, GetDlgItem(box, IDNO) ? IDNO : IDCANCEL, 0);
+        return !running();
+      },
+      20000);
   DWORD code = 0;
-  if (!wait_exit(20000, &code)) kill();
+  if (!wait_exit(0, &code)) kill();
+}
+
+HWND Program::wait_box(const std::wstring& part, DWORD timeout_ms) const {
+  HWND found = nullptr;
+  wait_until(
+      [&] {
+        for (HWND box : open_boxes())
+          if (box_text(box).find(part) != std::wstring::npos) found = box;
+        return found != nullptr;
+      },
+      timeout_ms);
+  return found;
+}
+
+bool Program::answer(HWND box, int button) const {
+  HWND control = GetDlgItem(box, button);
+  if (!control) return false;
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+  const bool gone = wait_until([&] { return !IsWindow(box); }, 10000);
+  idle();
+  return gone;
 }
 
 HWND Program::frame() const {

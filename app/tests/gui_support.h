@@ -103,8 +103,9 @@ class Program {
   // Waits for the end of the process; true with its exit code when it ended in time.
   bool wait_exit(DWORD timeout_ms, DWORD* exit_code);
   void kill();
-  // File > Exit, then waits up to 20 s for the end; a program still running is killed.
-  // Nothing when the program is not running.
+  // File > Exit, answering every question that comes with No (or Cancel, when it has no
+  // No), so that nothing is written; waits up to 20 s for the end, then a program still
+  // running is killed. Nothing when the program is not running.
   void exit_or_kill();
 
   // The frame window (class "zuzared") of this process, found anew on each call.
@@ -119,6 +120,12 @@ class Program {
                    DWORD timeout_ms) const;
   // The message boxes and dialogs (class "#32770") that the program shows now.
   std::vector<HWND> open_boxes() const;
+  // The box (or dialog) whose text (box_text) holds `part`, waiting for it; null when none
+  // came within `timeout_ms`.
+  HWND wait_box(const std::wstring& part, DWORD timeout_ms = 10000) const;
+  // Presses the box's `button` and waits until the box is gone and the program is idle;
+  // false when the box has no such button or stayed.
+  bool answer(HWND box, int button) const;
 
   // WM_COMMAND with the menu's packing (notification code 0).
   void post_command(unsigned id) const;
