@@ -413,6 +413,12 @@ Conditional conditional_kind(const char* p, const char* end) {
   return Conditional::none;
 }
 
+// Whether the line [begin, end) holds only blanks.
+bool blank_line(const char* t, std::size_t begin, std::size_t end) {
+  while (begin < end && (t[begin] == ' ' || t[begin] == '\t')) ++begin;
+  return begin == end;
+}
+
 }  // namespace
 
 DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
@@ -501,12 +507,15 @@ DirectiveBalance conditional_balance(const char* t, std::size_t n, bool java) {
   if (straddling(last, lines.size(), &rest)) return result;
   // A literal that goes on over the last line end before the "{" would take the "{" in.
   if (lines[last - 1].in_literal_end) return result;
-  // So would a backslash there once the blanks behind it are cut, as they are at the end
-  // of the lines written before the "{".
-  std::size_t cut = lines[last - 1].end;
-  while (cut > lines[last - 1].begin && (t[cut - 1] == ' ' || t[cut - 1] == '\t')) --cut;
-  if (cut < lines[last - 1].end && cut > lines[last - 1].begin && t[cut - 1] == '\\' &&
-      !(flags[cut - 1] & LITERAL_LINE_COMMENT))
+  // The lines written before the "{" lose the blanks at their end and the empty lines
+  // after them. Behind a backslash that would change what the line end goes on to (the
+  // line end itself, or a literal going on over it), so such a text is not moved.
+  const Line& hoisted_end = lines[last - 1];
+  std::size_t cut = hoisted_end.end;
+  while (cut > hoisted_end.begin && (t[cut - 1] == ' ' || t[cut - 1] == '\t')) --cut;
+  if (cut > hoisted_end.begin && t[cut - 1] == '\\' &&
+      (cut < hoisted_end.end || (last < lines.size() && lines[last].end < n &&
+                                  blank_line(t, lines[last].begin, lines[last].end))))
     return result;
   result.fixable = true;
   result.hoist = lines[last - 1].end;

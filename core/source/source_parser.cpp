@@ -305,7 +305,14 @@ void Parser::skip_to_end() {
   while (tok_.kind != TOKEN_END) next();
 }
 
-void Parser::statement(const std::string& text, std::uint32_t line) {
+void Parser::statement(const std::string& given, std::uint32_t line) {
+  // Reading kept the tabs of literals. A literal that ran on past the end of this text
+  // (over a marker behind it) is no literal of the text, which reads back without it: its
+  // tabs become blanks now, as they would on the next reading.
+  std::string expanded;
+  if (given.find('\t') != std::string::npos)
+    expanded = expand_tabs_outside_literals(given.data(), given.size(), java_);
+  const std::string& text = expanded.empty() ? given : expanded;
   if (text.size() > kMaxTreeTextLength) {
     fatal(431, line);
     return;

@@ -1002,9 +1002,8 @@ std::string Scanner::construct_text(std::uint32_t start, std::uint32_t end,
     if (l.preprocessor)
       continued = (content_end > p && text_[content_end - 1] == '\\') ||
                   (directive_lines && content_end < end &&
-                   (literal[content_end - start] & LITERAL_TEXT_BLOCK ||
-                    (literal[content_end - start] & LITERAL_COMMENT &&
-                     !(literal[content_end - start] & LITERAL_LINE_COMMENT))));
+                   (literal[content_end - start] & (LITERAL_COMMENT | LITERAL_BYTE | LITERAL_TEXT_BLOCK)) &&
+                   !(literal[content_end - start] & LITERAL_LINE_COMMENT));
     else
       continued = false;
     lines.push_back(l);

@@ -200,8 +200,8 @@ class Scanner {
   // indentation (unless the text has no others) but lose it as well, as far as they are
   // indented.
   // With `directive_lines` (the directive lines that a save wrote before the "{" of a
-  // body) the lines that a block comment or a Java text block begun in a directive goes
-  // on over are taken as lines of the directive too: written with the directive's
+  // body) the lines that a block comment, a literal or a Java text block begun in a
+  // directive goes on over are taken as lines of the directive too: written with the directive's
   // indentation before them, they lose that and keep their own.
   std::string construct_text(std::uint32_t start, std::uint32_t end,
                              bool preprocessor_rules = true, bool directive_lines = false) const;

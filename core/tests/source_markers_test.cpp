@@ -341,10 +341,13 @@ TEST(SourceMarkersTest, ConditionalDirectivesAroundABody) {
       // A literal going on over a line end takes the next line into the directive; a quote
       // whose literal does not close is plain, and a comment after it ends the directive.
       {"#if \"a\\\r\n\" // \"\r\ny();", true, true, "#if \"a\\\r\n\" // \""},
-      {"#if \"a // \\ \r\ny();", true, true, "#if \"a // \\ "},
-      // A backslash with blanks behind it would go on over the line end once they are cut.
+      // A backslash with blanks or an empty line behind it could go on to another line
+      // once they are cut: such lines are not moved.
+      {"#if \"a // \\ \r\ny();", true, false, ""},
       {"#if A \\ \r\ny();", true, false, ""},
       {"#if A /* a\r\n */ \\\t\r\ny();", true, false, ""},
+      {"#if \" // \\\r\n\r\n\"y\";", true, false, ""},
+      {"#if \" // \\\r\n\"y\";", true, true, "#if \" // \\\r\n\"y\";"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -215,8 +215,14 @@ INSTANTIATE_TEST_SUITE_P(
         // a backslash with blanks behind it; the directive goes on over the literal.
         TextCase{"backslash and a blank ending a directive before a body", false,
                  "while (x)\n#if A /* a\n */ \\ \n  y();\n#endif\n", true},
-        TextCase{"lone quote and a comment ending in a backslash before a body", false,
-                 "while (x)\n#if \"a // \\ \n  y();\n#endif\n"},
+        TextCase{"lone quote and a comment ending in a backslash and a blank before a body", false,
+                 "while (x)\n#if \"a // \\ \n  y();\n#endif\n", true},
+        TextCase{"comment ending in a backslash and an empty line before a body", false,
+                 "while (x)\n#if \"a // \\\n\n  \"y\";\n#endif\n", true},
+        // A literal that runs on past a raw text's end marker is no literal of the raw
+        // text: its tab becomes blanks on the first reading, as on the next.
+        TextCase{"tab of a literal running past a raw end marker", false,
+                 "x;\n/* Zentavir < */\n#if \"\ty/* Zentavir > \" */\n#endif\n", false, "#if \"   y\r\n"},
         TextCase{"literal going on over a backslash and a blank before a body", false,
                  "while (x)\n#if \"a\\ \nb\"\n  y();\n#endif\n", false, "#if \"a\\ \r\nb\""}),
     [](const ::testing::TestParamInfo<TextCase>& info) {
