@@ -43,6 +43,7 @@
 #include "editor/text_edit.h"
 #include "editor/view.h"
 #include "editor/view_commands.h"
+#include "editor/view_host.h"
 #include "editor/tool_windows.h"
 #include "render/fonts.h"
 #include "render/representation_dialog_win.h"
@@ -558,10 +559,13 @@ int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
     if (route.cancel_insertion && !diagram_capture_active()) cancel_insertion_mode();
     result = run_handler(frame, route, id, code, control);
     if (route.mark_after) current_command = static_cast<std::uint16_t>(id);
-    // The menu (and its buttons) follow what the command changed.
-    if (IsWindow(frame)) update_command_states(frame);
-    // For classes and functions the Structure list's highlight follows the selection.
-    refresh_structure_list_selection();
+    // The menu (and its buttons) and the Structure list's highlight follow what the command
+    // changed, through the host's hook.
+    const ViewHost& host = view_host();
+    if (IsWindow(frame)) {
+      if (host.update_command_states) host.update_command_states(frame);
+      else update_command_states(frame);
+    }
   }
   report_out_of_memory();
   report_out_of_disk_space(static_cast<unsigned char>(full_disk_drive));
@@ -748,6 +752,7 @@ extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wp
       LRESULT result = 0;
       if (handle_registered_message(window, message, &result)) return result;
       if (handle_inplace_test_message(message, wparam, &result)) return result;
+      if (handle_preview_test_message(message, wparam, &result)) return result;
       return DefFrameProcA(window, mdi_client_window, message, wparam, lparam);
     }
   }

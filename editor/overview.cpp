@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/settings/font_spec.h"  // kPrinterFontCommand
+
 namespace zent {
 
 Rect overview_rect_of_view(ViewPair window_org, ViewPair window_ext, Extent frame) {
@@ -84,14 +86,11 @@ bool placed_window_rect(const WindowRect& saved, std::int32_t screen_w, std::int
   return true;
 }
 
-void advance_printer_layout_generation(DrawMetrics* metrics) {
-  if (!metrics) return;
-  std::uint16_t& printer = metrics->font_generation[DEVICE_PRINTER];
-  printer = static_cast<std::uint16_t>(printer + 1);
-  if (printer == 0) printer = 1;
-  std::uint16_t fitted = static_cast<std::uint16_t>(printer + 1);
-  metrics->font_generation[DEVICE_PRINTER_FITTED] = fitted == 0 ? 1 : fitted;
-  metrics->bar_width[DEVICE_PRINTER] = 0;
+void advance_printer_layout_generation() {
+  bump_font_generation(DEVICE_PRINTER);
+  reset_device_metrics(kPrinterFontCommand);
+  std::uint16_t fitted = static_cast<std::uint16_t>(draw_metrics.font_generation[DEVICE_PRINTER] + 1);
+  draw_metrics.font_generation[DEVICE_PRINTER_FITTED] = fitted == 0 ? 1 : fitted;
 }
 
 }  // namespace zent

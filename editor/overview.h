@@ -24,7 +24,6 @@ constexpr WindowRect kPagePreviewStartRect = {400, 225, 500, 380};
 // The rectangle of the Overview and how it is being dragged.
 struct OverviewRectState {
   Rect rect = kNoRect;         // diagram coordinates of the shown segment; kNoRect: none drawn
-  bool drawing_enabled = true; // false while an old rectangle is being erased
   bool dragging = false;
   Point offset = {0, 0};       // the pointer's offset from the rectangle's corner at the drag's start (screen)
 };
@@ -68,7 +67,7 @@ bool placed_window_rect(const WindowRect& saved, std::int32_t screen_w, std::int
 // What a new printer or printer font makes stale: the printer's font generation goes up by
 // one (after 0xFFFF it starts again at 1), that of the fitted printer becomes the printer's
 // + 1 (never 0, which means "never laid out") and the printer's bar width 0, so that its
-// draw metrics are computed again.
-void advance_printer_layout_generation(DrawMetrics* metrics);
+// draw metrics are computed again. On `draw_metrics`.
+void advance_printer_layout_generation();
 
 }  // namespace zent

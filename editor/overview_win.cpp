@@ -105,13 +105,6 @@ bool map_scaled_dc(HDC dc, const ScaledMapping& m, bool paint_state = true) {
   return true;
 }
 
-void invert_highlight(HDC dc, Rect& saved, Canvas* canvas, ViewWindow* view) {
-  if (!is_rect_set(saved))
-    saved = get_range_rect(canvas, view->shown_segment, view->selection_first, view->selection_last);
-  if (!is_rect_set(saved)) return;
-  RECT r{saved.left, saved.top, saved.right, saved.bottom};
-  InvertRect(dc, &r);
-}
 
 // --- The Overview ----------------------------------------------------------------------------
 
@@ -129,11 +122,8 @@ bool overview_mapping(ViewWindow* view, ScaledMapping* m, Extent* frame_extent) 
 // outline of the one drawn before.
 void draw_overview_rect(HWND window, HDC dc, const Rect& now) {
   const Rect old = overview_state.rect;
-  const bool moved = !is_rect_set(old) || old.left != now.left || old.top != now.top ||
-                     old.right != now.right || old.bottom != now.bottom;
-  if (overview_state.drawing_enabled) overview_state.rect = now;
-  if (moved && is_rect_set(old)) {
-    overview_state.drawing_enabled = false;
+  overview_state.rect = now;
+  if (is_rect_set(old) && !rects_equal(&old, &now)) {
     POINT corners[2] = {{old.left, old.top}, {old.right, old.bottom}};
     LPtoDP(dc, corners, 2);
     // A pixel more each way: the scaled outline may fall on either pixel of a rounding.
@@ -145,7 +135,6 @@ void draw_overview_rect(HWND window, HDC dc, const Rect& now) {
       RECT inside{outline.left + 2, outline.top + 2, outline.right - 2, outline.bottom - 2};
       if (inside.right > inside.left && inside.bottom > inside.top) ValidateRect(window, &inside);
     }
-    overview_state.drawing_enabled = true;
   }
   const int saved = SaveDC(dc);
   ExcludeUpdateRgn(dc, window);
@@ -170,7 +159,7 @@ void paint_overview(HWND window, HDC dc) {
   map_scaled_dc(dc, m);
   GdiCanvas canvas(dc);
   if (paint_diagram(&canvas, segment, segment))
-    invert_highlight(dc, view->highlight_rects[HIGHLIGHT_OVERVIEW], &canvas, view);
+    show_range_highlight(&canvas, view, HIGHLIGHT_OVERVIEW);
   // The whole outline is in the painted area: drawn anew, nothing to erase.
   Rect now = overview_state.dragging ? overview_state.rect
                                      : overview_rect_of_view(view->window_org, view->window_ext, extent);
@@ -385,7 +374,7 @@ void paint_preview(HDC dc) {
   GdiCanvas canvas(dc);
   if (paint_diagram(&canvas, segment, segment)) {
     draw_page_grid(dc, printer.dc(), m);
-    invert_highlight(dc, view->highlight_rects[HIGHLIGHT_PAGE_PREVIEW], &canvas, view);
+    show_range_highlight(&canvas, view, HIGHLIGHT_PAGE_PREVIEW);
   }
   RestoreDC(dc, saved);
 }
@@ -473,7 +462,6 @@ void on_close(Pane& pane) {
 }
 
 void on_destroy(Pane& pane) {
-  release_active_modeless_dialog(pane.window);
   set_tool_window(pane.kind, nullptr);
   pane.window = nullptr;
 }
@@ -571,18 +559,13 @@ int open_pane(Pane& pane, HWND frame_window, DLGPROC proc) {
   return 1;
 }
 
-// The test's settings file, read again whenever a printer context is asked for, so that a
-// test can take the printer away while the program runs ([Test] DisplayPrinter=no).
-char test_settings_file[260] = "";
+// The display standing in for the printer's information context in test runs; it may be
+// taken away and given back by the test's message while the program runs.
+bool test_printer_installed = false;
+bool test_printer_present = false;
 
-bool test_printer_present() {
-  char value[8] = "";
-  GetPrivateProfileStringA("Test", "DisplayPrinter", "", value, sizeof value, test_settings_file);
-  return lstrcmpiA(value, "yes") == 0 || lstrcmpiA(value, "1") == 0;
-}
-
-void* display_as_printer(void*) {
-  return test_printer_present() ? CreateDCA("DISPLAY", nullptr, nullptr, nullptr) : nullptr;
+void* display_as_printer_ic(void*) {
+  return test_printer_present ? CreateDCA("DISPLAY", nullptr, nullptr, nullptr) : nullptr;
 }
 void release_display(void* dc) {
   if (dc) DeleteDC(static_cast<HDC>(dc));
@@ -615,10 +598,9 @@ int overview_command(HWND frame_window, unsigned id) {
 void update_overview_rectangle(HDC, ViewWindow* view) {
   if (!overview_pane.window || !view || view != current_view || !shown_segment(view)) return;
   if (overview_state.dragging) return;  // the drag owns the rectangle until it ends
+  OutputScope scope(static_cast<OutputDevice>(view_device(view)), OUTPUT_OVERVIEW);
   ScaledMapping m;
   Extent extent;
-  if (!overview_mapping(view, &m, &extent)) return;
-  OutputScope scope(static_cast<OutputDevice>(view_device(view)), OUTPUT_OVERVIEW);
   HDC dc = open_overview_dc(view, &m, &extent);
   if (!dc) return;
   draw_overview_rect(overview_pane.window, dc, overview_rect_of_view(view->window_org, view->window_ext, extent));
@@ -631,6 +613,15 @@ void highlight_in_overview(ViewWindow* view) {
   refresh_pane(preview_pane);
 }
 
+void show_range_highlight(GdiCanvas* canvas, ViewWindow* view, HighlightPlace place) {
+  Rect& saved = view->highlight_rects[place];
+  if (!is_rect_set(saved))
+    saved = get_range_rect(canvas, view->shown_segment, view->selection_first, view->selection_last);
+  if (!is_rect_set(saved)) return;
+  RECT r{saved.left, saved.top, saved.right, saved.bottom};
+  InvertRect(canvas->dc(), &r);
+}
+
 void place_window_on_screen(HWND window, const WindowRect& saved) {
   if (!window) return;
   WindowRect placed;
@@ -641,6 +632,9 @@ void place_window_on_screen(HWND window, const WindowRect& saved) {
 }
 
 void focus_current_view() {
+  // The frame is activated first, explicitly: a focus set into another top-level window
+  // activates it only on the side.
+  if (frame() && GetActiveWindow() != frame()) SetActiveWindow(frame());
   HWND view = current_view ? as_hwnd(current_view->window) : nullptr;
   if (view && IsWindow(view) && !IsIconic(view))
     SetFocus(view);
@@ -649,13 +643,12 @@ void focus_current_view() {
 }
 
 void printer_layout_changed() {
-  advance_printer_layout_generation(&draw_metrics);
+  advance_printer_layout_generation();
   preview_printer_lost = false;
   for (ViewWindow* v = current_view; v;) {
     reset_highlight_rect(v, OUTPUT_PAGE_PREVIEW);
     v = v->next == current_view ? nullptr : v->next;
   }
-  if (preview_pane.window) InvalidateRect(preview_pane.window, nullptr, TRUE);
   // The tool windows and the status line's page count follow.
   const ViewHost& host = view_host();
   if (host.invalidate_tool_windows) host.invalidate_tool_windows(diagram_root());
@@ -663,17 +656,24 @@ void printer_layout_changed() {
 }
 
 bool install_test_printer_if_configured(const char* settings_file) {
-  if (!settings_file || !settings_file[0] || lstrlenA(settings_file) >= 260) return false;
-  lstrcpyA(test_settings_file, settings_file);
-  if (!test_printer_present()) {
-    test_settings_file[0] = '\0';
-    return false;
-  }
+  if (test_printer_installed || !settings_file || !settings_file[0]) return test_printer_installed;
+  char value[8] = "";
+  GetPrivateProfileStringA("Test", "DisplayPrinter", "", value, sizeof value, settings_file);
+  if (lstrcmpiA(value, "yes") != 0 && lstrcmpiA(value, "1") != 0) return false;
+  // Information contexts only: a print job never gets the display.
   PrinterContextSource source;
-  source.create_printer_dc = display_as_printer;
-  source.create_printer_ic = display_as_printer;
+  source.create_printer_ic = display_as_printer_ic;
   source.release_printer_dc = release_display;
   set_printer_context_source(source);
+  test_printer_installed = test_printer_present = true;
+  return true;
+}
+
+bool handle_preview_test_message(UINT message, WPARAM wparam, LRESULT* result) {
+  static const UINT test_message = RegisterWindowMessageA("ZentTestPrinterPresent");
+  if (!test_message || message != test_message || !test_printer_installed) return false;
+  test_printer_present = wparam != 0;
+  if (result) *result = 1;
   return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/settings/settings.h"
 #include "editor/view.h"
+#include "render/gdi_canvas.h"
 
 namespace zent {
 
@@ -41,6 +42,10 @@ void update_overview_rectangle(HDC dc, ViewWindow* view);
 // The selection of `view` changed: the Overview and the Page preview show it anew.
 void highlight_in_overview(ViewWindow* view);
 
+// After painting a window of the diagram: the highlight saved for `place` inverted again,
+// or the selection's rectangle found anew (on `canvas`, mapped as the window paints).
+void show_range_highlight(GdiCanvas* canvas, ViewWindow* view, HighlightPlace place);
+
 // Moves a tool window to its saved rectangle, brought onto the screen (see
 // placed_window_rect); a rectangle with left = right leaves the window where it is.
 void place_window_on_screen(HWND window, const WindowRect& saved);
@@ -52,11 +57,15 @@ void focus_current_view();
 // that lost its printer paints again), the page count is recounted.
 void printer_layout_changed();
 
-// Test runs only: when the settings file holds [Test] DisplayPrinter=yes at start-up, the
-// display stands in for the printer (its information and device contexts) for as long as the
-// file keeps saying so; once it says otherwise the printer is gone. Start-up, before the
-// printer font is made. True when the stand-in was installed.
+// Test runs only: when the settings file holds [Test] DisplayPrinter=yes at start-up (read
+// once), the display's information context stands in for the printer's; printer device
+// contexts for print jobs are never made by it. Start-up, before the printer font is made.
+// True when the stand-in was installed.
 bool install_test_printer_if_configured(const char* settings_file);
+// Tests only: the registered message "ZentTestPrinterPresent" to the frame takes the stand-in
+// printer away (wparam 0) or gives it back (1). Taken (true, *result 1) only when the
+// stand-in was installed at start-up; otherwise the message is not this function's (false).
+bool handle_preview_test_message(UINT message, WPARAM wparam, LRESULT* result);
 
 }  // namespace zent
 

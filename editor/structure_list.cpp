@@ -236,10 +236,7 @@ StructureRefill refill_structure_rows(StructureRows* rows, Construct* root, std:
   }
   result.counted = counter;
   rows->set_redraw(true);
-  if (rows->current() != result.select_row || result.changed) {
-    rows->set_current(result.select_row);
-    result.selection_moved = true;
-  }
+  if (rows->current() != result.select_row || result.changed) rows->set_current(result.select_row);
   return result;
 }
 
@@ -264,32 +261,6 @@ namespace {
 std::string row_segment_number(const char* row_text) {
   std::string number = row_text ? row_text : "";
   return number.substr(0, number.find(' '));
-}
-
-ViewWindow* copy_of(const ViewWindow* view) { return new_view(view ? view->window : nullptr, view); }
-
-void free_copy(ViewWindow* copy) {
-  if (!copy) return;
-  copy->window = nullptr;  // the window belongs to the original record
-  free_view(copy);
-}
-
-// The current window takes the working record's segment. While a Move waits for its place
-// the change is part of the Move's group: its old segment counts as modified, the
-// selection is cleared and the new segment recorded, so that Undo shows the old one again.
-void show_in_current_view(ViewWindow* working) {
-  ViewWindow* view = current_view;
-  Construct* old_segment = view->shown_segment;
-  UndoGroup* group = running_undo_group();
-  const bool inserting = current_mouse_mode == MOUSE_MODE_INSERTION_POINT && group;
-  if (inserting && group->command == kMoveCommandId) {
-    mark_segments_modified(old_segment, true);
-    clear_selection_undoable(view);
-    record_shown_segment(view, old_segment, working->shown_segment);
-    refresh_view(view->window, view, REFRESH_UNDOABLE);
-  }
-  if (inserting) group->segment = working->shown_segment;
-  copy_view_state(view, working);
 }
 
 }  // namespace
@@ -320,33 +291,15 @@ int open_structure_list_item(WindowRef frame, const char* row_text, int row, std
     found = listed != nullptr;
   }
   int done = 0;
-  ViewWindow* working = found ? copy_of(current_view) : nullptr;
-  if (working) {
-    view_top_segment(working, root, 0);
-    if (working->shown_segment == root && locate_segment_by_number(working, dotted.c_str())) {
-      ViewWindow* previous = copy_of(current_view);
-      ViewWindow* target = nullptr;
-      if (allow_new_window && use_separate_window_for_segments() && platform.open_new_view)
-        target = platform.open_new_view(working);
-      if (!target) {
-        show_in_current_view(working);
-        target = current_view;
-      }
-      if (kind != KIND_SEGMENT) {
-        // Loading the segment on the way replaced its skeleton: the construct is found
-        // again in the tree as it is now.
-        if (Construct* listed = find_listed_construct(root, kind, row)) {
-          set_view_selection(target, listed, listed);
-          target->anchor = target->caret = kNoTextPosition;
-        }
-      }
-      refresh_view_after_jump(frame, target, previous);
-      free_copy(previous);
-      done = 1;
-    }
-    free_copy(working);
+  if (found) {
+    const bool separate = allow_new_window && use_separate_window_for_segments();
+    JumpSelection select;
+    if (kind != KIND_SEGMENT)
+      select = [root, kind, row](ViewWindow*) { return find_listed_construct(root, kind, row); };
+    done = jump_to_segment(frame, dotted.c_str(), separate, select);
+  } else {
+    discard_clean_segments(root);
   }
-  discard_clean_segments(root);
   if (platform.show_cursor) platform.show_cursor(EditCursor::arrow, nullptr);
   return done;
 }

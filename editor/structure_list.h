@@ -66,7 +66,6 @@ struct StructureRefill {
   bool changed = false;   // rows were deleted or appended
   int select_row = -1;    // the row of the shown segment or selected class/function; -1 none
   int counted = 0;        // constructs of the listed kind met
-  bool selection_moved = false;  // the current row was set to select_row
 };
 
 // Refills the rows for the diagram `root` (null: the list becomes empty) with the rows of

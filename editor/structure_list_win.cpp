@@ -53,6 +53,10 @@ class ListBoxRows : public StructureRows {
     buffer[0] = '\0';
     const LRESULT length = SendMessageA(list_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length == LB_ERR || length < 0) return;
+    if (static_cast<std::size_t>(length) < size) {  // rows are bounded: the usual case
+      SendMessageA(list_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
+      return;
+    }
     std::vector<char> whole(static_cast<std::size_t>(length) + 1, '\0');
     SendMessageA(list_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(whole.data()));
     lstrcpynA(buffer, whole.data(), static_cast<int>(size));
@@ -212,11 +216,12 @@ BOOL on_init_dialog(HWND dialog) {
   char title[kTitleSize] = "";
   if (frame_window()) GetWindowTextA(frame_window(), title, sizeof title);
   SetWindowTextA(dialog, title);
-  HWND list = rows_of(dialog);
-  SetFocus(SendMessageA(list, LB_GETCOUNT, 0, 0) > 0 ? list : GetDlgItem(dialog, IDC_STRUCTURE_TYPE));
   place_type_box(dialog);
+  // No focus is set here: that would activate the window while it is still hidden, in the
+  // middle of the frame's command. The posted message gives the focus back to the diagram
+  // window; the list takes it when the user activates the window.
   PostMessageA(dialog, end_init_message(), 0, 0);
-  return FALSE;  // the focus is set
+  return FALSE;
 }
 
 // A double click or Enter on a row: its segment (with its class or function) is shown.
@@ -230,10 +235,8 @@ void open_current_row(HWND dialog) {
   rows.text(row, text, sizeof text);
   const std::uint16_t kind = listed_kind();
   if (structure_row_is_shown(text, kind, current_view)) return;
-  if (open_structure_list_item(view_host().frame_window, text, row, kind, true)) {
-    // The highlight follows the window that now shows the row.
-    refresh_structure_list(dialog, diagram_root(), true);
-  }
+  // The jump's refresh moves the highlight to the window that now shows the row.
+  open_structure_list_item(view_host().frame_window, text, row, kind, true);
   focus_current_view();
 }
 
@@ -273,7 +276,6 @@ void on_activate(HWND dialog, WPARAM wparam) {
     return;
   }
   set_active_modeless_dialog(dialog);
-  SetFocus(rows_of(dialog));
 }
 
 void on_destroy(HWND dialog) {
@@ -283,7 +285,6 @@ void on_destroy(HWND dialog) {
   g_list.bar_previous = nullptr;
   if (g_list.bar_brush) DeleteObject(g_list.bar_brush);
   g_list.bar_brush = nullptr;
-  release_active_modeless_dialog(dialog);
   set_tool_window(TOOL_STRUCTURE_LIST, nullptr);
   g_list.window = nullptr;
 }
@@ -391,8 +392,6 @@ void refresh_structure_list(HWND dialog, Construct* root, bool incremental) {
   ListBoxRows rows(list);
   const StructureRefill refill = refill_structure_rows(&rows, root, listed_kind(), current_view, incremental);
   if (refill.changed) lay_out(dialog, shown_rows(list));
-  if (refill.selection_moved)
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_STRUCTURE_ROWS, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
   SetCursor(previous);
   if (refill.changed) {
     InvalidateRect(list, nullptr, TRUE);
@@ -439,8 +438,9 @@ extern "C" INT_PTR CALLBACK LEVELLISTDLGPROC(HWND dialog, UINT message, WPARAM w
     case WM_COMMAND:
       return on_command(dialog, wparam);
     case WM_ACTIVATE:
+      // The dialog manager goes on with it: it gives the focus to the list (WM_SETFOCUS).
       on_activate(dialog, wparam);
-      return TRUE;
+      return FALSE;
     case WM_SETFOCUS:
       SetFocus(rows_of(dialog));
       return TRUE;

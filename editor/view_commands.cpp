@@ -10,7 +10,9 @@
 #include "core/formats/segment_bodies.h"
 #include "editor/edit_commands.h"
 #include "editor/menu_state.h"
+#include "editor/mouse_modes.h"
 #include "editor/selection.h"
+#include "editor/undo.h"
 #include "editor/view_host.h"
 #include "render/colors.h"
 #include "render/layout.h"
@@ -168,6 +170,7 @@ void refresh_view_after_jump(WindowRef frame, ViewWindow* view, const ViewWindow
       view->painted_segment == view->shown_segment) {
     view->window_org = previous->window_org;
     reveal_selection(view, previous, REVEAL_AFTER_JUMP);
+    update_states(frame);  // the selection changed: the menus and the Structure list follow
     return;
   }
   update_states(frame);
@@ -446,6 +449,57 @@ bool locate_segment_by_number(ViewWindow* working, const char* dotted) {
   return true;
 }
 
+namespace {
+
+// The current window takes the working record's segment. While a Move waits for its place
+// the change is part of the Move's group: its old segment counts as modified, the
+// selection is cleared and the new segment recorded.
+void show_in_current_view(ViewWindow* working) {
+  ViewWindow* view = current_view;
+  Construct* old_segment = view->shown_segment;
+  UndoGroup* group = running_undo_group();
+  const bool inserting = current_mouse_mode == MOUSE_MODE_INSERTION_POINT && group;
+  if (inserting && group->command == kMoveCommandId) {
+    mark_segments_modified(old_segment, true);
+    clear_selection_undoable(view);
+    record_shown_segment(view, old_segment, working->shown_segment);
+    refresh_view(view->window, view, REFRESH_UNDOABLE);
+  }
+  if (inserting) group->segment = working->shown_segment;
+  copy_view_state(view, working);
+}
+
+}  // namespace
+
+int jump_to_segment(WindowRef frame, const char* dotted, bool separate, const JumpSelection& select) {
+  Construct* root = diagram_root();
+  if (!root || !current_view) return 0;
+  ViewWindow* working = working_copy(current_view);
+  if (!working) return 0;
+  view_top_segment(working, root, 0);
+  int done = 0;
+  if (working->shown_segment == root && locate_segment_by_number(working, dotted ? dotted : "")) {
+    ViewWindow* previous = working_copy(current_view);
+    ViewWindow* target = nullptr;
+    if (separate && platform().open_new_view) target = platform().open_new_view(working);
+    if (!target) {
+      show_in_current_view(working);
+      target = current_view;
+    }
+    if (select)
+      if (Construct* chosen = select(target)) {
+        set_view_selection(target, chosen, chosen);
+        target->anchor = target->caret = kNoTextPosition;
+      }
+    refresh_view_after_jump(frame, target, previous);
+    free_working_copy(previous);
+    done = 1;
+  }
+  free_working_copy(working);
+  discard_clean_segments(root);
+  return done;
+}
+
 int go_to_called_function(WindowRef frame, Construct* call) {
   const char* name = call_text(call);
   if (!name || !*name) return 0;
@@ -461,28 +515,9 @@ int go_to_called_function(WindowRef frame, Construct* call) {
     message_box(TEXT_NAME_NOT_FOUND, 0, 0, what);
     return 0;
   }
-  if (!current_view) return 0;
-  ViewWindow* working = working_copy(current_view);
-  if (!working) return 0;
-  view_top_segment(working, root, 0);
-  int done = 0;
-  if (locate_segment_by_number(working, dotted)) {
-    ViewWindow* previous = working_copy(current_view);
-    ViewWindow* target = take_prepared_view(working, use_separate_window_for_segments());
-    // Loading on the way may have replaced skeleton constructs: the function is found again
-    // in the body now shown.
-    Construct* function = find_function_in(segment_body(target->shown_segment), name, true);
-    if (function) {
-      set_view_selection(target, function, function);
-      target->anchor = target->caret = kNoTextPosition;
-    }
-    refresh_view_after_jump(frame, target, previous);
-    free_working_copy(previous);
-    done = 1;
-  }
-  free_working_copy(working);
-  discard_clean_segments(root);
-  return done;
+  return jump_to_segment(frame, dotted, use_separate_window_for_segments(), [name](ViewWindow* target) {
+    return find_function_in(segment_body(target->shown_segment), name, true);
+  });
 }
 
 // --- The commands --------------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 // recording fake. Without hooks the dialog is never shown and no add-in is attached.
 #pragma once
 
+#include <functional>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -92,9 +94,22 @@ ViewWindow* view_top_segment(ViewWindow* view, Construct* root, std::uint16_t fl
 // record, or null when nothing was shown.
 ViewWindow* show_segment_view(WindowRef frame, ViewWindow* prepared, bool separate);
 
+// Picks the construct to select in the window that now shows the segment, or null. Loading
+// the segment on the way replaced its skeleton constructs: it looks in the tree as it is now.
+using JumpSelection = std::function<Construct*(ViewWindow* target)>;
+
+// Shows segment `dotted` ("2.1", counted from the top; "" the top) in a new window when
+// `separate` and one can be made, else in the current window, and selects what `select`
+// answers (when set). While a Move waits for its place a change of segment in the current
+// window is recorded in the Move's group, so that Undo shows the old segment again. The
+// window is refreshed as after a jump; clean segment bodies no window shows are given up.
+// 1 when shown, 0 when there is no such segment or no window.
+int jump_to_segment(WindowRef frame, const char* dotted, bool separate, const JumpSelection& select);
+
 // After a jump in `view` (previous = a copy of it before the jump): a window that is not
 // marked for a full repaint and still paints the segment it shows gets the previous origin
-// back and reveal_selection (0x220); otherwise the menus follow and it is refreshed (0x2D).
+// back and reveal_selection (0x220); otherwise it is refreshed (0x2D). The menus follow
+// either way.
 void refresh_view_after_jump(WindowRef frame, ViewWindow* view, const ViewWindow* previous);
 
 // Flags of reveal_selection (scroll_to_element's with these).

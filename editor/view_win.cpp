@@ -114,7 +114,6 @@ class Win32ViewSystem : public ViewSystem {
   }
   void scroll_window(WindowRef window, int dx, int dy) override {
     ScrollWindow(as_hwnd(window), dx, dy, nullptr, nullptr);
-    update_overview_rectangle(nullptr, view_of_window(as_hwnd(window)));
   }
   void invalidate(WindowRef window) override { InvalidateRect(as_hwnd(window), nullptr, TRUE); }
   void update_window(WindowRef window) override { UpdateWindow(as_hwnd(window)); }
@@ -219,13 +218,6 @@ void invert_text_selection(GdiCanvas* canvas, ViewWindow* view) {
   if (view->text_region) InvertRgn(canvas->dc(), static_cast<HRGN>(view->text_region));
 }
 
-// After painting: the saved highlight again, or a new one.
-void show_range_highlight(GdiCanvas* canvas, ViewWindow* view) {
-  Rect& saved = view->highlight_rects[HIGHLIGHT_SCREEN];
-  if (!is_rect_set(saved))
-    saved = get_range_rect(canvas, view->shown_segment, view->selection_first, view->selection_last);
-  if (is_rect_set(saved)) invert_rects(canvas->dc(), {saved});
-}
 
 void paint_diagram_window(HWND window, HDC dc) {
   ViewWindow* view = view_of_window(window);
@@ -252,7 +244,7 @@ void paint_diagram_window(HWND window, HDC dc) {
         view_system()->delete_region(view->text_region);
         view->text_region = nullptr;
       }
-      show_range_highlight(&canvas, view);
+      show_range_highlight(&canvas, view, HIGHLIGHT_SCREEN);
       invert_text_selection(&canvas, view);
       update_text_caret(dc, view);
       paint_inplace_edit_frame(window, dc);

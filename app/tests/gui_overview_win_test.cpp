@@ -484,8 +484,10 @@ TEST(PagePreviewProgram, APreviewWhosePrinterWentAwayShowsNothingUntilThePrinter
   EXPECT_GT(drawn, 1000);
 
   // The printer goes: the preview paints its background only and takes no double click.
-  Sleep(1100);  // a file time of its own, so that the program reads the file again
-  WritePrivateProfileStringW(L"Test", L"DisplayPrinter", L"no", s.ini().c_str());
+  const UINT printer_present = RegisterWindowMessageW(L"ZentTestPrinterPresent");
+  DWORD_PTR taken = 0;
+  SendMessageTimeoutW(s.program().frame(), printer_present, 0, 0, SMTO_NORMAL, 10000, &taken);
+  ASSERT_EQ(taken, 1u) << "the test printer is the program's";
   InvalidateRect(preview, nullptr, TRUE);
   s.program().idle();
   EXPECT_TRUE(colour_lines(preview, 0, 255, 0, true).empty());
@@ -502,8 +504,7 @@ TEST(PagePreviewProgram, APreviewWhosePrinterWentAwayShowsNothingUntilThePrinter
   gui::expect_screenshot(preview, L"page_preview_no_printer");
 
   // It is back, but the preview waits for the news of a changed printer.
-  Sleep(1100);
-  WritePrivateProfileStringW(L"Test", L"DisplayPrinter", L"yes", s.ini().c_str());
+  SendMessageTimeoutW(s.program().frame(), printer_present, 1, 0, SMTO_NORMAL, 10000, &taken);
   InvalidateRect(preview, nullptr, TRUE);
   s.program().idle();
   EXPECT_LT(dark_pixels(preview), 50);

@@ -172,6 +172,51 @@ TEST_F(StructureListProgram, CtrlCOpensTheListOfSegmentsAndClosesItFromInside) {
   EXPECT_FALSE(p.menu_state(CMD_STRUCTURE_LIST) & MF_CHECKED);
 }
 
+// The window that the user sees at the middle of `window`: `window` itself or one of its
+// controls when nothing lies over it.
+bool seen_on_top(HWND window) {
+  RECT r{};
+  if (!GetWindowRect(window, &r)) return false;
+  HWND hit = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  return hit && GetAncestor(hit, GA_ROOT) == window;
+}
+
+// The list is owned by the frame: it stays above it when it gives the focus back to the
+// diagram window and whenever the frame is activated afterwards.
+TEST_F(StructureListProgram, TheListStaysAboveTheFrameItBelongsTo) {
+  Program& p = s().program();
+  p.post_command(CMD_STRUCTURE_LIST);
+  ASSERT_TRUE(gui::wait_until([&] { return s().list_window() == nullptr; }, 10000));
+  p.press_key('C', {VK_CONTROL});
+  ASSERT_TRUE(gui::wait_until([&] { return s().list_window() != nullptr; }, 10000));
+  p.idle();
+  HWND list = s().list_window();
+  // Over the middle of the frame, so that the frame could hide it.
+  RECT frame{}, own{};
+  GetWindowRect(p.frame(), &frame);
+  GetWindowRect(list, &own);
+  const int x = (frame.left + frame.right) / 2 - (own.right - own.left) / 2;
+  const int y = (frame.top + frame.bottom) / 2 - (own.bottom - own.top) / 2;
+  SetWindowPos(list, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  p.idle();
+  EXPECT_TRUE(seen_on_top(list)) << "after the focus went back to the diagram window";
+  EXPECT_NE(GetForegroundWindow(), list) << "the list does not keep the activation";
+  HWND view = p.active_diagram_window();
+  ASSERT_NE(view, nullptr);
+
+  SetForegroundWindow(p.frame());
+  p.idle();
+  EXPECT_TRUE(seen_on_top(list)) << "after the frame was activated";
+  // Activated by hand and left again: the frame comes forward, the list stays over it.
+  SetForegroundWindow(list);
+  p.idle();
+  EXPECT_TRUE(seen_on_top(list));
+  SetForegroundWindow(p.frame());
+  p.idle();
+  EXPECT_TRUE(seen_on_top(list)) << "after the frame was activated from the list";
+  gui::expect_screenshot(p.frame(), L"structure_list_above_frame");
+}
+
 TEST_F(StructureListProgram, ASegmentRowOpensThatSegmentAndTheShownRowDoesNothing) {
   const std::string top = s().diagram_title();
   ASSERT_GE(s().row_texts().size(), 2u);

@@ -7,10 +7,6 @@
 namespace zent {
 namespace {
 
-bool same(const Rect& a, const Rect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 TEST(OverviewRect, TheVisiblePartOfTheSegment) {
   struct Case {
     const char* name;
@@ -23,8 +19,10 @@ TEST(OverviewRect, TheVisiblePartOfTheSegment) {
       {"a centred small segment has a negative origin", {-90, -55}, {300, 200}, {120, 90}, {0, 0, 120, 90}},
       {"narrower than wide", {0, 500}, {300, 200}, {200, 800}, {0, 500, 200, 700}},
   };
-  for (const auto& c : cases)
-    EXPECT_TRUE(same(overview_rect_of_view(c.org, c.ext, c.frame), c.want)) << c.name;
+  for (const auto& c : cases) {
+    const Rect got = overview_rect_of_view(c.org, c.ext, c.frame);
+    EXPECT_TRUE(rects_equal(&got, &c.want)) << c.name;
+  }
 }
 
 TEST(ScaledMapping, ConvertsBothWaysAndReachesTheLastUnit) {
@@ -91,7 +89,9 @@ TEST(OverviewDrag, TheCornerIsClampedInTheLogicItself) {
     EXPECT_EQ(p.x, c.want.x) << c.name;
     EXPECT_EQ(p.y, c.want.y) << c.name;
   }
-  EXPECT_TRUE(same(move_rect_to(Rect{100, 40, 400, 240}, Point{10, 20}), Rect{10, 20, 310, 220}));
+  const Rect moved = move_rect_to(Rect{100, 40, 400, 240}, Point{10, 20});
+  const Rect want{10, 20, 310, 220};
+  EXPECT_TRUE(rects_equal(&moved, &want));
 }
 
 TEST(PlaceWindowOnScreen, OffScreenRectanglesComeBack) {
@@ -133,19 +133,22 @@ TEST(PrinterLayoutChanged, GenerationsAdvanceAndNeverBecomeZero) {
       {0xFFFE, 0xFFFF, 1},  // the fitted printer skips 0
       {0xFFFF, 1, 2},       // the printer starts again at 1
   };
+  const DrawMetrics saved = draw_metrics;
   for (const auto& c : cases) {
-    DrawMetrics m{};
+    DrawMetrics& m = draw_metrics;
+    m = DrawMetrics{};
     m.font_generation[DEVICE_PRINTER] = c.printer_before;
     m.font_generation[DEVICE_SCREEN] = 5;
     m.bar_width[DEVICE_PRINTER] = 12;
     m.bar_width[DEVICE_SCREEN] = 9;
-    advance_printer_layout_generation(&m);
+    advance_printer_layout_generation();
     EXPECT_EQ(m.font_generation[DEVICE_PRINTER], c.printer_after) << c.printer_before;
     EXPECT_EQ(m.font_generation[DEVICE_PRINTER_FITTED], c.fitted_after) << c.printer_before;
     EXPECT_EQ(m.bar_width[DEVICE_PRINTER], 0);
     EXPECT_EQ(m.font_generation[DEVICE_SCREEN], 5);  // the screen's layouts stay
     EXPECT_EQ(m.bar_width[DEVICE_SCREEN], 9);
   }
+  draw_metrics = saved;
 }
 
 }  // namespace

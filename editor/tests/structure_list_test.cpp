@@ -49,6 +49,7 @@ class VectorRows : public StructureRows {
   int first_deleted = -1;
   int appends = 0;
   int redraw_offs = 0;
+  int current_sets = 0;  // times the current row was set
 
   int count() const override { return static_cast<int>(rows.size()); }
   void text(int index, char* buffer, std::size_t size) const override {
@@ -64,7 +65,10 @@ class VectorRows : public StructureRows {
     rows.push_back(text);
   }
   int current() const override { return selected; }
-  void set_current(int index) override { selected = index; }
+  void set_current(int index) override {
+    ++current_sets;
+    selected = index;
+  }
   void set_redraw(bool on) override {
     if (!on) ++redraw_offs;
   }
@@ -312,12 +316,13 @@ TEST_F(StructureListTest, TheHighlightedRowFollowsTheWindow) {
   // Incremental: nothing rebuilt, only the highlight moves.
   set_view_selection(view, a, a);
   rows.forget_changes();
+  rows.current_sets = 0;
   last = refill_structure_rows(&rows, diagram_root(), KIND_CLASS, view, true);
   EXPECT_EQ(rows.deletes + rows.appends, 0);
   EXPECT_EQ(rows.selected, 0) << "class A itself selected";
-  EXPECT_TRUE(last.selection_moved);
+  EXPECT_EQ(rows.current_sets, 1);
   last = refill_structure_rows(&rows, diagram_root(), KIND_CLASS, view, true);
-  EXPECT_FALSE(last.selection_moved) << "already there";
+  EXPECT_EQ(rows.current_sets, 1) << "already there: the row is not set again";
   clear_view_selection(view);
   refill(KIND_CLASS);
   EXPECT_EQ(rows.selected, -1);
