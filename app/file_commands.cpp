@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -14,6 +13,7 @@
 #include "app/dispatch.h"
 #include "app/file_dialogs.h"
 #include "app/file_prompts.h"
+#include "app/frame_state.h"
 #include "app/help_status.h"
 #include "core/document/document.h"
 #include "core/document/edition_hooks.h"
@@ -47,7 +47,10 @@ constexpr std::uint16_t kOfnNoReadOnlyReturn = 0x8000;
 
 constexpr unsigned kInsertDialogTitleId = 15;
 
-bool sent_request() { return host.in_sent_request && host.in_sent_request(); }
+// Whether an attached add-in sent the request being served.
+bool sent_request() {
+  return document_host().serving_sent_request && document_host().serving_sent_request();
+}
 void renew_titles() {
   if (host.renew_titles) host.renew_titles();
 }
@@ -57,7 +60,6 @@ void arrow_cursor() {
 void rebuild_recent_menu() {
   if (host.rebuild_recent_menu) host.rebuild_recent_menu();
 }
-const char* open_dir() { return file_paths ? file_paths->open_dir : ""; }
 
 int run_dialog(WindowRef owner, unsigned title_id, FileDialogRun* run) {
   return host.run_file_dialog ? host.run_file_dialog(owner, title_id, run) : 0;
@@ -174,6 +176,7 @@ void take_open_option(const char* target, OpenPair pair) {
     value.pop_back();
   if (value.empty() || value.size() >= sizeof p.open_dir) return;
   copy_bounded(p.open_dir, value.c_str(), sizeof p.open_dir);
+  normalize_path_case(p.open_dir);
   if (char* dir = pair_dir(pair)) copy_bounded(dir, p.open_dir, sizeof p.open_dir);
 }
 
@@ -220,16 +223,18 @@ int about_command(WindowRef frame) {
   return 1;
 }
 
-// Saves the document under `name` (the status text meanwhile); on success it is unmodified
-// and the name the first of the Open recent list. Undo still takes back what was done before
-// the save.
+// Saves the document under `name` (the status text meanwhile); on success it is unmodified,
+// its undo history is gone and the name is the first of the Open recent list. A failed save
+// keeps the history.
 bool save_under(WindowRef frame, const char* name) {
   show_status_text(IDS_STATUS_SAVING_DIAGRAM);
-  // What Undo may bring back lives in the old work file, which the save replaces: it is read
-  // in first, or, when it cannot be, Undo is no longer offered.
+  // What Undo may bring back lives in the old work file, which a save replaces: it is read in
+  // first, so a save that fails part-way still leaves every step to be taken back (when it
+  // cannot be read in, Undo is no longer offered).
   if (!hold_bodies_of_undo_steps()) clear_undo_history(frame);
   bool saved = save_document(frame, name, false) != 0;
   if (saved) {
+    clear_undo_history(frame);
     set_document_modified(0, 0);
     last_write_ok = 1;
     if (document_host().push_recent_file) document_host().push_recent_file(0, current_file->path);
@@ -247,21 +252,21 @@ const FileCommandHost& file_command_host() { return host; }
 
 int file_command(WindowRef frame, unsigned id, unsigned code) {
   switch (id) {
-    case FILE_CMD_NEW:
+    case CMD_NEW:
       return new_command(frame, code);
-    case FILE_CMD_OPEN:
+    case CMD_OPEN:
       return open_command(frame, code);
-    case FILE_CMD_SAVE:
+    case CMD_SAVE:
       return save_current(frame, current_file);
-    case FILE_CMD_SAVE_AS:
-    case FILE_CMD_SAVE_AS_OTHER:
+    case CMD_SAVE_AS:
+    case CMD_SAVE_AS_OTHER:
       return save_command(frame, nullptr);
-    case FILE_CMD_PRINT:
+    case CMD_PRINT:
       return host.print_command ? host.print_command(frame) : 0;
-    case FILE_CMD_EXIT:
+    case CMD_EXIT:
       if (host.close_frame) host.close_frame(frame);
       return 1;
-    case FILE_CMD_ABOUT:
+    case CMD_ABOUT:
       return about_command(frame);
     default:
       return 0;
@@ -298,9 +303,9 @@ int open_file_dialog(WindowRef frame, bool separate) {
     run.filter_index = std::strncmp(custom_start, p.custom_filter, 4) != 0 ? filter_index : 0;
     run.help_id = kOpenDialogHelpContext;
     if (!run_dialog(frame, IDS_OPEN_DIALOG_TITLE, &run)) {
-      // Cancel: back to the directory of the pair the dialog started from.
-      if (char* dir = pair_dir(pair)) copy_bounded(p.open_dir, dir, sizeof p.open_dir);
-      else copy_bounded(p.open_dir, saved_dir, sizeof p.open_dir);
+      // Cancel: back to the directory and pattern the dialog started from, which an OK on a
+      // file that did not open may have changed.
+      copy_bounded(p.open_dir, saved_dir, sizeof p.open_dir);
       copy_bounded(p.open_pattern, saved_pattern, sizeof p.open_pattern);
       renew_titles();
       rebuild_recent_menu();
@@ -308,10 +313,17 @@ int open_file_dialog(WindowRef frame, bool separate) {
     }
     filter_index = run.filter_index;
     read_only = run.read_only_checked;
+    // Document names are kept in one case form (as Save as keeps them).
+    normalize_path_case(run.path);
     char dialog_dir[260];
     dialog_directory(run, dialog_dir, sizeof dialog_dir);
     take_pattern_from_name(p.open_pattern, sizeof p.open_pattern, run.path);
-    if (dialog_dir[0]) copy_bounded(p.open_dir, dialog_dir, sizeof p.open_dir);
+    // In the case form of the names the run gives back, so that messages name the chosen
+    // file relative to it.
+    if (dialog_dir[0]) {
+      copy_bounded(p.open_dir, dialog_dir, sizeof p.open_dir);
+      normalize_path_case(p.open_dir);
+    }
     char chosen_dir[260];
     directory_of(run.path, chosen_dir, sizeof chosen_dir);
     const bool in_dialog_dir = same_text(chosen_dir, p.open_dir);
@@ -357,7 +369,7 @@ int save_command(WindowRef frame, DocumentFile* file) {
 }
 
 int save_document_as(WindowRef frame, const char* current_name) {
-  edition_command_filter(current_file, FILE_CMD_SAVE, 0);
+  if (!edition_command_filter(current_file, CMD_SAVE, 0)) return 0;
   // The name is copied: the save rewrites the record it may come from.
   char current[260] = "";
   if (current_name) copy_bounded(current, current_name, sizeof current);
@@ -417,6 +429,7 @@ int choose_save_name(WindowRef frame, const char* current_name, char* name, std:
           same_text(p.open_dir, p.save_dir) && same_text(p.open_pattern, p.save_pattern);
       take_pattern_from_name(p.save_pattern, sizeof p.save_pattern, run.path);
       copy_bounded(p.save_dir, dialog_dir, sizeof p.save_dir);
+      normalize_path_case(p.save_dir);
       if (open_follows) {
         copy_bounded(p.open_dir, p.save_dir, sizeof p.open_dir);
         copy_bounded(p.open_pattern, p.save_pattern, sizeof p.open_pattern);
@@ -439,8 +452,10 @@ int choose_save_name(WindowRef frame, const char* current_name, char* name, std:
 
 // --- Documents ------------------------------------------------------------------------------
 
-void new_document(WindowRef window, const char* standard_name) {
-  discard_document(window, false);
+namespace {
+
+// The untitled diagram of the standard file becomes the document; the old one is gone.
+void make_untitled_document(WindowRef window, const char* standard_name) {
   Construct* tree = load_standard_file(window, standard_name, IDS_STANDARD_NEW_FILE);
   if (!tree) tree = wrap_in_segment(nullptr, true);
   set_diagram_tree(window, tree);
@@ -448,6 +463,13 @@ void new_document(WindowRef window, const char* standard_name) {
   renew_titles();
   arrow_cursor();
   if (document_host().refresh_views) document_host().refresh_views(window);
+}
+
+}  // namespace
+
+void new_document(WindowRef window, const char* standard_name) {
+  discard_document(window, false);
+  make_untitled_document(window, standard_name);
 }
 
 void discard_document(WindowRef window, bool keep_views) {
@@ -477,7 +499,7 @@ void close_document_files() {
 int open_command_line_file(WindowRef frame, const char* name) {
   int opened = 0;
   bool document_made = false;
-  if (name && *name && has_memory_for_command(FILE_CMD_OPEN)) {
+  if (name && *name && has_memory_for_command(CMD_OPEN)) {
     char path[260] = "";
     if (std::strlen(name) >= sizeof path) {
       // Too long for a document's name: refused whole, never cut to another file's name.
@@ -501,7 +523,7 @@ int open_command_line_file(WindowRef frame, const char* name) {
       }
     }
   }
-  change_directory(open_dir());
+  change_directory(open_directory());
   if (!document_made) new_document(frame, nullptr);
   return opened;
 }
@@ -519,8 +541,7 @@ int ensure_file_exists(WindowRef frame, const char* name, bool ask, EnsureFileIn
       result = 0;
     } else if (error == DOS_ERROR_FILE_NOT_FOUND || error == DOS_ERROR_PATH_NOT_FOUND) {
       if (ask && !sent_request() &&
-          show_file_message(IDS_FILE_DOES_NOT_EXIST, BOX_YES_NO | BOX_ICON_QUESTION, name,
-                            open_dir()) != BUTTON_YES) {
+          show_file_message(IDS_FILE_DOES_NOT_EXIST, BOX_YES_NO | BOX_ICON_QUESTION, name) != BUTTON_YES) {
         found = ENSURE_DECLINED;
       } else {
         // An untitled diagram saved under the name creates the file.
@@ -534,7 +555,7 @@ int ensure_file_exists(WindowRef frame, const char* name, bool ask, EnsureFileIn
         }
       }
     } else if (error == DOS_ERROR_SHARING_VIOLATION) {
-      if (ask) show_file_message(IDS_FILE_ALREADY_IN_USE, 0, name, open_dir());
+      if (ask) show_file_message(IDS_FILE_ALREADY_IN_USE, 0, name);
       found = ENSURE_IN_USE;
     }
   }
@@ -555,7 +576,7 @@ void check_changed_on_disk(WindowRef frame) {
     answer = modified ? BUTTON_NO : BUTTON_YES;
   } else {
     answer = show_file_message(modified ? IDS_FILE_CHANGED_DISCARD_RELOAD : IDS_FILE_CHANGED_RELOAD,
-                               BOX_YES_NO | BOX_ICON_QUESTION, current_file->path, open_dir());
+                               BOX_YES_NO | BOX_ICON_QUESTION, current_file->path);
   }
   current_file->time_stamp = now;
   if (answer == BUTTON_YES) reload_document(frame);
@@ -572,8 +593,7 @@ int check_before_overwrite(WindowRef frame) {
     answer = modified ? BUTTON_CANCEL : BUTTON_YES;
   } else {
     answer = show_file_message(IDS_FILE_CHANGED_OVERWRITE,
-                               BOX_YES_NO_CANCEL | BOX_ICON_QUESTION, current_file->path,
-                               open_dir());
+                               BOX_YES_NO_CANCEL | BOX_ICON_QUESTION, current_file->path);
   }
   // Declined: the stored time stays, so the next save asks again.
   if (answer == BUTTON_YES) current_file->time_stamp = now;
@@ -582,7 +602,7 @@ int check_before_overwrite(WindowRef frame) {
 
 void reload_document(WindowRef frame) {
   if (!current_file || !current_file->path[0]) return;
-  if (host.send_frame_command) host.send_frame_command(frame, FILE_CMD_ESCAPE);
+  if (host.send_frame_command) host.send_frame_command(frame, CMD_ESCAPE);
   char path[260];
   copy_bounded(path, current_file->path, sizeof path);
   const std::uint16_t flags =
@@ -603,48 +623,8 @@ void end_embedding() {
   renew_titles();
 }
 
-bool make_temp_file_name(char* buffer, const char* prefix) {
-  if (!buffer) return false;
-  buffer[0] = '\0';
-  char dir[260];
-  if (!temporary_directory(dir, sizeof dir)) return false;
-  // Up to three letters of the prefix, as the system's temporary names take them.
-  char start[4] = "";
-  const char* from = prefix;
-  if (!from || !*from) from = settings.default_extension[0] == '.' ? settings.default_extension + 1
-                                                                   : settings.default_extension;
-  copy_bounded(start, from, sizeof start);
-  static unsigned counter = static_cast<unsigned>(std::time(nullptr));
-  for (int tries = 0; tries < 65536; ++tries) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%04X.TMP", start, (counter++) & 0xFFFF);
-    if (std::strlen(dir) + std::strlen(name) >= 260) return false;
-    char candidate[260];
-    copy_bounded(candidate, dir, sizeof candidate);
-    append_bounded(candidate, name, sizeof candidate);
-    if (file_access(candidate, 0) != 0) {
-      copy_bounded(buffer, candidate, 260);
-      return true;
-    }
-  }
-  return false;
-}
-
 std::uint32_t get_file_time(const char* path) {
   return path && *path ? file_modification_time(path) : 0;
-}
-
-char* format_time_stamp(std::uint32_t time) {
-  char text[64] = "";
-  if (host.format_time) {
-    host.format_time(time, text, sizeof text);
-  } else {
-    std::time_t t = static_cast<std::time_t>(time);
-    if (const std::tm* tm = std::localtime(&t))
-      std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", tm->tm_mday, tm->tm_mon + 1,
-                    tm->tm_year + 1900, tm->tm_hour, tm->tm_min);
-  }
-  return pool_strdup(text);
 }
 
 int is_document_empty() {
@@ -655,17 +635,17 @@ int is_document_empty() {
   return 1;
 }
 
-void format_file_name(char* buffer, std::size_t size, const char* path, const char* base) {
+void format_file_name(char* buffer, std::size_t size, const char* path) {
   if (!buffer || size == 0) return;
   if (!path || !*path)
     copy_bounded(buffer, text(IDS_UNTITLED).c_str(), size);
   else
-    copy_bounded(buffer, path_relative_to(path, base), size);
+    copy_bounded(buffer, shown_path(path), size);
 }
 
-int show_file_message(std::uint16_t id, std::uint16_t style, const char* path, const char* base) {
+int show_file_message(std::uint16_t id, std::uint16_t style, const char* path) {
   char name[260];
-  format_file_name(name, sizeof name, path, base);
+  format_file_name(name, sizeof name, path);
   return message_box(id, style, 0, name);
 }
 
@@ -693,10 +673,11 @@ int insert_file_dialog(WindowRef window, char* path) {
 
 namespace {
 
+// The documents call it after a failed open, which has discarded the old document already
+// (keeping the windows a reload asked to keep).
 void host_new_document(WindowRef window, const char* standard_name) {
-  new_document(window, standard_name);
+  make_untitled_document(window, standard_name);
 }
-void host_temp_file_name(char* buffer) { make_temp_file_name(buffer, nullptr); }
 
 }  // namespace
 
@@ -704,8 +685,6 @@ void fill_file_command_document_host(DocumentHost* documents) {
   if (!documents) return;
   documents->discard_document = discard_document;
   documents->new_document = host_new_document;
-  documents->make_temp_file_name = host_temp_file_name;
-  documents->format_time_stamp = format_time_stamp;
   documents->insert_file_dialog = insert_file_dialog;
 }
 

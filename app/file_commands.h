@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/resources/frame_ids.h"
 #include "core/platform/message_box.h"
 
 namespace zent {
@@ -13,20 +14,6 @@ namespace zent {
 struct DocumentFile;
 struct DocumentHost;
 struct FileDialogRun;
-
-// Command ids of the File menu and of the frame's own checks.
-enum FileCommandId : unsigned {
-  FILE_CMD_NEW = 2200,
-  FILE_CMD_OPEN = 2205,
-  FILE_CMD_SAVE = 2210,
-  FILE_CMD_SAVE_AS = 2220,
-  FILE_CMD_PRINT = 2225,
-  FILE_CMD_EXIT = 2280,
-  FILE_CMD_SAVE_AS_OTHER = 2290,
-  FILE_CMD_ABOUT = 8160,
-  FILE_CMD_ESCAPE = 8600,
-  FILE_CMD_CHECK_CHANGED = 8620,
-};
 
 // Help contexts of the two dialogs.
 constexpr unsigned kOpenDialogHelpContext = 542;
@@ -38,8 +25,6 @@ struct FileCommandHost {
   // Runs a common file dialog (template 535 with its hook) for `run`: 1 OK with run->path
   // filled, 0 Cancel. Null: every dialog is cancelled.
   int (*run_file_dialog)(WindowRef owner, unsigned title_id, FileDialogRun* run) = nullptr;
-  // Whether an attached add-in sent the request being served. Null: none did.
-  bool (*in_sent_request)() = nullptr;
   // Starts a second instance of the program on `path` (null or empty: without a file),
   // read-only when asked. Null: nothing starts.
   bool (*start_new_instance)(const char* path, bool read_only) = nullptr;
@@ -49,6 +34,7 @@ struct FileCommandHost {
   // Exit: WM_CLOSE to the frame. Null: nothing.
   void (*close_frame)(WindowRef frame) = nullptr;
   // Print (2225); 1 when it printed. Null: printing is not there, the command does nothing.
+  // The frame leaves it null until the printing commands are built.
   int (*print_command)(WindowRef frame) = nullptr;
   // Shows the About box (dialog 540) with the free memory in KB measured before the reserve
   // was released. Null: nothing is shown.
@@ -59,15 +45,13 @@ struct FileCommandHost {
   void (*notify_addin)(const char* path) = nullptr;
   // The window titles follow the document's name. Null: nothing.
   void (*renew_titles)() = nullptr;
-  // The Open recent menu is built again against open_dir. Null: nothing.
+  // The Open recent menu is built again against open_dir. Null: nothing. The frame leaves it
+  // null until the recent-files commands build that menu.
   void (*rebuild_recent_menu)() = nullptr;
   // The arrow cursor (or the mode's) after a command. Null: nothing.
   void (*arrow_cursor)() = nullptr;
   // Makes `path` the current drive and directory. Null: the C++ library's.
   bool (*change_directory)(const char* path) = nullptr;
-  // The text of a time stamp in the user's date and time formats, into `buffer`. Null:
-  // "dd.mm.yyyy hh:mm" in local time.
-  void (*format_time)(std::uint32_t time, char* buffer, std::size_t size) = nullptr;
 };
 void set_file_command_host(const FileCommandHost& host);
 const FileCommandHost& file_command_host();
@@ -98,7 +82,7 @@ int choose_save_name(WindowRef frame, const char* current_name, char* name, std:
 // --- Documents ------------------------------------------------------------------------------
 
 // Fills the members of the documents' host that the file commands provide: discard, new,
-// temporary names, time stamps and the Insert file dialog. The frame installs the whole.
+// and the Insert file dialog. The frame installs the whole.
 void fill_file_command_document_host(DocumentHost* host);
 
 // The Insert file dialog (type 3) in insert_dir with insert_pattern, which follow the
@@ -150,18 +134,14 @@ void reload_document(WindowRef frame);
 void notify_file_changed(const char* path);
 // The run no longer serves an embedded object.
 void end_embedding();
-// A new temporary file name (260 bytes) in the temporary folder, beginning with `prefix`
-// (null: the default extension without its dot). False when none could be made.
-bool make_temp_file_name(char* buffer, const char* prefix);
 // The file's modification time, 0 when unreadable.
 std::uint32_t get_file_time(const char* path);
-// The date and time of a stamp as a pool string (the caller frees it).
-char* format_time_stamp(std::uint32_t time);
 // 1 when the document is untitled, unmodified and its diagram has no content.
 int is_document_empty();
-// The path relative to `base`, or "(Untitled)" for an empty path, into `buffer`.
-void format_file_name(char* buffer, std::size_t size, const char* path, const char* base);
+// The name messages give a file: relative to the Open directory, "(Untitled)" for an empty
+// path; into `buffer`.
+void format_file_name(char* buffer, std::size_t size, const char* path);
 // A message box with the file's name (format_file_name) as its one argument.
-int show_file_message(std::uint16_t id, std::uint16_t style, const char* path, const char* base);
+int show_file_message(std::uint16_t id, std::uint16_t style, const char* path);
 
 }  // namespace zent

@@ -14,6 +14,8 @@
 #include "app/help_status_win.h"
 #include "app/resources/about_box_ids.h"
 #include "app/startup_win.h"
+#include "core/document/document.h"
+#include "core/platform/helpers.h"
 #include "core/platform/profile.h"
 #include "core/platform/texts.h"
 
@@ -26,10 +28,6 @@ constexpr unsigned kVersionTextId = 157;
 
 int dialog_run(WindowRef owner, unsigned title_id, FileDialogRun* run) {
   return run_file_dialog(static_cast<HWND>(owner), title_id, run);
-}
-
-bool in_sent_request() {
-  return addin_connection && addin_connection->attached && InSendMessage();
 }
 
 // A second ZENT-CPP on `path` with this run's settings file.
@@ -89,22 +87,6 @@ void arrow_cursor() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
 
 bool change_directory(const char* path) { return SetCurrentDirectoryA(path) != 0; }
 
-// The stamp (seconds since 1970, UTC) in the user's short date and time formats.
-void format_time(std::uint32_t time, char* buffer, std::size_t size) {
-  buffer[0] = '\0';
-  ULARGE_INTEGER ticks;
-  ticks.QuadPart = (static_cast<unsigned long long>(time) + 11644473600ull) * 10000000ull;
-  FILETIME utc = {ticks.LowPart, ticks.HighPart};
-  FILETIME local;
-  SYSTEMTIME when;
-  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &when)) return;
-  char date[64] = "", clock[64] = "";
-  GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &when, nullptr, date, sizeof date);
-  GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &when, nullptr, clock, sizeof clock);
-  std::string both = std::string(date) + " " + clock;
-  lstrcpynA(buffer, both.c_str(), static_cast<int>(size));
-}
-
 // --- The About box -----------------------------------------------------------------------
 
 INT_PTR about_init(HWND dialog, LPARAM free_kb) {
@@ -130,7 +112,6 @@ INT_PTR about_command(HWND dialog, WPARAM wparam) {
 void fill_file_command_host(FileCommandHost* host) {
   if (!host) return;
   host->run_file_dialog = dialog_run;
-  host->in_sent_request = in_sent_request;
   host->start_new_instance = start_second_instance;
   host->send_frame_command = send_frame_command;
   host->close_frame = close_frame;
@@ -140,7 +121,22 @@ void fill_file_command_host(FileCommandHost* host) {
   host->renew_titles = renew_window_titles;
   host->arrow_cursor = arrow_cursor;
   host->change_directory = change_directory;
-  host->format_time = format_time;
+}
+
+// The stamp (seconds since 1970, UTC) in the user's short date and time formats; the
+// documents' default text when the system cannot convert it.
+char* format_user_time_stamp(std::uint32_t time) {
+  ULARGE_INTEGER ticks;
+  ticks.QuadPart = (static_cast<unsigned long long>(time) + 11644473600ull) * 10000000ull;
+  FILETIME utc = {ticks.LowPart, ticks.HighPart};
+  FILETIME local;
+  SYSTEMTIME when;
+  char date[64] = "", clock[64] = "";
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &when) ||
+      !GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &when, nullptr, date, sizeof date) ||
+      !GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &when, nullptr, clock, sizeof clock))
+    return default_time_stamp_text(time);
+  return pool_strdup((std::string(date) + " " + clock).c_str());
 }
 
 void show_about_box(HWND frame, unsigned long free_kb) {

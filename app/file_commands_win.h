@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 namespace zent {
 
 struct FileCommandHost;
@@ -11,6 +13,10 @@ struct FileCommandHost;
 // Fills the host with the frame's members: the dialogs of template 535, the keyboard, the
 // second instance, the frame's commands, the About box, the add-in's notice.
 void fill_file_command_host(FileCommandHost* host);
+
+// A time stamp in the user's short date and time formats as a pool string: the documents'
+// host formats its stamps with it.
+char* format_user_time_stamp(std::uint32_t time);
 
 // The About box (dialog 540) owned by `frame`, telling `free_kb`.
 void show_about_box(HWND frame, unsigned long free_kb);

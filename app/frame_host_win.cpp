@@ -287,6 +287,7 @@ void install_program_seams() {
   documents.refresh_views = refresh_document_views;
   documents.document_changed = document_changed_views;
   fill_file_command_document_host(&documents);
+  documents.format_time_stamp = format_user_time_stamp;
   fill_sharing_document_host(&documents);
   set_document_host(documents);
 

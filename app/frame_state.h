@@ -1,5 +1,5 @@
 // State of the running frame that several of its parts share, and the bridges from the
-// frame to the diagram windows and the file commands.
+// frame to the diagram windows.
 #pragma once
 
 #include <cstdint>
@@ -44,17 +44,10 @@ void restore_modeless_tool_windows(std::uint32_t states);
 // The document's side of the diagram windows: its tree is the windows' root; a discarded
 // document takes its windows' state with it (all but the current window unless kept).
 Construct* document_tree_of_views();
-void discard_document_views(void* window, bool keep_views);
 void refresh_document_views(void* window);
 void document_changed_views(void* window);
 
 // The directory file names are shown relative to (the Open directory).
 const char* open_directory();
-
-// --- File commands -------------------------------------------------------------------------
-
-// Saves the document under its name; true when saved (the document is then unmodified and
-// last_write_ok set). A document without a name is not saved here.
-bool save_current_document(void* frame);
 
 }  // namespace zent

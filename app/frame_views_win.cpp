@@ -294,8 +294,6 @@ void restore_modeless_tool_windows(std::uint32_t packed) {
 
 Construct* document_tree_of_views() { return diagram_root(); }
 
-void discard_document_views(void* window, bool keep_views) { discard_document(window, keep_views); }
-
 void refresh_document_views(void*) { refresh_diagram_windows(true); }
 
 void document_changed_views(void*) { renew_window_titles(); }

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/dispatch.h"
+#include "app/file_commands.h"
 #include "app/file_prompts.h"
 #include "app/frame_helpers.h"
 #include "app/frame_helpers_win.h"
@@ -221,55 +222,6 @@ HotKey menu_hot_key(HMENU menu, UINT id) {
 bool is_existing_file(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// A named file that is not there: asked whether to create it (an untitled diagram saved
-// under the name). 1 when it was created and is the document now.
-int create_missing_file(HWND frame, const char* path) {
-  if (message_box(IDS_FILE_DOES_NOT_EXIST, BOX_YES_NO | BOX_ICON_QUESTION, 0, path) != BUTTON_YES)
-    return 0;
-  if (!current_file) return 0;
-  copy_bounded(current_file->path, path, sizeof current_file->path);
-  if (save_current_document(frame)) {
-    renew_window_titles();
-    return 1;
-  }
-  // Not created: the diagram stays untitled rather than naming a file that is not there.
-  current_file->path[0] = '\0';
-  return 0;
-}
-
-// The file of the command line, or an untitled diagram. 1 when the named file became the
-// document.
-int open_command_line_file(HWND frame, const char* name) {
-  int opened = 0;
-  bool untitled = true;
-  if (name && *name && has_memory_for_command(CMD_OPEN)) {
-    // A name without an extension gets the default one (a dot of a folder counts as none).
-    std::string full = name;
-    std::size_t slash = full.find_last_of('\\');
-    if (full.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
-      full += settings.default_extension;
-    char path[260] = "";
-    copy_bounded(path, full.c_str(), sizeof path);
-    CharUpperA(path);
-    if (full.size() >= sizeof path) {
-      // Too long for a document's name: refused whole, never cut to another file's name.
-      message_box(IDS_UNABLE_TO_OPEN, 0, 0, full.c_str());
-    } else if (is_unattended_run() || is_existing_file(path)) {
-      std::uint16_t flags =
-          (app_state->batch_print || app_state->read_only_start) ? OPEN_READ_ONLY : 0;
-      opened = open_document(frame, path, 0, flags);
-      untitled = false;  // a failed open leaves its own untitled diagram
-    } else {
-      open_document(frame, "", 0, 0);
-      untitled = false;
-      opened = create_missing_file(frame, path);
-    }
-  }
-  if (file_paths && file_paths->open_dir[0]) SetCurrentDirectoryA(file_paths->open_dir);
-  if (untitled) open_document(frame, "", 0, 0);
-  return opened;
 }
 
 void post_registered(HWND frame, UINT message, bool when) {
@@ -496,7 +448,7 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   if (!alloc_document_files()) return fail_start(instance, step);
   int opened = 0;                                            // 35
   if (!app_state->batch_generate_all)
-    opened = open_command_line_file(frame, first_file_argument(*command_words));
+    opened = zent::open_command_line_file(frame, first_file_argument(*command_words));
   reset_contexts(1);                                         // 36
   free_command_words(command_words);
   command_words = nullptr;

@@ -123,12 +123,12 @@ class FileCommands : public ::testing::Test {
     set_source_parse_host(parse);
     DocumentHost documents;
     documents.document_tree = diagram_root;
+    documents.serving_sent_request = [] { return planned.sent_request; };
     fill_file_command_document_host(&documents);
     set_document_host(documents);
 
     FileCommandHost h;
     h.run_file_dialog = planned_dialog;
-    h.in_sent_request = [] { return planned.sent_request; };
     h.start_new_instance = [](const char* path, bool read_only) {
       planned.instances.push_back(std::string(path ? path : "") + (read_only ? " ro" : ""));
       return true;
@@ -198,8 +198,14 @@ class FileCommands : public ::testing::Test {
   std::string shown_document() const {
     return path_relative_to(current_file->path, file_paths->open_dir);
   }
+  // How messages name a file chosen in the test folder by a dialog: relative to that folder,
+  // both in the case form of document names.
   std::string shown(const char* name) const {
-    return path_relative_to(at(name).c_str(), file_paths->open_dir);
+    std::string path = at(name);
+    std::string folder = dir_text_;
+    normalize_path_case(path.data());
+    normalize_path_case(folder.data());
+    return path_relative_to(path.c_str(), folder.c_str());
   }
   // Messages then name the document relative to its folder, as after the Open dialog.
   void open(const std::string& path, std::uint16_t flags = 0) {
@@ -227,7 +233,7 @@ TEST_F(FileCommands, SaveAsOffersThePatternAndTakesTheChosenNameAndFolder) {
   app_state->document_modified = 1;
   const std::string target = at("new.cpp");
   planned.answers = {{1, target}};
-  EXPECT_EQ(file_command(frame, FILE_CMD_SAVE_AS, 0), 1);
+  EXPECT_EQ(file_command(frame, CMD_SAVE_AS, 0), 1);
   ASSERT_EQ(planned.runs.size(), 1u);
   const SeenRun& seen = planned.runs[0];
   EXPECT_EQ(seen.title, 13u);
@@ -253,7 +259,7 @@ TEST_F(FileCommands, SaveAsOffersThePatternAndTakesTheChosenNameAndFolder) {
 TEST_F(FileCommands, SaveAsCancelledSavesNothing) {
   app_state->document_modified = 1;
   planned.answers = {{0, ""}};
-  EXPECT_EQ(file_command(frame, FILE_CMD_SAVE_AS_OTHER, 0), 0);
+  EXPECT_EQ(file_command(frame, CMD_SAVE_AS_OTHER, 0), 0);
   EXPECT_EQ(app_state->document_modified, 1);
   EXPECT_EQ(current_file->path[0], '\0');
   EXPECT_TRUE(fs::is_empty(dir_));
@@ -281,7 +287,7 @@ TEST_F(FileCommands, ARunWithoutAPersonNeverWaitsForTheSaveAsDialog) {
   app_state->batch_save = 1;
   app_state->document_modified = 1;
   planned.answers = {{1, at("NEVER.CPP")}};
-  EXPECT_EQ(file_command(frame, FILE_CMD_SAVE, 0), 0);
+  EXPECT_EQ(file_command(frame, CMD_SAVE, 0), 0);
   EXPECT_TRUE(planned.runs.empty());
   EXPECT_FALSE(fs::exists(at("NEVER.CPP")));
   app_state->batch_save = 0;
@@ -290,7 +296,7 @@ TEST_F(FileCommands, ARunWithoutAPersonNeverWaitsForTheSaveAsDialog) {
 TEST_F(FileCommands, SaveWithoutANameRunsSaveAs) {
   app_state->document_modified = 1;
   planned.answers = {{1, at("FIRST.CPP")}};
-  EXPECT_EQ(file_command(frame, FILE_CMD_SAVE, 0), 1);
+  EXPECT_EQ(file_command(frame, CMD_SAVE, 0), 1);
   EXPECT_EQ(planned.runs.size(), 1u);
   EXPECT_TRUE(fs::exists(at("FIRST.CPP")));
 }
@@ -303,7 +309,7 @@ TEST_F(FileCommands, AWriteProtectedDocumentIsSavedUnderAnotherNameOnly) {
   app_state->document_modified = 1;
   // Save: 20029, then Save as; choosing the protected file again asks again.
   planned.answers = {{1, current_file->path}, {1, at("COPY.CPP")}};
-  EXPECT_EQ(file_command(frame, FILE_CMD_SAVE, 0), 1);
+  EXPECT_EQ(file_command(frame, CMD_SAVE, 0), 1);
   ASSERT_EQ(boxes_.boxes.size(), 2u);
   EXPECT_NE(boxes_.boxes[0].text.find("opened with write protection"), std::string::npos);
   EXPECT_NE(boxes_.boxes[1].text.find("opened with write protection"), std::string::npos);
@@ -328,7 +334,7 @@ TEST_F(FileCommands, AnotherProgramsChangeIsOverwrittenOnlyWhenTheUserAgrees) {
   for (const Step& step : {Step{BUTTON_NO, 0}, Step{BUTTON_CANCEL, 0}, Step{BUTTON_YES, 1}}) {
     boxes_.boxes.clear();
     boxes_.answers = {step.answer};
-    EXPECT_EQ(file_command(frame, FILE_CMD_SAVE, 0), step.saved) << step.answer;
+    EXPECT_EQ(file_command(frame, CMD_SAVE, 0), step.saved) << step.answer;
     ASSERT_EQ(boxes_.boxes.size(), 1u) << step.answer;
     EXPECT_EQ(boxes_.boxes[0].text, "File " + shown_document() + " has been changed by another application. Overwrite anyway?");
     if (!step.saved) {
@@ -399,7 +405,7 @@ TEST_F(FileCommands, AChangeOnDiskIsReportedOnceAndReloadedOnYes) {
     // A reload reads the file again as the document (unmodified now); otherwise the diagram
     // and its changes stay.
     ASSERT_NE(diagram_root(), nullptr) << label;
-    EXPECT_EQ(planned.frame_commands == std::vector<unsigned>{FILE_CMD_ESCAPE}, c.reloaded) << label;
+    EXPECT_EQ(planned.frame_commands == std::vector<unsigned>{CMD_ESCAPE}, c.reloaded) << label;
     EXPECT_EQ(read_bytes(path), theirs) << label << ": a reload never writes";
     EXPECT_EQ(app_state->document_modified, c.reloaded ? 0 : c.modified) << label;
     EXPECT_TRUE(is_same_file(current_file->path, path.c_str())) << label;
@@ -428,7 +434,7 @@ TEST_F(FileCommands, OpenLoadsTheChosenFileAndRemembersItsFolder) {
   const std::string path = fixture("OTHER.CPP");
   app_state->document_modified = 0;
   planned.answers = {{1, path}};
-  EXPECT_EQ(file_command(frame, FILE_CMD_OPEN, 0), 1);
+  EXPECT_EQ(file_command(frame, CMD_OPEN, 0), 1);
   ASSERT_EQ(planned.runs.size(), 1u);
   EXPECT_EQ(planned.runs[0].title, 12u);
   EXPECT_EQ(planned.runs[0].run.type, FILE_DIALOG_OPEN);
@@ -483,10 +489,20 @@ TEST_F(FileCommands, AMissingFileIsCreatedOnlyWhenTheUserSaysYes) {
 TEST_F(FileCommands, CancelPutsTheOpenFolderBack) {
   const std::string elsewhere = (dir_ / "sub").string();
   fs::create_directories(elsewhere);
-  // The dialog moved to another folder before Cancel: the save pair's folder comes back.
-  planned.answers = {{0, ""}};
+  // OK on a missing file in another folder moves the Open pair there; No to creating it
+  // shows the dialog again, and its Cancel brings the folder and pattern of the start back.
+  const std::string before_dir = file_paths->open_dir;
+  planned.answers = {{1, (dir_ / "sub" / "GONE.TXT").string(), false, true, elsewhere}, {0, ""}};
+  boxes_.answers = {BUTTON_NO};
   EXPECT_EQ(open_file_dialog(frame, false), 0);
-  EXPECT_STREQ(file_paths->open_dir, dir_text_.c_str());
+  ASSERT_EQ(planned.runs.size(), 2u);
+  std::string moved = elsewhere;
+  normalize_path_case(moved.data());
+  EXPECT_STREQ(planned.runs[1].run.directory, moved.c_str()) << "the second run starts there";
+  EXPECT_STREQ(planned.runs[1].run.index_pattern, "*.TXT");
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_STREQ(file_paths->open_dir, before_dir.c_str());
+  EXPECT_STREQ(file_paths->open_pattern, "*.CPP");
 
   // A file chosen outside the dialog's folder leaves the Open pair as it was.
   const std::string path = fixture("OTHER.CPP");
@@ -506,9 +522,11 @@ TEST_F(FileCommands, TheOpenOptionNamesFolderAndPatternForOneDialog) {
   planned.answers = {{0, ""}};
   open_file_dialog(frame, false);
   ASSERT_EQ(planned.runs.size(), 1u);
-  EXPECT_STREQ(planned.runs[0].run.directory, wanted.c_str());
+  std::string folder = wanted;
+  normalize_path_case(folder.data());  // in the case form of document names
+  EXPECT_STREQ(planned.runs[0].run.directory, folder.c_str());
   EXPECT_STREQ(planned.runs[0].run.index_pattern, "*.TXT");
-  EXPECT_STREQ(file_paths->save_dir, wanted.c_str()) << "the matched pair follows";
+  EXPECT_STREQ(file_paths->save_dir, folder.c_str()) << "the matched pair follows";
   EXPECT_EQ(app_state->open_dialog_at_start, 0);
   app_state->batch_target = static_cast<char*>(free_block(app_state->batch_target));
 }
@@ -517,16 +535,18 @@ TEST_F(FileCommands, CtrlOpensInASecondInstance) {
   const std::string path = fixture("OTHER.CPP");
   planned.held_keys = HELD_KEY_CTRL;
   planned.answers = {{1, path, true, true}};
-  EXPECT_EQ(file_command(frame, FILE_CMD_OPEN, 0), 1);
+  EXPECT_EQ(file_command(frame, CMD_OPEN, 0), 1);
   ASSERT_EQ(planned.instances.size(), 1u);
-  EXPECT_EQ(planned.instances[0], path + " ro");
+  std::string upper = path;
+  normalize_path_case(upper.data());
+  EXPECT_EQ(planned.instances[0], upper + " ro");
   EXPECT_EQ(current_file->path[0], '\0') << "this instance keeps its document";
   // From an accelerator the keys are not looked at.
   planned.instances.clear();
   app_state->document_modified = 0;
-  EXPECT_EQ(file_command(frame, FILE_CMD_NEW, 1), 1);
+  EXPECT_EQ(file_command(frame, CMD_NEW, 1), 1);
   EXPECT_TRUE(planned.instances.empty());
-  EXPECT_EQ(file_command(frame, FILE_CMD_NEW, 0), 1);
+  EXPECT_EQ(file_command(frame, CMD_NEW, 0), 1);
   EXPECT_EQ(planned.instances, std::vector<std::string>{""});
 
   // The separate-window setting: a document that is not empty stays, one that is gives way;
@@ -536,16 +556,16 @@ TEST_F(FileCommands, CtrlOpensInASecondInstance) {
   planned.held_keys = 0;
   planned.instances.clear();
   open(path);
-  EXPECT_EQ(file_command(frame, FILE_CMD_NEW, 0), 1);
+  EXPECT_EQ(file_command(frame, CMD_NEW, 0), 1);
   EXPECT_EQ(planned.instances.size(), 1u);
   EXPECT_TRUE(is_same_file(current_file->path, path.c_str()));
   planned.held_keys = HELD_KEY_SHIFT;
-  EXPECT_EQ(file_command(frame, FILE_CMD_NEW, 0), 1);
+  EXPECT_EQ(file_command(frame, CMD_NEW, 0), 1);
   EXPECT_EQ(planned.instances.size(), 1u);
   EXPECT_EQ(current_file->path[0], '\0') << "Shift: New in this window";
   planned.held_keys = 0;
   app_state->document_modified = 0;
-  EXPECT_EQ(file_command(frame, FILE_CMD_NEW, 0), 1);
+  EXPECT_EQ(file_command(frame, CMD_NEW, 0), 1);
   EXPECT_EQ(planned.instances.size(), 1u) << "an empty document gives way";
   file_in_separate_window = saved_setting;
 }
@@ -616,7 +636,7 @@ TEST_F(FileCommands, TheCommandLineFileGetsTheDefaultExtensionAndIsCreatedOnlyOn
 TEST_F(FileCommands, AboutMeasuresMemoryBeforeTheReserveGoes) {
   planned.free_kb = 4321;
   ASSERT_NE(emergency_reserve, nullptr);
-  EXPECT_EQ(file_command(frame, FILE_CMD_ABOUT, 0), 1);
+  EXPECT_EQ(file_command(frame, CMD_ABOUT, 0), 1);
   EXPECT_EQ(planned.about_boxes, std::vector<std::uint32_t>{4321});
   EXPECT_FALSE(planned.reserve_during_about);
   EXPECT_NE(emergency_reserve, nullptr);
@@ -632,27 +652,42 @@ TEST_F(FileCommands, ADocumentIsEmptyOnlyUntitledUnchangedAndWithoutContent) {
   EXPECT_EQ(is_document_empty(), 0);
 }
 
-TEST_F(FileCommands, FileNamesInMessagesAreShortAndTemporaryNamesFree) {
+TEST_F(FileCommands, FileNamesInMessagesAreRelativeToTheOpenFolder) {
   char buffer[260];
-  format_file_name(buffer, sizeof buffer, "", "C:\\WORK");
+  copy_bounded(file_paths->open_dir, "C:\\WORK", sizeof file_paths->open_dir);
+  format_file_name(buffer, sizeof buffer, "");
   EXPECT_STREQ(buffer, "(Untitled)");
-  format_file_name(buffer, sizeof buffer, "C:\\WORK\\A.CPP", "C:\\WORK");
+  format_file_name(buffer, sizeof buffer, "C:\\WORK\\A.CPP");
   EXPECT_STREQ(buffer, "A.CPP");
-  format_file_name(buffer, sizeof buffer, "D:\\OTHER\\A.CPP", "C:\\WORK");
+  format_file_name(buffer, sizeof buffer, "D:\\OTHER\\A.CPP");
   EXPECT_STREQ(buffer, "D:\\OTHER\\A.CPP");
+}
 
-  char first[260], second[260];
-  ASSERT_TRUE(make_temp_file_name(first, "ZTX"));
-  ASSERT_TRUE(make_temp_file_name(second, nullptr));
-  EXPECT_EQ(fs::path(first).filename().string().rfind("ZTX", 0), 0u);
-  EXPECT_EQ(fs::path(second).filename().string().rfind("JAV", 0), 0u);
-  EXPECT_STRNE(first, second);
-  EXPECT_FALSE(fs::exists(first));
+TEST_F(FileCommands, TheFoldersTheDialogsGiveBackTakeTheCaseOfTheNames) {
+  // The dialog names its folder as the file system spells it; the document's name comes back
+  // in the case form of all document names. Messages still name the file by its bare name.
+  const std::string path = fixture("OTHER.CPP");
+  app_state->document_modified = 0;
+  planned.answers = {{1, path, false, true, dir_text_}};
+  ASSERT_EQ(open_file_dialog(frame, false), 1);
+  std::string folder = dir_text_;
+  normalize_path_case(folder.data());
+  EXPECT_STREQ(file_paths->open_dir, folder.c_str());
+  rewrite_elsewhere(path, "int theirs;\r\n");
+  boxes_.answers = {BUTTON_NO};
+  check_changed_on_disk(frame);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].text, "File " + shown_document() + " has been changed. Reload file?");
+#ifdef _WIN32
+  EXPECT_EQ(shown_document(), "OTHER.CPP");
+#endif
 
-  char* stamp = format_time_stamp(0);
-  ASSERT_NE(stamp, nullptr);
-  EXPECT_EQ(std::strlen(stamp), 16u);
-  free_block(stamp);
+  // Save as into the folder: the save folder takes the same case form.
+  planned.runs.clear();
+  planned.answers = {{1, at("SAVED.CPP"), false, true, dir_text_}};
+  char name[260];
+  ASSERT_EQ(choose_save_name(frame, nullptr, name, sizeof name), 1);
+  EXPECT_STREQ(file_paths->save_dir, folder.c_str());
 }
 
 }  // namespace

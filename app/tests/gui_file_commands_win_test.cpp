@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ constexpr unsigned CMD_SAVE = 2210;
 constexpr unsigned CMD_SAVE_AS = 2220;
 constexpr unsigned CMD_INSERT_FILE = 5500;
 constexpr unsigned CMD_EXIT = 2280;
+constexpr unsigned CMD_UNDO = 2310;
 constexpr unsigned CMD_DELETE = 2365;
 constexpr unsigned CMD_ABOUT = 8160;
 // Controls of the file dialogs' template and of the About box.
@@ -49,22 +51,8 @@ class FileCommandsInTheProgram : public ::testing::Test {
     ASSERT_TRUE(gui::copy_test_file(data_file("CHANGED.CPP"), file()));
     original_ = gui::read_file(file());
   }
-  void TearDown() override {
-    // Whatever is left is answered so that nothing is written: No, then Cancel.
-    if (program_.running()) {
-      program_.post_command(CMD_EXIT);
-      gui::wait_until(
-          [&] {
-            for (HWND box : program_.open_boxes()) {
-              if (GetDlgItem(box, IDNO)) PostMessageW(box, WM_COMMAND, IDNO, 0);
-              else PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-            }
-            return !program_.running();
-          },
-          20000);
-    }
-    program_.exit_or_kill();
-  }
+  // Whatever is left is answered so that nothing is written: No, else Cancel.
+  void TearDown() override { program_.exit_or_kill(); }
 
   std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
   std::wstring file() const { return dir_.at(L"CHANGED.CPP"); }
@@ -82,25 +70,12 @@ class FileCommandsInTheProgram : public ::testing::Test {
     program_.idle();
     ASSERT_TRUE(program_.item_enabled(CMD_SAVE)) << "the document is not modified";
   }
-  // The box (or dialog) whose text holds `part`, waiting for it; null when none came.
   HWND wait_box(const std::wstring& part, DWORD timeout_ms = 10000) {
-    HWND found = nullptr;
-    gui::wait_until(
-        [&] {
-          for (HWND box : program_.open_boxes())
-            if (gui::box_text(box).find(part) != std::wstring::npos) found = box;
-          return found != nullptr;
-        },
-        timeout_ms);
-    return found;
+    return program_.wait_box(part, timeout_ms);
   }
   // Presses a box's button and waits until the box is gone.
   void answer(HWND box, int button) {
-    ASSERT_NE(GetDlgItem(box, button), nullptr) << "the box has no button " << button;
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-    EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(box); }, 10000));
-    program_.idle();
+    EXPECT_TRUE(program_.answer(box, button)) << "no button " << button << " or the box stayed";
   }
   void screenshot(HWND window, const wchar_t* name) { gui::expect_screenshot(window, name); }
   // A file dialog of the program: the name typed into its name field, then Ok.
@@ -198,23 +173,29 @@ TEST_F(FileCommandsInTheProgram, AFailedSaveOnCloseKeepsProgramAndChanges) {
   HWND box = wait_box(L"Save changes in");
   ASSERT_NE(box, nullptr);
   answer(box, IDYES);
-  // The save reports why it cannot write; each report is answered so that nothing goes on.
+  // The save reports why it cannot write; each report is answered (once) so that nothing
+  // goes on, until no box is left.
   std::vector<std::wstring> reports;
+  std::vector<HWND> answered;
   gui::wait_until(
       [&] {
-        for (HWND b : program_.open_boxes()) {
+        const std::vector<HWND> boxes = program_.open_boxes();
+        for (HWND b : boxes) {
+          if (std::find(answered.begin(), answered.end(), b) != answered.end()) continue;
+          answered.push_back(b);
           reports.push_back(gui::box_text(b));
           if (reports.size() == 1) gui::save_screenshot(b, gui::screenshot_folder() + L"filecmd-save-held.png");
           PostMessageW(b, WM_COMMAND, GetDlgItem(b, IDNO) ? IDNO : IDOK, 0);
         }
-        return false;
+        return boxes.empty() && !reports.empty();
       },
-      3000);
+      10000);
   CloseHandle(held);
   EXPECT_FALSE(reports.empty()) << "the failed save says nothing";
   DWORD code = 0;
   EXPECT_FALSE(program_.wait_exit(500, &code)) << "the program ended with its changes unsaved";
-  EXPECT_TRUE(program_.item_enabled(CMD_SAVE)) << "the document is no longer modified";
+  EXPECT_TRUE(program_.item_enabled(CMD_SAVE)) << "the document is no longer marked modified";
+  EXPECT_TRUE(program_.item_enabled(CMD_UNDO)) << "a failed save lost the undo history";
   EXPECT_EQ(gui::read_file(file()), original_);
 }
 
@@ -262,6 +243,7 @@ TEST_F(FileCommandsInTheProgram, SaveOverAnotherProgramsChangeAsksEveryTimeUntil
   const std::string theirs = "int theirs;\n";
   rewrite_elsewhere(theirs);
   for (int button : {IDNO, IDCANCEL}) {
+    ASSERT_TRUE(program_.item_enabled(CMD_UNDO)) << button;
     program_.post_command(CMD_SAVE);
     HWND box = wait_box(L"has been changed by another application. Overwrite anyway?");
     ASSERT_NE(box, nullptr) << button;
@@ -277,6 +259,7 @@ TEST_F(FileCommandsInTheProgram, SaveOverAnotherProgramsChangeAsksEveryTimeUntil
   const std::string now = gui::read_file(file());
   EXPECT_TRUE(gui::contains(now, "return a + b + c;")) << now;
   EXPECT_FALSE(program_.item_enabled(CMD_SAVE));
+  EXPECT_FALSE(program_.item_enabled(CMD_UNDO)) << "the saved document still offers Undo";
 }
 
 TEST_F(FileCommandsInTheProgram, AReadOnlyDocumentIsSavedUnderAnotherName) {

@@ -172,6 +172,12 @@ struct DocumentHost {
 void set_document_host(const DocumentHost& host);
 const DocumentHost& document_host();
 
+// The name messages give a document file: relative to the Open directory.
+const char* shown_path(const char* path);
+// A time stamp as "dd.mm.yyyy hh:mm" in local time, a pool string (the caller frees it): the
+// text when the host formats none.
+char* default_time_stamp_text(std::uint32_t time);
+
 // --- Kind of a file and the load dispatcher ------------------------------------------------------
 
 // The kind of the stream's content from its first bytes: the 4-byte edition code of this

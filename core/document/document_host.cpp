@@ -140,13 +140,7 @@ bool make_temp_file_name(char* buffer) {
 
 char* format_time_stamp(std::uint32_t time) {
   if (g_host.format_time_stamp) return g_host.format_time_stamp(time);
-  std::time_t t = static_cast<std::time_t>(time);
-  std::tm* tm = std::localtime(&t);
-  char text[64] = "";
-  if (tm)
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", tm->tm_mday, tm->tm_mon + 1,
-                  tm->tm_year + 1900, tm->tm_hour, tm->tm_min);
-  return pool_strdup(text);
+  return default_time_stamp_text(time);
 }
 
 // The sharing rules are those of core/document/file_sharing.cpp unless the host puts others.
@@ -204,10 +198,6 @@ int delete_path(const char* path) {
   return result;
 }
 
-const char* shown_path(const char* path) {
-  return path_relative_to(path ? path : "", file_paths ? file_paths->open_dir : nullptr);
-}
-
 bool file_exists(const char* path) { return path && *path && file_access(path, 0) == 0; }
 
 bool is_separator(char c) {
@@ -260,4 +250,19 @@ std::uint16_t source_write_flags() {
 }
 
 }  // namespace document_detail
+
+const char* shown_path(const char* path) {
+  return path_relative_to(path ? path : "", file_paths ? file_paths->open_dir : nullptr);
+}
+
+char* default_time_stamp_text(std::uint32_t time) {
+  std::time_t t = static_cast<std::time_t>(time);
+  std::tm* tm = std::localtime(&t);
+  char text[64] = "";
+  if (tm)
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", tm->tm_mday, tm->tm_mon + 1,
+                  tm->tm_year + 1900, tm->tm_hour, tm->tm_min);
+  return pool_strdup(text);
+}
+
 }  // namespace zent

@@ -42,8 +42,8 @@ void push_recent_file(int list, const char* path);
 int rename_path(const char* old_path, const char* new_path);
 int delete_path(const char* path);
 
-// The path shown in messages: relative to the Open directory.
-const char* shown_path(const char* path);
+// The path shown in messages: relative to the Open directory (the one of document.h).
+using ::zent::shown_path;
 // Whether the file exists.
 bool file_exists(const char* path);
 // Whether the character separates directories in a path.
