@@ -36,13 +36,8 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool same_nocase(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
-
-void copy_out(char* buffer, std::size_t size, const std::string& s) {
-  if (!buffer || size == 0) return;
-  std::size_t n = s.size() < size ? s.size() : size - 1;
-  std::memcpy(buffer, s.data(), n);
-  buffer[n] = '\0';
+bool same_nocase(const std::string& a, const std::string& b) {
+  return same_text_nocase(a.c_str(), b.c_str());
 }
 
 bool is_path_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
@@ -190,18 +185,12 @@ std::string target_extension(int kind) {
 
 // --- Preview ---------------------------------------------------------------------------------
 
-// The program-wide values that reading a diagram header changes, kept for the preview.
+// The program-wide values that reading a diagram header changes, kept for the preview: the
+// file's description and the load's outcome.
 class ReaderStateScope {
  public:
-  ReaderStateScope()
-      : subversion_(file_format_subversion), load_ok_(load_ok), reported_(format_error_reported) {
-    std::memcpy(edition_, file_edition, sizeof edition_);
-    std::memcpy(version_, file_version, sizeof version_);
-  }
+  ReaderStateScope() : load_ok_(load_ok), reported_(format_error_reported) {}
   ~ReaderStateScope() {
-    std::memcpy(file_edition, edition_, sizeof edition_);
-    std::memcpy(file_version, version_, sizeof version_);
-    file_format_subversion = subversion_;
     load_ok = load_ok_;
     format_error_reported = reported_;
   }
@@ -209,9 +198,7 @@ class ReaderStateScope {
   ReaderStateScope& operator=(const ReaderStateScope&) = delete;
 
  private:
-  char edition_[4];
-  char version_[4];
-  std::uint16_t subversion_;
+  FormatScope format_;
   std::uint16_t load_ok_;
   std::uint16_t reported_;
 };
@@ -421,7 +408,7 @@ void initial_dialog_pattern(char* buffer, std::size_t size, FileDialogType type)
   } else {
     pattern = default_extension_pattern();
   }
-  copy_out(buffer, size, upper(pattern));
+  copy_bounded(buffer, upper(pattern).c_str(), size);
 }
 
 int find_filter_index(const char* filter_list, const char* pattern) {
@@ -465,7 +452,7 @@ char* propose_target_name(char* buffer, std::size_t size, int kind, const char* 
       if (foreign) name = with_extension(name, ext);
     }
   }
-  copy_out(buffer, size, name);
+  copy_bounded(buffer, name.c_str(), size);
   return buffer;
 }
 
@@ -511,7 +498,8 @@ bool is_path_too_long(const char* name) { return name && std::strlen(name) >= 26
 
 SaveTargetCheck check_save_target(char* name, std::size_t size, FileDialogType type,
                                   bool no_custom_data, const char* default_extension,
-                                  WriteProbe (*probe)(const char* path)) {
+                                  WriteProbe (*probe)(const char* path), WriteProbe* probed) {
+  if (probed) *probed = WriteProbe::missing;
   if (!name) return SaveTargetCheck::too_long;
   ansi_upper(name);
   const char* ext = default_extension && *default_extension ? default_extension
@@ -524,11 +512,13 @@ SaveTargetCheck check_save_target(char* name, std::size_t size, FileDialogType t
   if (!is_allowed_extension(name, 1)) return SaveTargetCheck::bad_extension;
   // A generated or exported file must never take the place of the source being edited.
   if ((type == FILE_DIALOG_GENERATE_AS || type == FILE_DIALOG_EXPORT_AS || no_custom_data) &&
-      current_file && current_file->path[0] && same_nocase(current_file->path, name)) {
+      current_file && current_file->path[0] && is_same_file(current_file->path, name)) {
     message_box(IDS_MSG_CURRENT_SOURCE_TARGET, BOX_OK, 0);
     return SaveTargetCheck::current_source;
   }
-  if ((probe ? probe : probe_target_file)(name) == WriteProbe::write_protected) {
+  const WriteProbe found = (probe ? probe : probe_target_file)(name);
+  if (probed) *probed = found;
+  if (found == WriteProbe::write_protected) {
     char message[kMessageTextSize];
     std::snprintf(message, sizeof message, text(IDS_MSG_TARGET_WRITE_PROTECTED).c_str(),
                   lower(name).c_str());

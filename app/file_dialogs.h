@@ -137,10 +137,13 @@ WriteProbe probe_target_file(const char* path);
 // The checks of OK in their order, on `name` (changed in place: upper-cased, the default
 // extension added when it has no '.'): the extension, the current source file for Generate
 // as and Export as (and when `no_custom_data`), the write probe. Each refusal shows its
-// message. `probe` null: probe_target_file.
+// message. `probe` null: probe_target_file. `probed`, when given, receives what the probe
+// found, so that the replace question needs no second probe (missing when the checks
+// stopped before it).
 SaveTargetCheck check_save_target(char* name, std::size_t size, FileDialogType type,
                                   bool no_custom_data, const char* default_extension,
-                                  WriteProbe (*probe)(const char* path) = nullptr);
+                                  WriteProbe (*probe)(const char* path) = nullptr,
+                                  WriteProbe* probed = nullptr);
 
 // Whether a result is too long to be a path (260 characters or more).
 bool is_path_too_long(const char* name);

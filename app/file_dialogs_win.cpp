@@ -27,18 +27,28 @@ namespace zent {
 
 namespace {
 
-// The custom data of a dialog: the two words every hook knows (the writable result and the
-// dialog type) first, then what this run adds.
-struct HookData {
+// The custom data of a dialog, all that any caller of the exported hooks passes: the
+// writable result and the dialog type.
+struct HookRecord {
   std::uint16_t writable;
   std::uint16_t type;
+};
+
+// What run_file_dialog adds for its own run. The hooks use it only for a dialog whose custom
+// data is that run's record; a dialog of another caller gets the two words and no more.
+struct RunState {
+  HookRecord record;
   bool ask_replace;              // the caller asked for the replace question
   bool read_only_remembered;     // the Read only box's state while it is disabled
   bool read_only_checked;        // its state at OK
   char default_extension[4];
   char chosen[kPathBufferSize];  // the checked result
-  char typed_pattern[kPathBufferSize];  // a pattern OK was pressed on, until it is listed
 };
+
+// The run shown now (the dialogs are modal: one at a time), or null.
+RunState* g_run = nullptr;
+// A pattern OK was pressed on, until it is listed.
+char g_typed_pattern[kPathBufferSize] = "";
 
 // A buffer larger than any path, so that a longer result arrives whole and is refused
 // instead of being cut to something that names another file.
@@ -49,8 +59,21 @@ constexpr WPARAM kShortInfoLimit = 29988;
 constexpr unsigned kHostLastModificationLabel = 981;
 constexpr unsigned kHostShortInfoLabel = 982;
 
-HookData* hook_data(HWND dialog) {
-  return reinterpret_cast<HookData*>(GetWindowLongPtrA(dialog, DWLP_USER));
+HookRecord* hook_record(HWND dialog) {
+  return reinterpret_cast<HookRecord*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+RunState* run_state(HWND dialog) {
+  HookRecord* record = hook_record(dialog);
+  return record && g_run && record == &g_run->record ? g_run : nullptr;
+}
+
+// WM_INITDIALOG: the custom data is kept with the dialog.
+HookRecord* keep_hook_record(HWND dialog, LPARAM lparam) {
+  auto* ofn = reinterpret_cast<OPENFILENAMEA*>(lparam);
+  auto* record = ofn ? reinterpret_cast<HookRecord*>(ofn->lCustData) : nullptr;
+  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(record));
+  return record;
 }
 
 UINT file_ok_message() {
@@ -93,18 +116,19 @@ std::string selected_file_path(HWND dialog) {
 }
 
 // The Read only box follows the selected file: enabled with its remembered state while the
-// file can be written, else disabled and clear.
-void show_read_only_state(HWND dialog, HookData* data, bool writable) {
+// file can be written, else disabled and clear. Without a run's state nothing is remembered.
+void show_read_only_state(HWND dialog, RunState* run, bool writable) {
   HWND box = GetDlgItem(dialog, IDC_READ_ONLY);
   if (!box) return;
   const bool enabled = IsWindowEnabled(box) != 0;
   if (writable) {
     if (!enabled) {
       EnableWindow(box, TRUE);
-      CheckDlgButton(dialog, IDC_READ_ONLY, data->read_only_remembered ? BST_CHECKED : BST_UNCHECKED);
+      const bool remembered = run && run->read_only_remembered;
+      CheckDlgButton(dialog, IDC_READ_ONLY, remembered ? BST_CHECKED : BST_UNCHECKED);
     }
   } else if (enabled) {
-    data->read_only_remembered = IsDlgButtonChecked(dialog, IDC_READ_ONLY) == BST_CHECKED;
+    if (run) run->read_only_remembered = IsDlgButtonChecked(dialog, IDC_READ_ONLY) == BST_CHECKED;
     CheckDlgButton(dialog, IDC_READ_ONLY, BST_UNCHECKED);
     EnableWindow(box, FALSE);
   }
@@ -142,26 +166,24 @@ constexpr UINT kApplyPatternMessage = WM_APP + 0x35;
 // OK on a name with '*' or '?': the dialog moves to its directory and stays; not every
 // system's old-style dialog lists the files of a typed pattern, so the hook lists them.
 void note_typed_pattern(HWND dialog) {
-  HookData* data = hook_data(dialog);
   const std::string name = control_text(dialog, IDC_FILE_NAME);
-  if (!data || !is_file_pattern(name.c_str())) return;
+  if (!is_file_pattern(name.c_str())) return;
   std::size_t start = name.find_last_of("\\/:");
-  copy_bounded(data->typed_pattern, start == std::string::npos ? name.c_str() : name.c_str() + start + 1,
-               sizeof data->typed_pattern);
+  copy_bounded(g_typed_pattern, start == std::string::npos ? name.c_str() : name.c_str() + start + 1,
+               sizeof g_typed_pattern);
   PostMessageA(dialog, kApplyPatternMessage, 0, 0);
 }
 
 void apply_typed_pattern(HWND dialog) {
-  HookData* data = hook_data(dialog);
   HWND list = GetDlgItem(dialog, IDC_FILE_LIST);
-  if (!data || !list || !data->typed_pattern[0]) return;
+  if (!list || !g_typed_pattern[0]) return;
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   // Several patterns may be given, separated by ';'.
-  for (char* part = std::strtok(data->typed_pattern, ";"); part; part = std::strtok(nullptr, ";"))
+  for (char* part = std::strtok(g_typed_pattern, ";"); part; part = std::strtok(nullptr, ";"))
     SendMessageA(list, LB_DIR, DDL_READWRITE | DDL_READONLY | DDL_ARCHIVE,
                  reinterpret_cast<LPARAM>(part));
-  data->typed_pattern[0] = '\0';
+  g_typed_pattern[0] = '\0';
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
@@ -170,15 +192,15 @@ void apply_typed_pattern(HWND dialog) {
 
 UINT_PTR open_init(HWND dialog, LPARAM lparam) {
   auto* ofn = reinterpret_cast<OPENFILENAMEA*>(lparam);
-  auto* data = ofn ? reinterpret_cast<HookData*>(ofn->lCustData) : nullptr;
-  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
+  HookRecord* record = keep_hook_record(dialog, lparam);
   fit_combo_list(dialog, IDC_FILE_TYPES);
   // Not every system's old-style dialog checks the box for OFN_READONLY.
   if (ofn && (ofn->Flags & OFN_READONLY)) CheckDlgButton(dialog, IDC_READ_ONLY, BST_CHECKED);
-  if (data) {
-    data->writable = 1;
-    data->read_only_remembered = IsDlgButtonChecked(dialog, IDC_READ_ONLY) == BST_CHECKED;
-    if (data->type == FILE_DIALOG_HOST_FILE) {
+  if (RunState* run = run_state(dialog))
+    run->read_only_remembered = IsDlgButtonChecked(dialog, IDC_READ_ONLY) == BST_CHECKED;
+  if (record) {
+    record->writable = 1;
+    if (record->type == FILE_DIALOG_HOST_FILE) {
       SetDlgItemTextA(dialog, IDC_LAST_MODIFICATION_LABEL, text(kHostLastModificationLabel).c_str());
       SetDlgItemTextA(dialog, IDC_SHORT_INFO_LABEL, text(kHostShortInfoLabel).c_str());
     }
@@ -191,31 +213,31 @@ UINT_PTR open_init(HWND dialog, LPARAM lparam) {
 }
 
 void open_selection_changed(HWND dialog) {
-  HookData* data = hook_data(dialog);
+  HookRecord* record = hook_record(dialog);
   const std::string path = selected_file_path(dialog);
-  if (path.empty() || !data) return;
+  if (path.empty() || !record) return;
   HCURSOR previous = SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
-  const FilePreview preview = preview_of(path, data->type);
+  const FilePreview preview = preview_of(path, record->type);
   SetCursor(previous);
   SetDlgItemTextA(dialog, IDC_SHORT_INFO_SHOWN, preview.short_info.c_str());
   SetDlgItemTextA(dialog, IDC_LAST_MODIFICATION, preview.last_modification.c_str());
-  show_read_only_state(dialog, data, preview.writable);
+  show_read_only_state(dialog, run_state(dialog), preview.writable);
 }
 
 // OK with the full path: 1 keeps the dialog open.
 UINT_PTR open_ok(HWND dialog, LPARAM lparam) {
-  HookData* data = hook_data(dialog);
+  HookRecord* record = hook_record(dialog);
   auto* ofn = reinterpret_cast<OPENFILENAMEA*>(lparam);
-  if (!data || !ofn || !ofn->lpstrFile) return 0;
+  if (!record || !ofn || !ofn->lpstrFile) return 0;
   if (refuse_long_result(ofn->lpstrFile)) return 1;
-  std::string name = ofn->lpstrFile;
-  for (char& c : name) c = ansi_upper_char(c);
   // A program chosen to run (type 6) is meant to be an .EXE: only documents are checked.
-  if (data->type != FILE_DIALOG_PROGRAM && !is_allowed_extension(name.c_str(), 1)) return 1;
-  if (data->type != FILE_DIALOG_HOST_FILE)
-    data->writable = preview_of(ofn->lpstrFile, data->type).writable ? 1 : 0;
-  data->read_only_checked = IsDlgButtonChecked(dialog, IDC_READ_ONLY) == BST_CHECKED;
-  copy_bounded(data->chosen, ofn->lpstrFile, sizeof data->chosen);
+  if (record->type != FILE_DIALOG_PROGRAM && !is_allowed_extension(ofn->lpstrFile, 1)) return 1;
+  if (record->type != FILE_DIALOG_HOST_FILE)
+    record->writable = preview_of(ofn->lpstrFile, record->type).writable ? 1 : 0;
+  if (RunState* run = run_state(dialog)) {
+    run->read_only_checked = IsDlgButtonChecked(dialog, IDC_READ_ONLY) == BST_CHECKED;
+    copy_bounded(run->chosen, ofn->lpstrFile, sizeof run->chosen);
+  }
   return 0;
 }
 
@@ -225,8 +247,8 @@ void open_command(HWND dialog, WPARAM wparam) {
   if (id == IDOK) note_typed_pattern(dialog);
   if (id == IDC_FILE_LIST && code == LBN_SELCHANGE) open_selection_changed(dialog);
   if (id == IDC_READ_ONLY && code == BN_CLICKED)
-    if (HookData* data = hook_data(dialog))
-      data->read_only_remembered = IsDlgButtonChecked(dialog, IDC_READ_ONLY) == BST_CHECKED;
+    if (RunState* run = run_state(dialog))
+      run->read_only_remembered = IsDlgButtonChecked(dialog, IDC_READ_ONLY) == BST_CHECKED;
 }
 
 // --- The Save hook -------------------------------------------------------------------------
@@ -250,9 +272,7 @@ void shorten_below_drives(HWND dialog) {
 }
 
 UINT_PTR save_init(HWND dialog, LPARAM lparam) {
-  auto* ofn = reinterpret_cast<OPENFILENAMEA*>(lparam);
-  auto* data = ofn ? reinterpret_cast<HookData*>(ofn->lCustData) : nullptr;
-  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
+  HookRecord* record = keep_hook_record(dialog, lparam);
   fit_combo_list(dialog, IDC_FILE_TYPES);
   char name[kPathBufferSize] = "";
   GetDlgItemTextA(dialog, IDC_FILE_NAME, name, sizeof name);
@@ -263,7 +283,7 @@ UINT_PTR save_init(HWND dialog, LPARAM lparam) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
   hide_control(dialog, IDC_FILE_OPTIONS, false);
-  if (data && data->type == FILE_DIALOG_GENERATE_AS) {
+  if (record && record->type == FILE_DIALOG_GENERATE_AS) {
     hide_control(dialog, IDC_SHORT_INFO_EDIT, false);
     hide_control(dialog, IDC_SHORT_INFO_SHOWN, false);
     hide_control(dialog, IDC_SHORT_INFO_LABEL, false);
@@ -288,17 +308,19 @@ UINT_PTR save_init(HWND dialog, LPARAM lparam) {
 }
 
 UINT_PTR save_ok(HWND dialog, LPARAM lparam) {
-  HookData* data = hook_data(dialog);
+  HookRecord* record = hook_record(dialog);
+  RunState* run = run_state(dialog);
   auto* ofn = reinterpret_cast<OPENFILENAMEA*>(lparam);
   if (!ofn || !ofn->lpstrFile) return 0;
   if (refuse_long_result(ofn->lpstrFile)) return 1;
   char name[kPathBufferSize + 8];
   copy_bounded(name, ofn->lpstrFile, sizeof name);
-  const FileDialogType type = data ? static_cast<FileDialogType>(data->type) : FILE_DIALOG_SAVE_AS;
-  if (check_save_target(name, sizeof name, type, data == nullptr,
-                        data ? data->default_extension : "") != SaveTargetCheck::ok)
+  const FileDialogType type = record ? static_cast<FileDialogType>(record->type) : FILE_DIALOG_SAVE_AS;
+  WriteProbe found = WriteProbe::missing;
+  if (check_save_target(name, sizeof name, type, record == nullptr,
+                        run ? run->default_extension : "", nullptr, &found) != SaveTargetCheck::ok)
     return 1;
-  if (data && data->ask_replace && probe_target_file(name) != WriteProbe::missing &&
+  if (run && run->ask_replace && found != WriteProbe::missing &&
       message_box(IDS_MSG_REPLACE_EXISTING_FILE, BOX_YES_NO | BOX_ICON_EXCLAMATION, 0, name) !=
           BUTTON_YES)
     return 1;
@@ -309,10 +331,8 @@ UINT_PTR save_ok(HWND dialog, LPARAM lparam) {
       short_info = copy;
     }
   }
-  if (data) {
-    data->writable = 1;
-    copy_bounded(data->chosen, name, sizeof data->chosen);
-  }
+  if (record) record->writable = 1;
+  if (run) copy_bounded(run->chosen, name, sizeof run->chosen);
   return 0;
 }
 
@@ -376,12 +396,12 @@ int run_file_dialog(HWND owner, unsigned title_id, FileDialogRun* run) {
     index = find_filter_index(file_paths->filter_list,
                               run->index_pattern[0] ? run->index_pattern : run->pattern);
 
-  HookData data{};
-  data.type = run->type;
-  data.ask_replace = (run->flags & OFN_OVERWRITEPROMPT) != 0;
+  RunState state{};
+  state.record.type = static_cast<std::uint16_t>(run->type);
+  state.ask_replace = (run->flags & OFN_OVERWRITEPROMPT) != 0;
   const char* extension = run->default_extension[0] ? run->default_extension : settings.default_extension;
   if (*extension == '.') ++extension;
-  copy_bounded(data.default_extension, extension, sizeof data.default_extension);
+  copy_bounded(state.default_extension, extension, sizeof state.default_extension);
 
   char file[kResultBufferSize] = "";
   copy_bounded(file, run->path, sizeof file);
@@ -402,21 +422,24 @@ int run_file_dialog(HWND owner, unsigned title_id, FileDialogRun* run) {
   ofn.Flags = (run->flags & ~static_cast<DWORD>(OFN_OVERWRITEPROMPT | OFN_READONLY | OFN_EXPLORER)) |
               OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_LONGNAMES |
               (run->read_only_checked ? OFN_READONLY : 0);
-  ofn.lpstrDefExt = data.default_extension[0] ? data.default_extension : nullptr;
-  ofn.lCustData = reinterpret_cast<LPARAM>(&data);
+  ofn.lpstrDefExt = state.default_extension[0] ? state.default_extension : nullptr;
+  ofn.lCustData = reinterpret_cast<LPARAM>(&state.record);
   ofn.lpfnHook = save ? HOOK_SAVE_GEN_PROC : HOOK_OPEN_BAUST_PROC;
   ofn.lpTemplateName = MAKEINTRESOURCEA(IDD_FILE_DIALOG);
 
+  RunState* outer = g_run;
+  g_run = &state;
   const BOOL ok = save ? hpm_get_save_file_name(&ofn, run->help_id)
                        : hpm_get_open_file_name(&ofn, run->help_id);
+  g_run = outer;
   char directory[kPathBufferSize] = "";
   if (get_current_dir(directory, sizeof directory))
     copy_bounded(run->directory, directory, sizeof run->directory);
   run->filter_index = static_cast<int>(ofn.nFilterIndex);
-  if (!ok || !data.chosen[0]) return 0;
-  copy_bounded(run->path, data.chosen, sizeof run->path);
-  run->writable = data.writable != 0;
-  run->read_only_checked = data.read_only_checked;
+  if (!ok || !state.chosen[0]) return 0;
+  copy_bounded(run->path, state.chosen, sizeof run->path);
+  run->writable = state.record.writable != 0;
+  run->read_only_checked = state.read_only_checked;
   return 1;
 }
 

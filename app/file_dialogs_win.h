@@ -15,6 +15,8 @@ namespace zent {
 // only box), 0 on Cancel or when the dialog could not be shown.
 int run_file_dialog(HWND owner, unsigned title_id, FileDialogRun* run);
 
+// Both hooks take as custom data (lCustData) a record of two 16-bit words: the writable
+// result, which the hook sets at OK, and the dialog type. Null custom data is allowed.
 // Hook of the Open and Insert dialogs: preview of the selected file, Read only box, the
 // extension check at OK (not for a program chosen to run, type 6).
 extern "C" UINT_PTR CALLBACK HOOK_OPEN_BAUST_PROC(HWND dialog, UINT message, WPARAM wparam,

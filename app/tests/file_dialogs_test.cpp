@@ -420,15 +420,50 @@ TEST(FileDialogSaveChecks, EachRefusalShowsItsMessageAndKeepsTheDialog) {
     probe_answer = c.probe;
     char name[300];
     std::snprintf(name, sizeof name, "%s", c.name);
-    EXPECT_EQ(check_save_target(name, sizeof name, c.type, c.no_custom_data, "", recording_probe),
+    WriteProbe found = WriteProbe::unreadable;
+    EXPECT_EQ(check_save_target(name, sizeof name, c.type, c.no_custom_data, "", recording_probe,
+                                &found),
               c.result);
     EXPECT_STREQ(name, c.checked_name);
+    // The probe runs once, last, and what it found is handed back for the replace question.
+    const bool probe_reached =
+        c.result == SaveTargetCheck::ok || c.result == SaveTargetCheck::write_protected;
+    EXPECT_EQ(probed.size(), probe_reached ? 1u : 0u);
+    EXPECT_EQ(found, probe_reached ? c.probe : WriteProbe::missing);
     if (*c.message) {
       ASSERT_EQ(boxes.boxes.size(), 1u);
       EXPECT_EQ(boxes.boxes[0].text, c.message);
     } else {
       EXPECT_TRUE(boxes.boxes.empty());
     }
+  }
+}
+
+TEST(FileDialogSaveChecks, TheOpenSourceIsKnownInAnySpellingOfItsPath) {
+  struct Case {
+    const char* name;
+    FileDialogType type;
+    SaveTargetCheck result;
+  } cases[] = {
+      {"/work/./doc.cpp", FILE_DIALOG_GENERATE_AS, SaveTargetCheck::current_source},
+      {"/work/sub/../doc", FILE_DIALOG_EXPORT_AS, SaveTargetCheck::current_source},
+      {"/WORK/DOC.CPP", FILE_DIALOG_EXPORT_AS, SaveTargetCheck::current_source},
+      {"/work/sub/../doc", FILE_DIALOG_SAVE_AS, SaveTargetCheck::ok},
+      {"/work/sub/doc", FILE_DIALOG_GENERATE_AS, SaveTargetCheck::ok},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsDialogState state;
+    use_mode(false);
+    DocumentNames names;
+    DocumentNames::name(current_file, "/WORK/DOC.CPP");
+    CapturedBoxes boxes;
+    probe_answer = WriteProbe::missing;
+    char name[260];
+    std::snprintf(name, sizeof name, "%s", c.name);
+    const char* extension = c.type == FILE_DIALOG_EXPORT_AS ? "CPP" : "";
+    EXPECT_EQ(check_save_target(name, sizeof name, c.type, false, extension, recording_probe),
+              c.result);
   }
 }
 

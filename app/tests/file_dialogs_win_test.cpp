@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -240,6 +241,67 @@ TEST_F(FileDialogRuns, OpenReportsReadOnlyWritableAndRefusesLongNames) {
   EXPECT_TRUE(stayed);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].text.rfind("The file name is too long:", 0), 0u);
+}
+
+// Another caller of the exported hooks passes them only the two-word record (writable, type),
+// or nothing: the hooks set the writable word and touch no byte behind it.
+struct GuardedRecord {
+  std::uint16_t writable;
+  std::uint16_t type;
+  unsigned char guard[1024];
+};
+
+TEST_F(FileDialogRuns, ExportedHooksKeepToTheTwoWordsOfAnyCaller) {
+  struct Case {
+    const char* title;
+    bool save;
+    bool with_record;
+    const char* name;
+    std::uint16_t writable;  // the word after OK (without a record: the word as it was)
+  } cases[] = {
+      {"open a plain file", false, true, "LEDGER.CPP", 1},
+      {"open a host edition's file", false, true, "HOSTED.VRX", 0},
+      {"open without a record", false, false, "LEDGER.CPP", 7},
+      {"save over a file", true, true, "LEDGER.CPP", 1},
+      {"save a new file", true, true, "NEWONE.CPP", 1},
+      {"save without a record", true, false, "NEWTWO.CPP", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    GuardedRecord record;
+    std::memset(&record, 0xA5, sizeof record);
+    record.writable = 7;
+    record.type = static_cast<std::uint16_t>(c.save ? FILE_DIALOG_SAVE_AS : FILE_DIALOG_OPEN);
+    char file[1024] = "";
+    const std::string directory = state.path("");
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hInstance = GetModuleHandleA(nullptr);
+    ofn.lpstrFilter = "Sources\0*.CPP;*.VRX\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = directory.c_str();
+    ofn.lpstrTitle = c.save ? "Save as" : "Open";
+    ofn.Flags = OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_LONGNAMES;
+    ofn.lCustData = c.with_record ? reinterpret_cast<LPARAM>(&record) : 0;
+    ofn.lpfnHook = c.save ? HOOK_SAVE_GEN_PROC : HOOK_OPEN_BAUST_PROC;
+    ofn.lpTemplateName = MAKEINTRESOURCEA(IDD_FILE_DIALOG);
+    BOOL result = with_dialog(ofn.lpstrTitle, [&](HWND d) {
+      set_field(d, IDC_FILE_NAME, c.name);
+      if (&c == &cases[0]) dialog_test::save_dialog_screenshot(d, "filedlg-other-caller-open.bmp");
+      press(d, IDOK);
+    }, [&] { return c.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn); });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(upper(file), upper(state.path(c.name)));
+    EXPECT_EQ(record.writable, c.writable);
+    EXPECT_EQ(record.type, c.save ? FILE_DIALOG_SAVE_AS : FILE_DIALOG_OPEN);
+    std::size_t touched = 0;
+    for (unsigned char b : record.guard) touched += b != 0xA5;
+    EXPECT_EQ(touched, 0u);
+    EXPECT_TRUE(boxes.boxes.empty());  // no replace question: this caller did not ask for one
+    EXPECT_EQ(fixture("LEDGER.CPP"), gui::read_file(gui::widen(state.path("LEDGER.CPP"))));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/model/construct.h"
 #include "core/settings/font_spec.h"
@@ -95,6 +96,26 @@ extern std::uint16_t file_format_subversion;
 
 // Set by every format message of a load, so that a load shows at most one.
 extern std::uint16_t format_error_reported;
+
+// Keeps the description of the file being read (edition, version, sub-version) for the
+// scope's life: a read nested in another (a body read on demand, a file's preview) puts back
+// what the outer read found.
+struct FormatScope {
+  char edition[4];
+  char version[4];
+  std::uint16_t subversion;
+  FormatScope() : subversion(file_format_subversion) {
+    std::memcpy(edition, file_edition, sizeof edition);
+    std::memcpy(version, file_version, sizeof version);
+  }
+  ~FormatScope() {
+    std::memcpy(file_edition, edition, sizeof edition);
+    std::memcpy(file_version, version, sizeof version);
+    file_format_subversion = subversion;
+  }
+  FormatScope(const FormatScope&) = delete;
+  FormatScope& operator=(const FormatScope&) = delete;
+};
 
 // --- Display options and fonts -----------------------------------------------------------------
 // The FOPT chunk carries three display options and the screen and printer fonts

@@ -132,25 +132,6 @@ WindowRef focus_window() {
   return host ? host->focus_window() : nullptr;
 }
 
-// The description of the file being read belongs to the read that runs; a body read on
-// demand puts back what it found.
-struct FormatScope {
-  char edition[4];
-  char version[4];
-  std::uint16_t subversion;
-  FormatScope() : subversion(file_format_subversion) {
-    std::memcpy(edition, file_edition, 4);
-    std::memcpy(version, file_version, 4);
-  }
-  ~FormatScope() {
-    std::memcpy(file_edition, edition, 4);
-    std::memcpy(file_version, version, 4);
-    file_format_subversion = subversion;
-  }
-  FormatScope(const FormatScope&) = delete;
-  FormatScope& operator=(const FormatScope&) = delete;
-};
-
 // After a failed read: the segment gets back the body it had, and whatever the read left
 // attached to it is freed.
 void restore_body(Construct* segment, Construct* kept) {

@@ -3,6 +3,7 @@
 
 #include "core/model/construct.h"
 #include "core/model/pool.h"
+#include "core/platform/codepage.h"
 
 #include <cstring>
 
@@ -31,6 +32,13 @@ char* pool_strdup(const char* text) {
   char* copy = static_cast<char*>(alloc_block(static_cast<std::uint32_t>(n)));
   if (copy) std::memcpy(copy, text, n);
   return copy;
+}
+
+bool same_text_nocase(const char* a, const char* b) {
+  if (!a || !b) return a == b;
+  for (; *a && *b; ++a, ++b)
+    if (ansi_upper_char(*a) != ansi_upper_char(*b)) return false;
+  return *a == *b;
 }
 
 }  // namespace zent

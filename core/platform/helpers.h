@@ -77,6 +77,9 @@ int append_with_ellipsis_30000(char* buffer, const char* text);  // construct te
 // Case-insensitive search (the system's ANSI upper-casing); points into `text` at the match.
 const char* find_text_nocase(const char* text, const char* pattern);
 char* find_text_nocase(char* text, const char* pattern);
+// Whether two texts are equal without regard to case (the system's ANSI upper-casing). Both
+// null: equal; one null: not.
+bool same_text_nocase(const char* a, const char* b);
 // Non-overlapping occurrences; 0 for a null text or a null or empty pattern.
 std::size_t count_occurrences(const char* text, const char* pattern);
 // Offset of the CR that ends line n (lines count from 1; a line ends at CR LF); the text's
