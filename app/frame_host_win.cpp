@@ -288,7 +288,6 @@ void install_program_seams() {
   documents.document_changed = document_changed_views;
   fill_file_command_document_host(&documents);
   documents.format_time_stamp = format_user_time_stamp;
-  fill_sharing_document_host(&documents);
   set_document_host(documents);
 
   DiagramFileHost diagram_files = {};

@@ -180,12 +180,11 @@ TEST_F(SharedFilesInTheProgram, AFileHeldExclusivelyIsRefusedWithItsReason) {
   answer(box, IDOK);
   // The Open dialog comes back for another choice; it is cancelled.
   HWND open = program_.wait_window(L"#32770", L"Open", 5000);
-  if (open) {
-    PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(open, IDCANCEL)));
-    EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(open); }, 10000));
-    program_.idle();
-  }
+  ASSERT_NE(open, nullptr) << shown_boxes();
+  PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(open, IDCANCEL)));
+  EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(open); }, 10000));
+  program_.idle();
   EXPECT_TRUE(program_.open_boxes().empty()) << shown_boxes();
   EXPECT_FALSE(title_names_the_file()) << gui::narrow(gui::window_text(program_.frame()));
   release();

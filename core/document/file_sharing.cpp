@@ -244,14 +244,4 @@ unsigned drive_type_of(char letter) {
 
 void set_drive_type_source(unsigned (*source)(char letter)) { g_drive_type_source = source; }
 
-void fill_sharing_document_host(DocumentHost* host) {
-  if (!host) return;
-  host->open_document_file = open_document_file;
-  host->reopen_document_file = reopen_document_file;
-  host->close_files_of_path = close_files_of_path;
-  host->reopen_closed_files = reopen_closed_files;
-  host->forget_closed_files = forget_closed_files;
-  host->is_lock_required = is_lock_required;
-}
-
 }  // namespace zent

@@ -3,8 +3,8 @@
 // Other users on a shared drive may open the same files. A document file is closed, kept
 // open for reading with deny-write sharing (a document on a network drive or a drive listed
 // in LockDrives), or, during a load or a save, open with a whole-file lock. The document
-// reader and writer reach these through `DocumentHost` (core/document/document.h), whose
-// fallbacks call the same functions; the frame installs them with fill_sharing_document_host.
+// reader and writer reach these through `DocumentHost` (core/document/document.h): a member
+// left null there means these functions, so there is one implementation of each rule.
 //
 // The records worked on by the close/reopen/forget trio and by check_write_protected_target
 // are current_file, generate_file and export_file. Every message names the path shortened
@@ -18,7 +18,6 @@
 namespace zent {
 
 struct DocumentFile;
-struct DocumentHost;
 
 // Opens a file for reading into the record: read-only asked gives a shared read (nothing
 // denied); otherwise read-write with deny-write sharing. When that is refused for another
@@ -36,6 +35,7 @@ int open_document_file(WindowRef window, DocumentFile* record, const char* path,
 // be opened again gives 20026, leaves the record without a stream and write-protected, and 0.
 int reopen_document_file(std::uint32_t stamp, DocumentFile* record);
 
+// The generate and export writes open their target with this; the document save writes beside it and renames it in.
 // Opens a file that is about to be written, with the given stream flags: read-write with
 // deny-write sharing (created only when it does not exist), locked whole, and only then
 // emptied, so that a file held by another program is never cut short. Refusals: 20027 (in
@@ -82,8 +82,5 @@ unsigned drive_type_of(char letter);
 void set_drive_type_source(unsigned (*source)(char letter));
 // The system's own answer (file_sharing_win.cpp, file_sharing_native.cpp).
 unsigned system_drive_type(char letter);
-
-// Puts the functions above into the sharing members of the documents' host.
-void fill_sharing_document_host(DocumentHost* host);
 
 }  // namespace zent

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/document/document.h"
+#include "core/document/document_internal.h"
 #include "core/formats/diagram_file.h"
 #include "core/formats/element_stream.h"
 #include "core/formats/text_stream.h"
@@ -96,11 +97,15 @@ TEST_F(LockRequirementTest, NetworkPathsUnlessUnlockedOtherPathsOnlyWhenListed) 
 TEST_F(LockRequirementTest, DocumentsAskTheSameRuleUnlessTheHostPutsAnother) {
   settings.lock_drives[0] = '\0';
   settings.unlock_drives[0] = '\0';
-  DocumentHost host;
-  fill_sharing_document_host(&host);
-  ASSERT_NE(host.is_lock_required, nullptr);
-  EXPECT_EQ(host.is_lock_required("N:\\A.JAV"), 1);
-  EXPECT_EQ(host.is_lock_required("C:\\A.JAV"), 0);
+  const DocumentHost saved = document_host();
+  set_document_host(DocumentHost{});
+  EXPECT_EQ(document_detail::is_lock_required("N:\\A.JAV"), 1);
+  EXPECT_EQ(document_detail::is_lock_required("C:\\A.JAV"), 0);
+  DocumentHost own;
+  own.is_lock_required = [](const char*) { return 1; };
+  set_document_host(own);
+  EXPECT_EQ(document_detail::is_lock_required("C:\\A.JAV"), 1);
+  set_document_host(saved);
 }
 
 // --- Opens, reopens and the records --------------------------------------------------------------
@@ -507,7 +512,6 @@ class SharedDocumentTest : public FileSharingTest {
         dos_file_fail_at(DOS_OP_OPEN, 1, DOS_ERROR_SHARING_VIOLATION);
       return result;
     };
-    fill_sharing_document_host(&h);
     set_document_host(h);
     DiagramWindowHooks w{};
     w.has_diagram_window = [](WindowRef) { return true; };
