@@ -418,14 +418,13 @@ SourceTextVerdict scan_text(const char* t, SourceTextTest test, bool java, const
           }
         } else if (d == '"' || d == '\'') {
           // Literals of a directive need not close ("#error don't"); they only hide what
-          // looks like a comment.
-          std::size_t e = literal_end(t, j, false);
-          if (e == kNoEnd) {
-            ++j;
-            while (t[j] && t[j] != '\r' && t[j] != '\n') ++j;
-          } else {
-            j = e;
-          }
+          // looks like a comment. One closes on its line or on one that a backslash line
+          // end leads to; the quote of one that does not close is plain, and the directive
+          // still goes on over a backslash line end after it, as the scanner reads it.
+          const std::size_t e = java && opens_text_block(t, j, length)
+                                    ? closed_literal_end(t, j, length, true)
+                                    : continued_literal_end(t, j, length);
+          j = e == std::string::npos ? j + 1 : e;
         } else {
           ++j;
         }

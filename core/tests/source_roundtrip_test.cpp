@@ -219,6 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "while (x)\n#if \"a // \\ \n  y();\n#endif\n", true},
         TextCase{"comment ending in a backslash and an empty line before a body", false,
                  "while (x)\n#if \"a // \\\n\n  \"y\";\n#endif\n", true},
+        // A return expression ending in a directive whose lone quote stands before a
+        // backslash line end: the ";" goes on a line of its own, not into the directive.
+        TextCase{"return ending in a directive continued after a lone quote", false, "return\n#\"\\\n\x0e\n;"},
+        TextCase{"return ending in a continued directive with a comment", false,
+                 "int f(void)\n{\n  return 1\n#error don't \\\n  /* x */ go\n  ;\n}\n"},
         // A literal that runs on past a raw text's end marker is no literal of the raw
         // text: its tab becomes blanks on the first reading, as on the next.
         TextCase{"tab of a literal running past a raw end marker", false,
