@@ -51,7 +51,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-bool same_nocase(const char* a, const char* b) { return upper(a) == upper(b); }
 
 // A path taken apart as the run time's path splitter does: drive ("C:"), directory (with
 // its trailing separator), name and extension (with its '.').
@@ -533,7 +532,7 @@ int open_pair_type() {
   if (!file_paths) return -1;
   const FilePaths& fp = *file_paths;
   auto equals = [&fp](const char* dir, const char* pattern) {
-    return same_nocase(fp.open_dir, dir) && same_nocase(fp.open_pattern, pattern);
+    return same_text_nocase(fp.open_dir, dir) && same_text_nocase(fp.open_pattern, pattern);
   };
   if (equals(fp.save_dir, fp.save_pattern)) return 0;
   if (equals(fp.source_dir, fp.source_pattern)) return 1;
