@@ -89,8 +89,7 @@ MenuStateInput gather_menu_state_input() {
   in.external_editor_configured = ask(g_sources.external_editor_configured);
   in.text_editor_is_dialog = ask(g_sources.text_editor_is_dialog);
   // Continue search needs a stored search text.
-  in.search_text_set = g_sources.search_text_set ? g_sources.search_text_set()
-                                                 : search_state && search_state->search_text[0];
+  in.search_text_set = search_state && search_state->search_text[0];
   in.help_on_text_option = ask(g_sources.help_on_text_option);
   in.has_text_or_word = ask(g_sources.has_text_or_word);
   in.structure_list_open = g_sources.structure_list_open

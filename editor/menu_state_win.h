@@ -24,7 +24,6 @@ struct MenuStateSources {
   std::uint16_t (*pending_command)() = nullptr;
   bool (*external_editor_configured)() = nullptr;
   bool (*text_editor_is_dialog)() = nullptr;
-  bool (*search_text_set)() = nullptr;
   bool (*help_on_text_option)() = nullptr;
   bool (*has_text_or_word)() = nullptr;
   bool (*structure_list_open)() = nullptr;

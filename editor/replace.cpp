@@ -31,11 +31,6 @@ std::int32_t replacement_length() {
 
 bool in_replace_all_mode(const SearchWalk* walk) { return walk && walk->replace_all_mode; }
 
-void set_cursor(EditCursor which) {
-  const EditCommandPlatform& platform = edit_command_platform();
-  if (platform.show_cursor) platform.show_cursor(which, nullptr);
-}
-
 // The (column, line) of a character offset in the construct's text.
 TextPosition position_in_text(const Construct* c, int offset) {
   const char* text = get_construct_text(c);
@@ -54,14 +49,6 @@ void invalidate_replaced_layout(const Construct* replaced, Construct* shown) {
     invalidate_segment_layout(get_enclosing_segment(shown));
   else
     invalidate_segment_layout(titled);
-}
-
-// The working view selects its hit with the hit's characters as its text selection.
-void select_hit(ViewWindow* view) {
-  if (!view || !view->search_hit) return;
-  set_view_selection(view, view->search_hit, nullptr);
-  view->anchor = position_in_text(view->search_hit, view->search_hit_offset);
-  view->caret = position_in_text(view->search_hit, view->search_hit_offset + search_length());
 }
 
 std::uint16_t replace_group_command() {
@@ -245,9 +232,6 @@ int replace_all_matches(Construct* list, SearchWalk* walk) {
             const TextPosition anchor = shown->anchor;
             const TextPosition caret = shown->caret;
             select_range_undoable(shown, holder, nullptr, &anchor, &caret);
-          } else if (shown && shown->selection_last == p) {
-            // The selection ends where its last construct was.
-            shown->selection_last = holder;
           }
           working->search_hit = holder;
           p = holder;
@@ -291,12 +275,16 @@ int run_replace_all(WindowRef owner, SearchWalk* walk) {
   walk->replacement_count = 1;
   ViewWindow* working = walk->working_view;
   copy_view_state(working, view);
-  set_cursor(EditCursor::busy);
+  show_search_cursor(true);
   walk->replace_all_mode = 1;
   walk->start_reached = walk->end_reached = 0;
   walk->load_failed = 0;
   walk->start_construct = working->search_hit;
-  const int went_on = replace_all_matches(walk->scope, walk);
+  int went_on = 0;
+  {
+    SegmentFileHold hold;
+    went_on = replace_all_matches(walk->scope, walk);
+  }
   const int result = went_on || out_of_memory() ? 1 : 0;
   walk->replace_all_mode = 0;
   if (result) {
@@ -305,7 +293,7 @@ int run_replace_all(WindowRef owner, SearchWalk* walk) {
   } else {
     // Stopped at a text that would reach its limit (or a body that could not be read): the
     // window takes the place where the walk stopped, so that the bar shows that hit.
-    select_hit(working);
+    select_search_hit(working);
     copy_view_state(view, working);
   }
   // The selection's last construct may have been given away to a placeholder.
@@ -313,7 +301,7 @@ int run_replace_all(WindowRef owner, SearchWalk* walk) {
       !list_contains(view->selection_last, view->selection_first))
     view->selection_last = view->selection_first;
   end_command_group(owner, view);
-  set_cursor(EditCursor::arrow);
+  show_search_cursor(false);
   return result;
 }
 

@@ -8,8 +8,10 @@
 
 #include "core/document/document.h"
 #include "core/formats/diagram_file.h"
+#include "core/formats/element_stream.h"
 #include "core/formats/segment_bodies.h"
 #include "core/formats/text_stream.h"
+#include "core/platform/helpers.h"
 #include "core/platform/message_box.h"
 #include "core/settings/settings.h"
 #include "editor/edit_commands.h"
@@ -31,51 +33,9 @@ constexpr std::size_t kMaxSearchLength = kSearchTextSize - 1;
 
 bool match_case_set() { return search_state && search_state->match_case; }
 
-// Copies at most 79 characters and terminates.
-void copy_search_text(char* destination, const char* source) {
-  std::size_t n = source ? std::strlen(source) : 0;
-  n = std::min(n, kMaxSearchLength);
-  if (n) std::memcpy(destination, source, n);
-  std::memset(destination + n, 0, kSearchTextSize - n);
-}
-
-void show_cursor(EditCursor cursor) {
-  const EditCommandPlatform& platform = edit_command_platform();
-  if (platform.show_cursor) platform.show_cursor(cursor, nullptr);
-}
-
-// Whether a skeleton holds, below it, a resident body that no longer equals its record: the
-// skeleton's own record then tells nothing about what is in memory.
-bool holds_changed_body(const Construct* list) {
-  for (const Construct* c = list; c; c = c->next) {
-    if (c->kind == KIND_SEGMENT) {
-      const std::uint8_t flags = segment_flags(c);
-      if ((flags & SEGMENT_BODY_LOADED) && !(flags & SEGMENT_CLEAN)) return true;
-      if (flags & (SEGMENT_BODY_LOADED | SEGMENT_SKELETON))
-        if (holds_changed_body(segment_body(c))) return true;
-      continue;
-    }
-    const int found = for_each_child_list(1, const_cast<Construct*>(c), [](Construct* child) {
-      return holds_changed_body(child) ? 1 : 0;
-    });
-    if (found == 1) return true;
-  }
-  return false;
-}
-
-std::uint32_t read_u32_le(const unsigned char* b) {
-  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
-// Reads exactly n bytes; false for a short read or a failure.
-bool read_exactly(TextStream* stream, unsigned char* buffer, std::size_t n) {
-  std::size_t have = 0;
-  while (have < n) {
-    const int got = stream_read(stream, buffer + have, static_cast<int>(n - have));
-    if (got <= 0) return false;
-    have += static_cast<std::size_t>(got);
-  }
+// Reads exactly n bytes of a record, counted; false for a short read or a failure.
+bool read_counted(TextStream* stream, unsigned char* buffer, std::size_t n) {
+  if (!read_record_bytes(stream, buffer, n)) return false;
   search_scan_counters.bytes_scanned += n;
   return true;
 }
@@ -84,14 +44,14 @@ bool read_exactly(TextStream* stream, unsigned char* buffer, std::size_t n) {
 // or when the record cannot be read in full (the load then reports what is wrong).
 int scan_record(TextStream* stream, std::uint32_t offset, const char* search, std::size_t n) {
   ++search_scan_counters.records_scanned;
-  unsigned char length_bytes[4];
+  std::uint32_t record_length = 0;
   if (stream_seek(stream, static_cast<std::int32_t>(offset)) != static_cast<std::int32_t>(offset) ||
-      !read_exactly(stream, length_bytes, sizeof length_bytes))
+      !read_record_u32(stream, &record_length))
     return 1;
-  const std::uint32_t record_length = read_u32_le(length_bytes);
+  search_scan_counters.bytes_scanned += sizeof record_length;
   // A length of 0 (read at once) or one shorter than the length itself bounds nothing.
-  if (record_length < sizeof length_bytes) return 1;
-  std::uint32_t remaining = record_length - static_cast<std::uint32_t>(sizeof length_bytes);
+  if (record_length < sizeof record_length) return 1;
+  std::uint32_t remaining = record_length - static_cast<std::uint32_t>(sizeof record_length);
 
   // Windows of 4096 bytes, each beginning n - 1 bytes before the end of the one before, so
   // that a match across a border lies wholly in the next window. Only the bytes read in this
@@ -99,7 +59,7 @@ int scan_record(TextStream* stream, std::uint32_t offset, const char* search, st
   unsigned char buffer[kSearchScanWindow];
   const std::size_t keep = n - 1;
   std::size_t have = std::min<std::size_t>(remaining, kSearchScanWindow);
-  if (!read_exactly(stream, buffer, have)) return 1;
+  if (!read_counted(stream, buffer, have)) return 1;
   remaining -= static_cast<std::uint32_t>(have);
   for (;;) {
     if (find_in_buffer(reinterpret_cast<const char*>(buffer), search, have)) return 1;
@@ -107,7 +67,7 @@ int scan_record(TextStream* stream, std::uint32_t offset, const char* search, st
     const std::size_t kept = std::min(keep, have);
     std::memmove(buffer, buffer + have - kept, kept);
     const std::size_t more = std::min<std::size_t>(remaining, kSearchScanWindow - kept);
-    if (!read_exactly(stream, buffer + kept, more)) return 1;
+    if (!read_counted(stream, buffer + kept, more)) return 1;
     remaining -= static_cast<std::uint32_t>(more);
     have = kept + more;
   }
@@ -184,7 +144,8 @@ int search_segment_source(Construct* segment, int search_length) {
   if (!segment || segment->kind != KIND_SEGMENT || !search_state) return 0;
   const std::uint8_t flags = segment_flags(segment);
   if (flags & SEGMENT_BODY_LOADED) return 1;
-  if ((flags & SEGMENT_SKELETON) && holds_changed_body(segment_body(segment))) return 1;
+  // A skeleton's record tells nothing of a body below it that was changed in memory.
+  if ((flags & SEGMENT_SKELETON) && !resident_body_unchanged(segment_body(segment))) return 1;
   const SegmentInfo* info = segment_info(segment);
   // A body neither in memory nor on file has nothing to load.
   if (!(flags & SEGMENT_BODY_ON_FILE) || !info || info->record_offset == 0) return 0;
@@ -200,6 +161,12 @@ int search_segment_source(Construct* segment, int search_length) {
   stream_flush(stream, false);
   if (opened) close_segment_file();
   return result;
+}
+
+SegmentFileHold::SegmentFileHold() { open_segment_file(&opened_); }
+
+SegmentFileHold::~SegmentFileHold() {
+  if (opened_) close_segment_file();
 }
 
 // --- The walk --------------------------------------------------------------------------------------
@@ -274,27 +241,41 @@ int find_next_match(SearchWalk* walk) {
   // What the window last painted stays the window's: the walk shows segments only in its copy.
   Construct* painted = view->painted_segment;
   const std::int16_t pending = view->paint_pending;
-  show_cursor(EditCursor::busy);
-  const int found = walk_search(walk->scope, walk);
+  show_search_cursor(true);
+  int found = 0;
+  {
+    SegmentFileHold hold;
+    found = walk_search(walk->scope, walk);
+  }
   if (view->shown_segment == painted) {
     view->painted_segment = painted;
     view->paint_pending = pending;
   }
   if (!found) {
     view->search_hit = nullptr;
-    show_cursor(EditCursor::arrow);
+    show_search_cursor(false);
     return 0;
   }
   Construct* hit = view->search_hit;
-  const char* text = get_construct_text(hit);
-  const int offset = view->search_hit_offset;
-  if (search_state->replace) replacement_fits(hit, text, offset, walk);
-  show_cursor(EditCursor::arrow);
-  set_view_selection(view, hit, nullptr);
-  const int length = static_cast<int>(std::strlen(search_state->search_text));
-  view->anchor = count_line_breaks(text, offset);
-  view->caret = count_line_breaks(text, offset + length);
+  if (search_state->replace) replacement_fits(hit, get_construct_text(hit), view->search_hit_offset, walk);
+  show_search_cursor(false);
+  select_search_hit(view);
   return 1;
+}
+
+void select_search_hit(ViewWindow* view) {
+  if (!view || !view->search_hit) return;
+  const char* text = get_construct_text(view->search_hit);
+  const int offset = view->search_hit_offset;
+  const int length = search_state ? static_cast<int>(std::strlen(search_state->search_text)) : 0;
+  set_view_selection(view, view->search_hit, nullptr);
+  view->anchor = text ? count_line_breaks(text, offset) : TextPosition{0, 0};
+  view->caret = text ? count_line_breaks(text, offset + length) : TextPosition{0, 0};
+}
+
+void show_search_cursor(bool busy) {
+  const EditCommandPlatform& platform = edit_command_platform();
+  if (platform.show_cursor) platform.show_cursor(busy ? EditCursor::busy : EditCursor::arrow, nullptr);
 }
 
 // --- Areas -----------------------------------------------------------------------------------------
@@ -448,7 +429,7 @@ void init_search_dialog(SearchDialogState* dialog, const SearchState& state, boo
   dialog->has_selection = has_selection;
   dialog->has_text_caret = has_text_caret;
   if (!state.text_confirmed && selected_text && *selected_text)
-    copy_search_text(dialog->state.search_text, selected_text);
+    copy_bounded(dialog->state.search_text, selected_text, kSearchTextSize);
   SearchState& s = dialog->state;
   s.search_text[kMaxSearchLength] = '\0';
   s.replacement[kMaxSearchLength] = '\0';
@@ -477,11 +458,8 @@ void search_dialog_toggle_lower(SearchDialogState* dialog) {
 
 bool apply_search_dialog(const SearchDialogState& dialog, SearchState* state, bool* capitalize) {
   if (!state || !dialog.state.search_text[0]) return false;
-  SearchState next = dialog.state;
-  copy_search_text(next.search_text, dialog.state.search_text);
-  copy_search_text(next.replacement, dialog.state.replacement);
-  next.text_confirmed = 1;
-  *state = next;
+  *state = dialog.state;
+  state->text_confirmed = 1;
   if (capitalize) *capitalize = dialog.capitalize;
   return true;
 }
@@ -522,7 +500,7 @@ bool prepare_dialog_search(WindowRef frame, ViewWindow* view, Construct* root,
 
 }  // namespace
 
-int prepare_search_walk(WindowRef frame, unsigned command, const SearchCommandHooks& hooks) {
+int prepare_search(WindowRef frame, unsigned command, const SearchCommandHooks& hooks) {
   ViewWindow* view = current_view;
   Construct* root = diagram_root();
   if (!view || !root || !search_state) return 0;
@@ -534,14 +512,8 @@ int run_search_command(WindowRef frame, unsigned command, const SearchCommandHoo
   ViewWindow* view = current_view;
   Construct* root = diagram_root();
   if (!view || !view->shown_segment || !root || !segment_has_content(root) || !search_state) return 1;
-  // Cancel or an empty text leaves the stored text as it was.
-  char saved[kSearchTextSize];
-  std::memcpy(saved, search_state->search_text, sizeof saved);
-  const bool prepared = prepare_search_walk(frame, command, hooks) == 1;
-  if (!prepared || !search_state->search_text[0]) {
-    std::memcpy(search_state->search_text, saved, sizeof saved);
-    return 1;
-  }
+  const bool prepared = prepare_search(frame, command, hooks) == 1;
+  if (!prepared || !search_state->search_text[0]) return 1;
   ViewWindow* working = copy_of_view(view);
   if (!working) return 1;
   search_walk.working_view = working;

@@ -75,6 +75,20 @@ constexpr std::size_t kSearchScanWindow = 4096;
 // load reports it instead of the segment being skipped silently.
 int search_segment_source(Construct* segment, int search_length);
 
+// Keeps the segment file open while it lives: opened when it was closed, and closed again at
+// the end exactly when it was opened here. A walk holds it, so that the scans of its records
+// and the loads of its bodies seek in one open file instead of opening it per segment.
+class SegmentFileHold {
+ public:
+  SegmentFileHold();
+  ~SegmentFileHold();
+  SegmentFileHold(const SegmentFileHold&) = delete;
+  SegmentFileHold& operator=(const SegmentFileHold&) = delete;
+
+ private:
+  bool opened_ = false;
+};
+
 // What the scans of one run have cost (the benchmark and the tests read them).
 struct SearchScanCounters {
   std::uint64_t bytes_scanned;    // bytes read from segment records
@@ -94,6 +108,11 @@ int walk_search(Construct* list, SearchWalk* walk);
 // around it, the Replace bar's button states set when replacing), 0 when none is left (the
 // working view's hit cleared).
 int find_next_match(SearchWalk* walk);
+// The view selects its search hit, the hit's characters (the search text's length from the
+// hit offset) as its text selection. Nothing without a hit.
+void select_search_hit(ViewWindow* view);
+// The busy cursor while a walk runs, the arrow afterwards.
+void show_search_cursor(bool busy);
 
 // The steps of the walk at a segment other than the scope, shared with Replace all. Entering:
 // 1 when its body is to be walked (the working view then shows it, its body resident), 0 when
@@ -178,12 +197,12 @@ struct SearchCommandHooks {
 
 // The walk's area for the command on `current_view`: for 2330 dialog 563 (1 after OK with a
 // text), for 2335 the stored area from the selection (0 when nothing is selected).
-int prepare_search_walk(WindowRef frame, unsigned command, const SearchCommandHooks& hooks);
+int prepare_search(WindowRef frame, unsigned command, const SearchCommandHooks& hooks);
 
 // Search/Replace (2330) and Continue search (2335) on `current_view`: the area from the
 // dialog or the stored state, the first hit shown and the bar run until it ends; nothing
-// found: message 20404 (not when a body could not be loaded: its load reported that). The
-// search text is put back when the dialog is cancelled or leaves it empty. Returns 1.
+// found: message 20404 (not when a body could not be loaded: its load reported that). Cancel
+// or an empty text starts nothing (the dialog stores only on OK). Returns 1.
 int run_search_command(WindowRef frame, unsigned command, const SearchCommandHooks& hooks);
 
 // The message of a search that finds nothing.

@@ -4,9 +4,6 @@
 
 #include "editor/search_win.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "core/platform/profile.h"
 #include "core/platform/texts.h"
 #include "core/settings/settings.h"
@@ -202,10 +199,6 @@ int search_command(HWND frame, UINT command) {
   return run_search_command(frame, command, system_hooks());
 }
 
-int prepare_search(HWND frame, UINT command) {
-  return prepare_search_walk(frame, command, system_hooks());
-}
-
 int show_search_hit(HWND window) {
   ViewWindow* view = current_view;
   update_states(view_host().frame_window);
@@ -256,31 +249,6 @@ void centre_view_on_rect(HDC dc, ViewWindow* view, const RECT& rect) {
   OutputScope scope(static_cast<OutputDevice>(view_device(view)), OUTPUT_WINDOW);
   GdiCanvas canvas(dc);
   centre_view_on_area(&canvas, view, Rect{rect.left, rect.top, rect.right, rect.bottom});
-}
-
-int composed_hit_place(HDC dc, Construct* construct, int offset, const char* search, POINT* out) {
-  if (out) *out = POINT{-1, -1};
-  if (!dc || !construct || !search || !out) return 0;
-  // The line and column of a hit come from the edition's composed text.
-  char* text = acquire_construct_text(construct, 0);
-  if (!text) return 0;
-  const int length = static_cast<int>(std::strlen(text));
-  offset = std::clamp(offset, 0, length);
-  const TextPosition at = count_line_breaks(text, offset);
-  int start = 0, line_length = 0;
-  text_line_span(text, at.line, &start, &line_length);
-  GdiCanvas canvas(dc);
-  const DrawMetrics& m = draw_metrics;
-  const int device = output_device;
-  const std::int32_t before = at.column > 0 ? measure_text_line(&canvas, text + start, at.column).w : 0;
-  out->x = m.text_inset[device].w + before;
-  out->y = text_lines_height(at.line) + get_text_y_offset(construct, current_view ? current_view->shown_segment : nullptr) -
-           m.text_metrics[device].tmDescent;
-  std::int32_t width = measure_text_line(&canvas, search, static_cast<int>(std::strlen(search))).w;
-  const std::int32_t right = get_construct_extent(construct).w;
-  width = std::max<std::int32_t>(0, std::min<std::int32_t>(width, right - out->x));
-  release_construct_text(construct, text);
-  return width;
 }
 
 }  // namespace zent

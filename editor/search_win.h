@@ -13,10 +13,6 @@ constexpr UINT kSearchCommand = 2330;
 constexpr UINT kContinueSearchCommand = 2335;
 int search_command(HWND frame, UINT command);
 
-// 2330: dialog 563 (1 after OK); 2335: the walk's area fields from the selection (0 when
-// nothing is selected).
-int prepare_search(HWND frame, UINT command);
-
 // Shows the current view's hit in `window`: in place (1) when that window shows the
 // segment on the screen, else the window is refreshed and revealed (0).
 int show_search_hit(HWND window);
@@ -29,11 +25,6 @@ void search_hit_bounds(HDC dc, ViewWindow* view, RECT* out);
 // window from its left or top edge), then clamps it. Nothing without extents or for an
 // empty rectangle.
 void centre_view_on_rect(HDC dc, ViewWindow* view, const RECT& rect);
-
-// Place and width of a hit inside a composed text (this edition's composed texts never
-// match, so nothing calls it here).
-int composed_hit_place(HDC dc, Construct* construct, int offset, const char* search,
-                       POINT* out);
 
 }  // namespace zent
 

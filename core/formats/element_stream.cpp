@@ -128,10 +128,27 @@ class ReadNesting {
   bool ok_;
 };
 
+}  // namespace
+
+bool read_record_bytes(TextStream* stream, void* data, std::size_t n) {
+  if (n == 0) return true;
+  return stream_read(stream, data, static_cast<int>(n)) == static_cast<int>(n);
+}
+
+bool read_record_u32(TextStream* stream, std::uint32_t* value) {
+  std::uint8_t b[4];
+  if (!read_record_bytes(stream, b, 4)) return false;
+  *value = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  return true;
+}
+
+namespace {
+
+// The readers of the tree: each failure is the failure of the whole read.
 bool read_bytes(TextStream* s, void* data, std::size_t n) {
   if (g_read.failed) return false;
-  if (n == 0) return true;
-  if (stream_read(s, data, static_cast<int>(n)) != static_cast<int>(n)) {
+  if (!read_record_bytes(s, data, n)) {
     read_failure();
     return false;
   }
@@ -148,10 +165,11 @@ bool read_u16(TextStream* s, std::uint16_t* value) {
 }
 
 bool read_u32(TextStream* s, std::uint32_t* value) {
-  std::uint8_t b[4];
-  if (!read_bytes(s, b, 4)) return false;
-  *value = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  if (g_read.failed) return false;
+  if (!read_record_u32(s, value)) {
+    read_failure();
+    return false;
+  }
   return true;
 }
 
@@ -998,10 +1016,7 @@ bool copy_range(TextStream* source, std::uint32_t offset, TextStream* destinatio
   if (!source || !destination || source == destination || offset > INT32_MAX) return false;
   if (stream_seek(source, static_cast<std::int32_t>(offset)) < 0) return false;
   if (length == 0) {
-    std::uint8_t b[4];
-    if (stream_read(source, b, 4) != 4) return false;
-    length = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-             (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    if (!read_record_u32(source, &length)) return false;
     if (length <= kSegmentRecordHeaderSize) return false;
     if (stream_seek(source, static_cast<std::int32_t>(offset)) < 0) return false;
   }
@@ -1032,8 +1047,8 @@ bool copy_record(std::uint32_t offset, std::uint32_t length, TextStream* stream,
   return ok;
 }
 
-// Whether nothing resident below the segment differs from what its record holds: a nested
-// body that was edited (not clean, or its record fields cleared) is not in the record.
+}  // namespace
+
 bool resident_body_unchanged(const Construct* list) {
   for (const Construct* e = list; e; e = e->next) {
     if (e->kind == KIND_SEGMENT) {
@@ -1051,6 +1066,8 @@ bool resident_body_unchanged(const Construct* list) {
   }
   return true;
 }
+
+namespace {
 
 // After a record was copied from old_start to its new place, the resident segments nested in
 // it lie at the same distance from its start as before.

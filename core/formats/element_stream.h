@@ -192,6 +192,17 @@ void skip_tree_string(TextStream* stream);
 // are returned unchanged and nothing is read.
 std::uint16_t map_old_tree_kind(TextStream* stream, std::uint16_t kind);
 
+// Reads exactly n bytes of a record (0 bytes: true); false for a short read or a failed
+// stream. Unlike the tree readers these keep no state: a failure here fails no load.
+bool read_record_bytes(TextStream* stream, void* data, std::size_t n);
+// A record's little-endian 32-bit word (a record length, a source length or position).
+bool read_record_u32(TextStream* stream, std::uint32_t* value);
+
+// Whether nothing resident below a segment (its body list `list`) differs from what its
+// record holds: every nested segment has a record, and every nested body in memory is clean
+// and, below it, unchanged as well. A body edited in memory is not in the record.
+bool resident_body_unchanged(const Construct* list);
+
 // The end (stream position) that records and lists read from now on must stay within; -1
 // for none. Set around a chunk whose length is known. Returns the previous limit.
 std::int64_t set_element_read_limit(std::int64_t end);

@@ -11,6 +11,7 @@
 #include "core/model/copy_free.h"
 #include "core/model/factory.h"
 #include "core/model/pool.h"
+#include "core/platform/dos_file.h"
 #include "core/platform/helpers.h"
 #include "editor/replace.h"
 #include "editor/search.h"
@@ -18,6 +19,7 @@
 #include "editor/selection.h"
 #include "editor/tests/edit_tree_support.h"
 #include "editor/tests/line_search_on_file.h"
+#include "editor/tests/search_file_support.h"
 #include "editor/tests/text_edit_support.h"
 #include "editor/undo.h"
 #include "editor/view.h"
@@ -487,6 +489,37 @@ TEST(ConfirmationBar, ReplaceAllReachesBodiesOnFileAndLeavesUntouchedOnesOnFile)
   // The tree goes while its segment file is still open.
   clear_undo_history(nullptr);
   test::free_shown_diagram();
+}
+
+TEST(ConfirmationBar, ReplaceAllOpensAClosedSegmentFileOnceForAllItsBodies) {
+  ReplaceWorld world;
+  test::OnFileDiagram file(test::make_segment(
+      "top", link_list({new_statement("call alpha"),
+                        test::titled("void one()", 0, link_list({new_statement("alpha(1)")})),
+                        test::titled("void two()", 0, link_list({new_statement("alpha(2)")})),
+                        test::titled("void three()", 0, link_list({new_statement("alpha(3)")}))})));
+  ASSERT_NE(file.root(), nullptr);
+  {
+    test::SegmentFileOnDisk disk;
+    ASSERT_TRUE(disk.ok());
+    world.show(file.root());
+    world.settings("alpha", "omega", true);
+    ASSERT_TRUE(world.start(SEARCH_DIAGRAM));
+    dos_file_clear_failures();
+    const BarOutcome out = world.press(BAR_REPLACE_ALL);
+    EXPECT_TRUE(out.end_bar);
+    EXPECT_EQ(out.replacement_count, 4);
+    for (int i = 1; i <= 3; ++i) {
+      ASSERT_TRUE(segment_body_in_memory(world.nth(i))) << i;
+      EXPECT_EQ(text_of(segment_body(world.nth(i))), "omega(" + std::to_string(i) + ")");
+    }
+    // Three records scanned and three bodies read through one open, closed at the end.
+    EXPECT_EQ(dos_file_call_count(DOS_OP_OPEN), 1u);
+    EXPECT_FALSE(disk.open());
+    clear_undo_history(nullptr);
+    test::free_shown_diagram();
+  }
+  dos_file_clear_failures();
 }
 
 // --- Placement and buttons --------------------------------------------------------------------

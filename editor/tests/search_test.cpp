@@ -17,6 +17,7 @@
 #include "core/formats/diagram_file.h"
 #include "core/formats/segment_bodies.h"
 #include "core/formats/text_stream.h"
+#include "core/platform/dos_file.h"
 #include "core/platform/global_memory.h"
 #include "core/tests/message_box_support.h"
 #include "core/tests/profile_support.h"
@@ -25,6 +26,7 @@
 #include "editor/tests/edit_tree_support.h"
 #include "editor/tests/line_search_on_file.h"
 #include "editor/tests/navigation_test_trees.h"
+#include "editor/tests/search_file_support.h"
 #include "editor/tests/view_support.h"
 
 namespace zent {
@@ -256,8 +258,9 @@ TEST(SearchSegmentSource, FindsMatchesInEveryWindowOfTheRecordAndNothingElse) {
     RecordFile file(c.payload, 0xFFFFFFFF, c.tail);
     reset_search_scan_counters();
     EXPECT_EQ(search_segment_source(file.segment(), 6), c.expected) << c.what;
-    if (c.expected == 0)
+    if (c.expected == 0) {
       EXPECT_EQ(search_scan_counters.bytes_scanned, c.payload.size() + 4) << c.what;
+    }
   }
 }
 
@@ -552,6 +555,38 @@ TEST_F(SearchWalkTest, ABodyThatCannotBeLoadedEndsTheWalkAsFailed) {
   begin("omega", SEARCH_DIAGRAM);
   EXPECT_EQ(find_next_match(&search_walk), 0);
   EXPECT_EQ(search_walk.load_failed, 1);
+}
+
+TEST_F(SearchWalkTest, AWholeDiagramSearchOpensAClosedSegmentFileOnceAndClosesItAgain) {
+  struct Case {
+    const char* what;
+    const char* search;
+    int found;
+    std::uint64_t bodies;
+  } cases[] = {
+      {"a text found nowhere", "omega", 0, 0},
+      {"a text in the deepest segment", "delta", 1, 2},
+  };
+  for (const Case& c : cases) {
+    show_on_file(three_segments("delta = 4;"));
+    {
+      test::SegmentFileOnDisk disk;
+      ASSERT_TRUE(disk.ok()) << c.what;
+      begin(c.search, SEARCH_DIAGRAM);
+      reset_search_scan_counters();
+      dos_file_clear_failures();
+      EXPECT_EQ(find_next_match(&search_walk), c.found) << c.what;
+      // The records of the segments are scanned, and each body loaded, in one open.
+      EXPECT_GE(search_scan_counters.records_scanned, 3u) << c.what;
+      EXPECT_EQ(search_scan_counters.bodies_loaded, c.bodies) << c.what;
+      EXPECT_EQ(dos_file_call_count(DOS_OP_OPEN), 1u) << c.what;
+      EXPECT_FALSE(disk.open()) << c.what;
+      end_walk();
+      test::free_shown_diagram();
+    }
+    file.reset();
+  }
+  dos_file_clear_failures();
 }
 
 // --- Showing a hit ---------------------------------------------------------------------------------
