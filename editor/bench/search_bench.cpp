@@ -1,9 +1,10 @@
-// Benchmark of Find and Replace all over generated diagrams of about 1, 10 and 50 MB whose
-// segment bodies lie on file, as a loaded document leaves them. A text found nowhere loads no
-// body (each stored record is scanned once, straight from the segment file); a text only in
-// the last segment loads only the bodies on its path and leaves nothing else resident; Replace
-// all of a text in every segment walks every body once. The counters say how many bytes were
-// scanned and bodies loaded per search, so the growth stays linear in the diagram.
+// Benchmark of Find and Replace all over the diagrams of generated C++ sources of about 1, 10
+// and 50 MB whose segment bodies lie on file, as a loaded document leaves them. A text found
+// nowhere loads no body (each stored record is scanned once, straight from the segment file);
+// a text only in the last function loads only the bodies on its path and leaves nothing else
+// resident; Replace all of a text in every function walks every body once. The counters say
+// how many bytes were scanned and bodies loaded per search, so the growth stays linear in the
+// source.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,12 +13,11 @@
 #include <string>
 
 #include "core/formats/segment_bodies.h"
-#include "core/model/factory.h"
 #include "core/model/tree_fixup.h"
+#include "editor/bench/generated_diagram.h"
 #include "editor/replace.h"
 #include "editor/search.h"
 #include "editor/selection.h"
-#include "editor/tests/line_search_on_file.h"
 #include "editor/undo.h"
 #include "editor/view.h"
 #include "editor/view_commands.h"
@@ -26,62 +26,12 @@ namespace {
 
 using namespace zent;
 
-constexpr int kOuterSegments = 40;
-constexpr int kInnerSegments = 10;
-
-// A top body of 40 segments, each with 10 nested segments of `statements` statements; every
-// nested body holds "tick" once, the very last one also "needle_last".
-Construct* build_diagram(int statements) {
-  Construct* outer_first = nullptr;
-  Construct* outer_end = nullptr;
-  for (int o = 0; o < kOuterSegments; ++o) {
-    Construct* inner_first = nullptr;
-    Construct* inner_end = nullptr;
-    for (int i = 0; i < kInnerSegments; ++i) {
-      Construct* first = nullptr;
-      Construct* end = nullptr;
-      for (int s = 0; s < statements; ++s) {
-        char text[96];
-        const bool last = o == kOuterSegments - 1 && i == kInnerSegments - 1 && s == statements - 1;
-        if (s == statements / 2)
-          std::snprintf(text, sizeof text, "counter_%02d_%02d = counter_%02d_%02d + tick;", o, i, o, i);
-        else if (last)
-          std::snprintf(text, sizeof text, "result = needle_last(value_%06d);", s);
-        else
-          std::snprintf(text, sizeof text, "value_%06d = value_%06d * 3 + offset_%02d;", s, s + 1, i);
-        Construct* c = new_statement(text);
-        if (!c) return nullptr;
-        if (!first) first = c; else end->next = c;
-        end = c;
-      }
-      Construct* inner = wrap_in_segment(first, false);
-      if (!inner) return nullptr;
-      char title[32];
-      std::snprintf(title, sizeof title, "inner %d.%d", o, i);
-      set_child(new_statement(title), inner, ROLE_HEADER);
-      if (!inner_first) inner_first = inner; else inner_end->next = inner;
-      inner_end = inner;
-    }
-    Construct* outer = wrap_in_segment(inner_first, false);
-    if (!outer) return nullptr;
-    char title[32];
-    std::snprintf(title, sizeof title, "outer %d", o);
-    set_child(new_statement(title), outer, ROLE_HEADER);
-    if (!outer_first) outer_first = outer; else outer_end->next = outer;
-    outer_end = outer;
-  }
-  Construct* top = wrap_in_segment(outer_first, true);
-  if (top) {
-    set_child(new_statement("top"), top, ROLE_HEADER);
-    set_back_links(top, nullptr);
-  }
-  return top;
-}
-
-// Statements per nested body for about `megabytes` of stored records (about 50 bytes each).
-int statements_for(int megabytes) {
-  return megabytes * 1024 * 1024 / 50 / (kOuterSegments * kInnerSegments);
-}
+// A function behind the generated ones, the only place of its call's name.
+const char kLastFunction[] = "\nint last_function_only(int a) {\n  return needle_last(a);\n}\n";
+constexpr char kLastOnly[] = "needle_last";
+// The declaration that opens every generated function and method, once each.
+constexpr char kInEveryFunction[] = "n = a, sum = 0;";
+constexpr char kInEveryFunctionReplaced[] = "n = a, sum = 1;";
 
 int resident_bodies(Construct* list) {
   int n = 0;
@@ -95,30 +45,25 @@ int resident_bodies(Construct* list) {
 
 class SearchWorld {
  public:
-  explicit SearchWorld(int megabytes) {
+  explicit SearchWorld(int megabytes) : diagram(megabytes, kLastFunction) {
     if (!search_state) {
       search_state = &state_;
       own_state_ = true;
     }
     init_search_state(search_state);
     install_view_hooks();
-    Construct* tree = build_diagram(statements_for(megabytes));
-    if (!tree) return;
-    file = std::make_unique<test::OnFileDiagram>(tree);
-    root = file->root();
+    root = diagram.root();
     if (!root) return;
     set_diagram_root(root);
     view = new_view(nullptr, nullptr);
     current_view = view;
     set_view_segment(view, root, VIEW_SEGMENT_CLEAR_SELECTION);
-    statements = static_cast<std::int64_t>(statements_for(megabytes)) * kOuterSegments * kInnerSegments;
   }
   ~SearchWorld() {
     clear_undo_history(nullptr);
     test::free_shown_diagram();
     current_view = nullptr;
     if (view) free_view(view);
-    file.reset();
     remove_view_hooks();
     if (own_state_) search_state = nullptr;
   }
@@ -135,10 +80,9 @@ class SearchWorld {
     search_walk.working_view = nullptr;
   }
 
-  std::unique_ptr<test::OnFileDiagram> file;
+  bench::GeneratedDiagram diagram;
   Construct* root = nullptr;
   ViewWindow* view = nullptr;
-  std::int64_t statements = 0;
 
  private:
   SearchState state_{};
@@ -146,10 +90,10 @@ class SearchWorld {
 };
 
 void report(benchmark::State& state, const SearchWorld& world, double searches) {
-  state.counters["statements"] = static_cast<double>(world.statements);
+  state.counters["source_bytes"] = static_cast<double>(world.diagram.source_bytes());
   state.counters["bytes_scanned"] = searches ? search_scan_counters.bytes_scanned / searches : 0;
   state.counters["bodies_loaded"] = searches ? search_scan_counters.bodies_loaded / searches : 0;
-  state.SetComplexityN(world.statements);
+  state.SetComplexityN(static_cast<std::int64_t>(world.diagram.source_bytes()));
 }
 
 void BM_FindNowhere(benchmark::State& state) {
@@ -179,20 +123,28 @@ void BM_FindInTheLastSegmentOnly(benchmark::State& state) {
   reset_search_scan_counters();
   double searches = 0;
   int resident = 0;
+  int path = -1;
   for (auto _ : state) {
-    if (!world.find("needle_last")) state.SkipWithError("the text was not found");
-    // Only the bodies on the path to the hit: the outer segment and the nested one.
+    if (!world.find(kLastOnly)) {
+      state.SkipWithError("the text was not found");
+      break;
+    }
+    // Only the bodies on the path to the hit: the segments around it below the top.
+    path = 0;
+    for (Construct* s = get_enclosing_segment(search_walk.working_view->search_hit); s && s != world.root;
+         s = get_enclosing_segment(s))
+      ++path;
     resident = resident_bodies(segment_body(world.root));
     world.end_search();
     discard_clean_segments(world.root);
     ++searches;
   }
-  if (resident != 2) state.SkipWithError("bodies beyond the hit's path stayed resident");
+  if (resident != path) state.SkipWithError("bodies beyond the hit's path stayed resident");
   report(state, world, searches);
 }
 BENCHMARK(BM_FindInTheLastSegmentOnly)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Complexity();
 
-// Replace all of "tick" (once in every nested body) as the bar runs it: the first hit is
+// Replace all of a text once in every function body as the bar runs it: the first hit is
 // shown in the window, then every further one replaced as one command.
 void BM_ReplaceAllInEverySegment(benchmark::State& state) {
   SearchWorld world(static_cast<int>(state.range(0)));
@@ -206,9 +158,10 @@ void BM_ReplaceAllInEverySegment(benchmark::State& state) {
   for (auto _ : state) {
     // Each run puts back what the one before replaced, so that every run replaces as much.
     const bool even = static_cast<long>(runs) % 2 == 0;
-    std::snprintf(search_state->replacement, kSearchTextSize, "%s", even ? "tock" : "tick");
+    std::snprintf(search_state->replacement, kSearchTextSize, "%s",
+                  even ? kInEveryFunctionReplaced : kInEveryFunction);
     search_state->replace = 1;
-    if (!world.find(even ? "tick" : "tock")) {
+    if (!world.find(even ? kInEveryFunction : kInEveryFunctionReplaced)) {
       state.SkipWithError("no first hit");
       break;
     }
@@ -220,7 +173,8 @@ void BM_ReplaceAllInEverySegment(benchmark::State& state) {
     clear_undo_history(nullptr);
     ++runs;
   }
-  if (replaced != kOuterSegments * kInnerSegments) state.SkipWithError("not every segment was replaced in");
+  if (replaced != static_cast<std::int32_t>(world.diagram.functions()))
+    state.SkipWithError("not every function was replaced in");
   state.counters["replaced"] = replaced;
   report(state, world, runs);
 }
