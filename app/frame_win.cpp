@@ -724,6 +724,9 @@ extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wp
       return frame_end_session(window, wparam);
     case WM_ACTIVATEAPP:
       return frame_activate_app(window, wparam);
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) != WA_INACTIVE) keep_tool_windows_above_frame();
+      return DefFrameProcA(window, mdi_client_window, message, wparam, lparam);
     case WM_CHAR:
       return frame_char(window, wparam, lparam);
     case WM_COMMAND:

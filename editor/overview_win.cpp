@@ -32,16 +32,9 @@ namespace zent {
 
 namespace {
 
-// The 3-D controls library asks each dialog whether it may subclass its controls.
-constexpr UINT kCtl3dSubclassQuery = WM_USER + 3568;
-
 HWND as_hwnd(WindowRef w) { return static_cast<HWND>(w); }
 HWND frame() { return as_hwnd(view_host().frame_window); }
 
-UINT end_initdialog_message() {
-  static const UINT message = RegisterWindowMessageA("Beende INITDIALOG");
-  return message;
-}
 UINT cancel_mouse_mode_message() {
   static const UINT message = RegisterWindowMessageA(kCancelMouseModeMessage);
   return message;
@@ -428,11 +421,7 @@ void refresh_pane(Pane& pane) {
 void refresh_overview(Construct*) { refresh_pane(overview_pane); }
 void refresh_preview(Construct*) { refresh_pane(preview_pane); }
 
-void note_window_rect(Pane& pane) {
-  RECT r;
-  if (!GetWindowRect(pane.window, &r) || IsIconic(pane.window)) return;
-  saved_rect(pane) = WindowRect{r.left, r.top, r.right, r.bottom};
-}
+void note_window_rect(Pane& pane) { note_tool_window_rect(pane.window, pane.kind); }
 
 void on_init(Pane& pane, HWND window) {
   pane.window = window;
@@ -442,9 +431,7 @@ void on_init(Pane& pane, HWND window) {
   if (saved_rect(pane).left == saved_rect(pane).right) saved_rect(pane) = pane.start_rect;
   place_window_on_screen(window, saved_rect(pane));
   GetClientRect(window, &pane.client);
-  char title[kTitleSize] = "";
-  if (frame()) GetWindowTextA(frame(), title, sizeof title);
-  SetWindowTextA(window, title);
+  take_frame_title(window);
   PostMessageA(window, end_initdialog_message(), 0, 0);
 }
 
@@ -494,6 +481,11 @@ INT_PTR tool_dialog_proc(Pane& pane, HWND window, UINT message, WPARAM wparam, L
   if (window != pane.window) return FALSE;
   if (message == end_initdialog_message()) {
     focus_current_view();
+    return TRUE;
+  }
+  if (message == WM_TIMER && wparam == kKeepAboveTimer) {
+    KillTimer(window, wparam);
+    raise_above_owner(window);
     return TRUE;
   }
   if (message == cancel_mouse_mode_message()) {
@@ -622,6 +614,23 @@ void show_range_highlight(GdiCanvas* canvas, ViewWindow* view, HighlightPlace pl
   InvertRect(canvas->dc(), &r);
 }
 
+UINT end_initdialog_message() {
+  static const UINT message = RegisterWindowMessageA("Beende INITDIALOG");
+  return message;
+}
+
+void note_tool_window_rect(HWND window, ToolWindow which) {
+  RECT r;
+  if (!window || IsIconic(window) || !GetWindowRect(window, &r)) return;
+  settings.tool_window_rects[which] = WindowRect{r.left, r.top, r.right, r.bottom};
+}
+
+void take_frame_title(HWND window) {
+  char title[kTitleSize] = "";
+  if (frame()) GetWindowTextA(frame(), title, sizeof title);
+  SetWindowTextA(window, title);
+}
+
 void place_window_on_screen(HWND window, const WindowRect& saved) {
   if (!window) return;
   WindowRect placed;
@@ -640,6 +649,17 @@ void focus_current_view() {
     SetFocus(view);
   else if (frame())
     SetFocus(frame());
+}
+
+void keep_tool_windows_above_frame() {
+  for (int which = 0; which < TOOL_WINDOW_COUNT; ++which)
+    if (HWND tool = as_hwnd(tool_window_of(static_cast<ToolWindow>(which))))
+      SetTimer(tool, kKeepAboveTimer, 1, nullptr);
+}
+
+void raise_above_owner(HWND tool) {
+  if (IsWindowVisible(tool))
+    SetWindowPos(tool, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 void printer_layout_changed() {

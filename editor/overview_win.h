@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/settings/settings.h"
+#include "editor/tool_windows.h"
 #include "editor/view.h"
 #include "render/gdi_canvas.h"
 
@@ -46,12 +47,32 @@ void highlight_in_overview(ViewWindow* view);
 // or the selection's rectangle found anew (on `canvas`, mapped as the window paints).
 void show_range_highlight(GdiCanvas* canvas, ViewWindow* view, HighlightPlace place);
 
+// The 3-D controls library asks each dialog whether it may subclass its controls.
+constexpr UINT kCtl3dSubclassQuery = WM_USER + 3568;
+// The message a tool window posts itself at the end of WM_INITDIALOG ("Beende INITDIALOG"):
+// on it the focus goes back to the diagram window.
+UINT end_initdialog_message();
+// The settings keep tool window `which`'s rectangle after a move or size (not while iconic).
+void note_tool_window_rect(HWND window, ToolWindow which);
+// A tool window is titled as the frame is.
+void take_frame_title(HWND window);
+
 // Moves a tool window to its saved rectangle, brought onto the screen (see
 // placed_window_rect); a rectangle with left = right leaves the window where it is.
 void place_window_on_screen(HWND window, const WindowRect& saved);
 // The focus goes to the current diagram window, or to the frame when there is none or it
 // is iconic.
 void focus_current_view();
+// The frame became active: the open tool windows are put above it again. They are owned by
+// the frame, so the system keeps them there; Wine does not when the frame is activated
+// while one of them is active: its X11 driver raises the frame's window after the
+// activation's messages and the window order follows, and the frame would hide them. So
+// each open tool window gets timer kKeepAboveTimer, which comes after that, and on it calls
+// raise_above_owner.
+constexpr UINT_PTR kKeepAboveTimer = 0x5A01;
+void keep_tool_windows_above_frame();
+void raise_above_owner(HWND tool);
+
 // After a printer set-up, a printer-font change or a change of the printer: the printer
 // layouts become stale, the Page preview forgets its highlight and repaints (a preview
 // that lost its printer paints again), the page count is recounted.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/settings/settings.h"
-#include "editor/overview_win.h"  // place_window_on_screen, focus_current_view
+#include "editor/overview_win.h"  // the helpers of every tool window
 #include "editor/resources/structure_list_ids.h"
 #include "editor/structure_list.h"
 #include "editor/tool_windows.h"
@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::uint16_t kStructureListHelpId = 10121;  // "Press F1 for Structure list window help"
 constexpr UINT kStructureListCommand = 7510;
-constexpr UINT kCtl3dSubclassQuery = WM_USER + 3568;
 
 struct ListWindow {
   HWND window = nullptr;
@@ -32,11 +31,6 @@ struct ListWindow {
   bool sizing = false;  // WM_SIZE resizes the window itself: that WM_SIZE only lays out
 };
 ListWindow g_list;
-
-UINT end_init_message() {
-  static const UINT id = RegisterWindowMessageA("Beende INITDIALOG");
-  return id;
-}
 
 HWND frame_window() { return static_cast<HWND>(view_host().frame_window); }
 HWND rows_of(HWND dialog) { return GetDlgItem(dialog, IDC_STRUCTURE_ROWS); }
@@ -85,11 +79,7 @@ void check_command(bool checked) {
   if (menu) CheckMenuItem(menu, kStructureListCommand, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void note_window_rect(HWND dialog) {
-  RECT r{};
-  if (IsIconic(dialog) || !GetWindowRect(dialog, &r)) return;
-  settings.tool_window_rects[TOOL_STRUCTURE_LIST] = WindowRect{r.left, r.top, r.right, r.bottom};
-}
+void note_window_rect(HWND dialog) { note_tool_window_rect(dialog, TOOL_STRUCTURE_LIST); }
 
 // Dialog base units in pixels: x one horizontal, y one vertical unit.
 POINT base_units(HWND dialog) {
@@ -213,14 +203,12 @@ BOOL on_init_dialog(HWND dialog) {
   lay_out(dialog, 0);
   fill_type_box(dialog);
   refresh_structure_list(dialog, diagram_root(), false);
-  char title[kTitleSize] = "";
-  if (frame_window()) GetWindowTextA(frame_window(), title, sizeof title);
-  SetWindowTextA(dialog, title);
+  take_frame_title(dialog);
   place_type_box(dialog);
   // No focus is set here: that would activate the window while it is still hidden, in the
   // middle of the frame's command. The posted message gives the focus back to the diagram
   // window; the list takes it when the user activates the window.
-  PostMessageA(dialog, end_init_message(), 0, 0);
+  PostMessageA(dialog, end_initdialog_message(), 0, 0);
   return FALSE;
 }
 
@@ -418,8 +406,13 @@ extern "C" INT_PTR CALLBACK LEVELLISTDLGPROC(HWND dialog, UINT message, WPARAM w
   if (host.window_message)
     if (std::intptr_t answer = host.window_message(dialog, message, wparam, lparam, kStructureListHelpId))
       return static_cast<INT_PTR>(answer);
-  if (message == end_init_message() && message != 0) {
+  if (message == end_initdialog_message() && message != 0) {
     focus_current_view();
+    return TRUE;
+  }
+  if (message == WM_TIMER && wparam == kKeepAboveTimer) {
+    KillTimer(dialog, wparam);
+    raise_above_owner(dialog);
     return TRUE;
   }
   switch (message) {

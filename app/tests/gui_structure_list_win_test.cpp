@@ -174,11 +174,22 @@ TEST_F(StructureListProgram, CtrlCOpensTheListOfSegmentsAndClosesItFromInside) {
 
 // The window that the user sees at the middle of `window`: `window` itself or one of its
 // controls when nothing lies over it.
-bool seen_on_top(HWND window) {
+HWND seen_at_middle(HWND window) {
   RECT r{};
-  if (!GetWindowRect(window, &r)) return false;
+  if (!GetWindowRect(window, &r)) return nullptr;
   HWND hit = WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  return hit && GetAncestor(hit, GA_ROOT) == window;
+  return hit ? GetAncestor(hit, GA_ROOT) : nullptr;
+}
+::testing::AssertionResult seen_on_top(HWND window) {
+  HWND seen = seen_at_middle(window);
+  if (seen == window) return ::testing::AssertionSuccess();
+  wchar_t name[64] = L"", text[64] = L"";
+  if (seen) {
+    GetClassNameW(seen, name, 64);
+    GetWindowTextW(seen, text, 64);
+  }
+  return ::testing::AssertionFailure() << "seen instead: " << gui::narrow(name) << " \"" << gui::narrow(text)
+                                       << "\"";
 }
 
 // The list is owned by the frame: it stays above it when it gives the focus back to the
@@ -213,6 +224,8 @@ TEST_F(StructureListProgram, TheListStaysAboveTheFrameItBelongsTo) {
   EXPECT_TRUE(seen_on_top(list));
   SetForegroundWindow(p.frame());
   p.idle();
+  // The list is put back above the frame right after the activation, on a timer of its own.
+  gui::wait_until([&] { return seen_at_middle(list) == list; }, 2000);
   EXPECT_TRUE(seen_on_top(list)) << "after the frame was activated from the list";
   gui::expect_screenshot(p.frame(), L"structure_list_above_frame");
 }
