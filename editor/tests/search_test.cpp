@@ -15,6 +15,7 @@
 
 #include "core/document/document.h"
 #include "core/formats/diagram_file.h"
+#include "core/formats/element_stream.h"
 #include "core/formats/segment_bodies.h"
 #include "core/formats/text_stream.h"
 #include "core/platform/dos_file.h"
@@ -294,6 +295,27 @@ TEST(SearchSegmentSource, CaseFollowsTheSettingAndNoRecordMeansNothingToLoad) {
   EXPECT_EQ(search_segment_source(nullptr, 6), 0);
   test::TreeOwner not_a_segment(statement("needle"));
   EXPECT_EQ(search_segment_source(not_a_segment.top, 6), 0);
+}
+
+TEST(SearchSegmentSource, AFailedTreeReadBeforeItLeavesTheScanAsItIs) {
+  SearchSettings settings;
+  settings.set("needle");
+  // A tree read cut short: the reader keeps its failure until its next read begins.
+  GlobalHandle block = global_alloc(GLOBAL_MOVEABLE, 3);
+  std::memcpy(global_lock(block), "\x02\x00\x07", 3);
+  global_unlock(block);
+  TextStream* cut = stream_open_memory(block, 3, MEMORY_STREAM_RAW, 0);
+  load_ok = 1;
+  free_construct_list(nullptr, read_construct_list(nullptr, cut, 0));
+  stream_close(cut);
+  global_free(block);
+  ASSERT_EQ(load_ok, 0);
+  // The scan still rules a record out, and still finds a match in another.
+  RecordFile without(filler(300));
+  EXPECT_EQ(search_segment_source(without.segment(), 6), 0);
+  RecordFile with(filler(100) + "needle" + filler(100));
+  EXPECT_EQ(search_segment_source(with.segment(), 6), 1);
+  load_ok = 1;
 }
 
 TEST(SearchSegmentSource, ASegmentFileThatCannotBeOpenedLeavesItToTheLoad) {
