@@ -691,9 +691,29 @@ bool install_test_printer_if_configured(const char* settings_file) {
 
 bool handle_preview_test_message(UINT message, WPARAM wparam, LRESULT* result) {
   static const UINT test_message = RegisterWindowMessageA("ZentTestPrinterPresent");
+  static HDC job_dc = nullptr;
   if (!test_message || message != test_message || !test_printer_installed) return false;
-  test_printer_present = wparam != 0;
-  if (result) *result = 1;
+  LRESULT answer = 1;
+  switch (wparam) {
+    case 0:
+    case 1:
+      test_printer_present = wparam != 0;
+      break;
+    case 2:  // a print job starts: its DC is the display's
+      if (!job_dc && !print_job_dc()) job_dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+      if (job_dc) set_print_job_dc(job_dc);
+      answer = job_dc ? 1 : 0;
+      break;
+    case 3:  // the job ends: 1 when its DC was left to it, 2 when something took it
+      answer = job_dc && print_job_dc() == job_dc ? 1 : 2;
+      if (print_job_dc() == job_dc) set_print_job_dc(nullptr);
+      if (job_dc) DeleteDC(job_dc);
+      job_dc = nullptr;
+      break;
+    default:
+      answer = 0;
+  }
+  if (result) *result = answer;
   return true;
 }
 

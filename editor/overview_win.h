@@ -84,8 +84,10 @@ void printer_layout_changed();
 // True when the stand-in was installed.
 bool install_test_printer_if_configured(const char* settings_file);
 // Tests only: the registered message "ZentTestPrinterPresent" to the frame takes the stand-in
-// printer away (wparam 0) or gives it back (1). Taken (true, *result 1) only when the
-// stand-in was installed at start-up; otherwise the message is not this function's (false).
+// printer away (wparam 0) or gives it back (1); 2 starts a stand-in print job (its DC the
+// display's, *result 1), 3 ends it (*result 1 when the job still had its own DC, 2 when it
+// was taken). Taken (true) only when the stand-in was installed at start-up; otherwise the
+// message is not this function's (false).
 bool handle_preview_test_message(UINT message, WPARAM wparam, LRESULT* result);
 
 }  // namespace zent

@@ -474,6 +474,45 @@ int dark_pixels(HWND window) {
   return ClientPixels(window, picture).count([](const std::uint8_t* px) { return px[0] + px[1] + px[2] < 200; });
 }
 
+// While a print job runs the preview paints nothing and takes no double click, and the job
+// keeps its DC: the preview neither makes the printer's its own nor lets it go.
+TEST(PagePreviewProgram, WhileAPrintJobRunsThePreviewLeavesTheJobsDcAlone) {
+  ToolSession s;
+  ASSERT_TRUE(s.start(true));
+  HWND preview = s.open_tool(CMD_PAGE_PREVIEW);
+  ASSERT_NE(preview, nullptr);
+  ASSERT_GT(dark_pixels(preview), 1000);
+  SetForegroundWindow(s.program().frame());
+  s.program().press_key(VK_ESCAPE);
+  s.program().idle();
+  ASSERT_FALSE(s.program().item_enabled(CMD_DELETE));
+
+  const UINT printer_test = RegisterWindowMessageW(L"ZentTestPrinterPresent");
+  auto job = [&](WPARAM step) {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(s.program().frame(), printer_test, step, 0, SMTO_NORMAL, 10000, &answer);
+    return answer;
+  };
+  ASSERT_EQ(job(2), 1u) << "a print job starts";
+  InvalidateRect(preview, nullptr, TRUE);
+  s.program().idle();
+  EXPECT_LT(dark_pixels(preview), 50) << "nothing painted during the job";
+  EXPECT_TRUE(colour_lines(preview, 0, 255, 0, true).empty());
+  RECT client;
+  GetClientRect(preview, &client);
+  s.post(preview, WM_LBUTTONDBLCLK, MK_LBUTTON, client.right / 4, client.bottom / 3);
+  s.post(preview, WM_LBUTTONUP, 0, client.right / 4, client.bottom / 3);
+  s.program().idle();
+  EXPECT_FALSE(s.program().item_enabled(CMD_DELETE)) << "no double click during the job";
+  gui::expect_screenshot(preview, L"page_preview_during_print_job");
+  EXPECT_EQ(job(3), 1u) << "the job's DC was its own throughout";
+
+  // The job over, the preview paints again.
+  InvalidateRect(preview, nullptr, TRUE);
+  s.program().idle();
+  EXPECT_GT(dark_pixels(preview), 1000);
+}
+
 TEST(PagePreviewProgram, APreviewWhosePrinterWentAwayShowsNothingUntilThePrinterChanges) {
   ToolSession s;
   ASSERT_TRUE(s.start(true));
