@@ -118,13 +118,15 @@ void report(benchmark::State& state, const ListWorld& world, const Rows& rows, l
   state.SetComplexityN(static_cast<std::int64_t>(world.source_bytes()));
 }
 
+bool made(benchmark::State& state, const ListWorld& world) {
+  if (!world.root) state.SkipWithError("the diagram could not be made");
+  return world.root != nullptr;
+}
+
 void BM_StructureListFirstRefill(benchmark::State& state, int type) {
   const std::uint16_t kind = levellist_kind(type);
   ListWorld world(static_cast<int>(state.range(0)));
-  if (!world.root) {
-    state.SkipWithError("the diagram could not be made");
-    return;
-  }
+  if (!made(state, world)) return;
   Rows rows;
   long skeletons = 0;
   double runs = 0;
@@ -154,10 +156,7 @@ void BM_StructureListFirstRefill(benchmark::State& state, int type) {
 void BM_StructureListRefillAgain(benchmark::State& state, int type, bool incremental) {
   const std::uint16_t kind = levellist_kind(type);
   ListWorld world(static_cast<int>(state.range(0)));
-  if (!world.root) {
-    state.SkipWithError("the diagram could not be made");
-    return;
-  }
+  if (!made(state, world)) return;
   Rows rows;
   refill_structure_rows(&rows, world.root, kind, nullptr, false);
   const long skeletons = resident_segments(segment_body(world.root));
