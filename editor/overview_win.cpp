@@ -599,10 +599,57 @@ void update_overview_rectangle(HDC, ViewWindow* view) {
   close_overview_dc(dc);
 }
 
+namespace {
+
+// The selection's highlight in the Overview moved: only the difference is inverted, and the
+// outline drawn again over it. False when nothing is shown there (the next paint decides).
+bool move_overview_highlight(ViewWindow* view) {
+  OutputScope scope(static_cast<OutputDevice>(view_device(view)), OUTPUT_OVERVIEW);
+  ScaledMapping m;
+  if (!overview_mapping(view, &m, nullptr)) return false;
+  HDC dc = GetDC(overview_pane.window);
+  if (!dc) return false;
+  const int saved = SaveDC(dc);
+  map_scaled_dc(dc, m);
+  ExcludeUpdateRgn(dc, overview_pane.window);
+  GdiCanvas canvas(dc);
+  move_range_highlight(&canvas, view, HIGHLIGHT_OVERVIEW);
+  if (is_rect_set(overview_state.rect)) draw_overview_rect(overview_pane.window, dc, overview_state.rect);
+  RestoreDC(dc, saved);
+  ReleaseDC(overview_pane.window, dc);
+  return true;
+}
+
+// The same in the Page preview, on the printer's layout as it stands: the selection alone
+// never lays the segment out again. False when that layout is not usable.
+bool move_preview_highlight(ViewWindow* view) {
+  Construct* segment = shown_segment(view);
+  if (!segment || preview_printer_lost || print_job_dc()) return true;  // nothing is painted
+  if (!is_layout_usable(segment, DEVICE_PRINTER)) return false;
+  PreviewPrinter printer;
+  if (!printer.dc()) return false;
+  OutputScope scope(DEVICE_PRINTER, OUTPUT_PAGE_PREVIEW);
+  ScaledMapping m = scaled_mapping(frame_of(segment, DEVICE_PRINTER), preview_pane.client.right,
+                                   preview_pane.client.bottom);
+  if (!mapping_usable(m)) return true;  // background only
+  HDC dc = GetDC(preview_pane.window);
+  if (!dc) return false;
+  const int saved = SaveDC(dc);
+  map_scaled_dc(dc, m);
+  ExcludeUpdateRgn(dc, preview_pane.window);
+  GdiCanvas canvas(dc);
+  move_range_highlight(&canvas, view, HIGHLIGHT_PAGE_PREVIEW);
+  RestoreDC(dc, saved);
+  ReleaseDC(preview_pane.window, dc);
+  return true;
+}
+
+}  // namespace
+
 void highlight_in_overview(ViewWindow* view) {
   if (!view || view != current_view) return;
-  refresh_pane(overview_pane);
-  refresh_pane(preview_pane);
+  if (overview_pane.window && !move_overview_highlight(view)) refresh_pane(overview_pane);
+  if (preview_pane.window && !move_preview_highlight(view)) refresh_pane(preview_pane);
 }
 
 void show_range_highlight(GdiCanvas* canvas, ViewWindow* view, HighlightPlace place) {
@@ -629,6 +676,16 @@ void take_frame_title(HWND window) {
   char title[kTitleSize] = "";
   if (frame()) GetWindowTextA(frame(), title, sizeof title);
   SetWindowTextA(window, title);
+}
+
+void move_range_highlight(GdiCanvas* canvas, ViewWindow* view, HighlightPlace place) {
+  Rect& saved = view->highlight_rects[place];
+  const Rect now = get_range_rect(canvas, view->shown_segment, view->selection_first, view->selection_last);
+  for (const Rect& r : highlight_change_rects(saved, now)) {
+    RECT band{r.left, r.top, r.right, r.bottom};
+    InvertRect(canvas->dc(), &band);
+  }
+  saved = now;
 }
 
 void place_window_on_screen(HWND window, const WindowRect& saved) {

@@ -46,6 +46,10 @@ void highlight_in_overview(ViewWindow* view);
 // After painting a window of the diagram: the highlight saved for `place` inverted again,
 // or the selection's rectangle found anew (on `canvas`, mapped as the window paints).
 void show_range_highlight(GdiCanvas* canvas, ViewWindow* view, HighlightPlace place);
+// The selection moved: only what differs between the highlight saved for `place` and the
+// selection's rectangle now is inverted, and the new one saved. Areas about to be
+// repainted are to be excluded from `canvas` first.
+void move_range_highlight(GdiCanvas* canvas, ViewWindow* view, HighlightPlace place);
 
 // The 3-D controls library asks each dialog whether it may subclass its controls.
 constexpr UINT kCtl3dSubclassQuery = WM_USER + 3568;

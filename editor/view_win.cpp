@@ -188,13 +188,6 @@ void maximise(HWND window) {
 
 // --- Painting ------------------------------------------------------------------------------
 
-void invert_rects(HDC dc, const std::vector<Rect>& rects) {
-  for (const Rect& r : rects) {
-    RECT w{r.left, r.top, r.right, r.bottom};
-    InvertRect(dc, &w);
-  }
-}
-
 // The region of the text selection of a construct drawn at (x, y); null without one.
 HRGN make_text_selection_region(GdiCanvas* canvas, ViewWindow* view, Point at) {
   std::vector<Rect> rects = text_selection_rects(canvas, view, at.x, at.y);
@@ -711,10 +704,7 @@ void update_selection_highlight(HWND window, HDC given, ViewWindow* view) {
   ExcludeUpdateRgn(dc, window);
   GdiCanvas canvas(dc);
   if (view->shown_segment && is_layout_usable(view->shown_segment, view_device(view))) {
-    Rect& screen = view->highlight_rects[HIGHLIGHT_SCREEN];
-    Rect now = get_range_rect(&canvas, view->shown_segment, view->selection_first, view->selection_last);
-    invert_rects(dc, highlight_change_rects(screen, now));
-    screen = now;
+    move_range_highlight(&canvas, view, HIGHLIGHT_SCREEN);
     invert_text_selection(&canvas, view);
   }
   if (view == current_view) update_text_caret(dc, view);

@@ -435,12 +435,18 @@ TEST(PagePreviewProgram, PageBoundariesDoubleClickAndANewPrinterFont) {
   s.program().press_key(VK_ESCAPE);
   s.program().idle();
   EXPECT_FALSE(s.program().item_enabled(CMD_DELETE));
+  ScreenPicture before;
+  ASSERT_TRUE(capture_tool(preview, &before));
   RECT client;
   GetClientRect(preview, &client);
   s.post(preview, WM_LBUTTONDBLCLK, MK_LBUTTON, client.right / 4, client.bottom / 3);
   s.post(preview, WM_LBUTTONUP, 0, client.right / 4, client.bottom / 3);
   s.program().idle();
   EXPECT_TRUE(s.program().item_enabled(CMD_DELETE));
+  // The selection is highlighted in the preview as well.
+  ScreenPicture after;
+  gui::wait_until([&] { return capture_tool(preview, &after) && differing_pixels(before, after) > 20; }, 3000);
+  EXPECT_GT(differing_pixels(before, after), 20);
   gui::expect_screenshot(s.program().frame(), L"page_preview_selected");
 
   // A larger printer font: the diagram grows for the printer, so the page boundaries move
