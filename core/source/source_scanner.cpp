@@ -332,6 +332,14 @@ void Scanner::read_preprocessor_line() {
       skip_line_comment();
       return;
     }
+    // A word, and in a number a "'" between its digits (1'000), as in code.
+    if (is_identifier_char(c)) {
+      const bool number = is_digit(c);
+      while (pos_ < length_ &&
+             (is_identifier_char(cur()) || (number && cur() == '\'' && is_identifier_char(peek(1)))))
+        advance();
+      continue;
+    }
     // A literal closes on its line or on one a backslash line end leads to, as the writer
     // and the readers of literals take it; a quote of one that does not close is plain.
     if (c == '"' || c == '\'') {

@@ -224,6 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"return ending in a directive continued after a lone quote", false, "return\n#\"\\\n\x0e\n;"},
         TextCase{"return ending in a continued directive with a comment", false,
                  "int f(void)\n{\n  return 1\n#error don't \\\n  /* x */ go\n  ;\n}\n"},
+        // In a directive as in code a "'" between the digits of a number separates them:
+        // the directive still goes on over the backslash behind it.
+        TextCase{"digit separator in a directive ending in a backslash", true, "#4'n//'\\"},
+        TextCase{"digit separator in a C directive ending in a backslash", false, "x;\n#if 1'000 // '\\\n\ny;\n"},
         // A literal that runs on past a raw text's end marker is no literal of the raw
         // text: its tab becomes blanks on the first reading, as on the next.
         TextCase{"tab of a literal running past a raw end marker", false,
