@@ -1,13 +1,17 @@
 // Editing in the real program: every insert, enclose and edit command through its menu
 // item and its accelerator, the place picked with Enter/Shift+Enter or the mouse, Undo and
-// Redo of each, compared by what Save writes, and a screenshot after a scripted sequence.
+// Redo of each, compared by what Save writes, and a screenshot after a scripted sequence. A
+// save clears the undo history: each state that is saved is reached from the fixture's file
+// again (reloaded) by the command and its Undo steps.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/tests/gui_reload_support.h"
 #include "app/tests/gui_support.h"
 
 namespace zent {
@@ -112,11 +116,31 @@ class EditSession {
   void screenshot(const wchar_t* name) {
     gui::expect_screenshot(program_.frame(), name);
   }
+  // The bytes of the document's file now.
+  std::string file_bytes() const { return gui::read_file(dir_.at(L"EDIT.CPP")); }
+  // The document's file becomes `bytes` and the program reloads it.
+  bool reload(const std::string& bytes) {
+    const bool reloaded = gui::reload_document_from(program_, dir_.at(L"EDIT.CPP"), bytes);
+    program_.idle();
+    return reloaded;
+  }
 
  private:
   TempFolder dir_{L"zent-edit-"};
   Program program_;
 };
+
+// The source with the ids of its segments ("/* Zentavir ( N") left out.
+std::string without_segment_ids(std::string text) {
+  const std::string mark = "/* Zentavir ( ";
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+    std::size_t digits = at + mark.size();
+    std::size_t end = digits;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    text.erase(digits, end - digits);
+  }
+  return text;
+}
 
 // One program for the suite; each test starts and ends at the fixture's source (it undoes
 // what it did), so that they run in any order and repeated.
@@ -124,13 +148,18 @@ class EditCommands : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     session_ = new EditSession;
-    if (session_->start()) original_ = new std::string(session_->saved());
+    if (session_->start()) {
+      original_ = new std::string(session_->saved());
+      original_file_ = new std::string(session_->file_bytes());
+    }
   }
   static void TearDownTestSuite() {
     delete session_;
     delete original_;
+    delete original_file_;
     session_ = nullptr;
     original_ = nullptr;
+    original_file_ = nullptr;
   }
   void SetUp() override {
     ASSERT_NE(original_, nullptr) << "the program did not start";
@@ -141,24 +170,38 @@ class EditCommands : public ::testing::Test {
     if (!original_ || !s().program().running()) return;
     // Whatever a failed case left behind: no insertion mode and the original source.
     s().command(CMD_QUIT_INSERT_MODE);
-    EXPECT_EQ(s().saved(), *original_) << "a case left the document changed";
+    const std::string left = s().saved();
+    EXPECT_EQ(left, *original_) << "a case left the document changed";
+    if (left != *original_) revert();
   }
 
   EditSession& s() { return *session_; }
   const std::string& original() { return *original_; }
+  // Back to the fixture's diagram after a save (Undo is gray then): its file is reloaded.
+  void revert() { ASSERT_TRUE(s().reload(*original_file_)) << "the reload was not offered"; }
 
-  // The command changed what Save writes; Undo gives the original back, a second Undo
-  // (Redo) the change again, and a third Undo the original. Returns the changed source.
-  std::string expect_undo_and_redo(const char* what) {
+  // The command (just done, and done again by `again` from the fixture's diagram) changed
+  // what Save writes, and the save leaves nothing to undo. One Undo gives the original back,
+  // a second Undo (Redo) the change again, and a third Undo the original: each state is
+  // saved from a fresh run of the command. Returns the changed source.
+  std::string expect_undo_and_redo(const char* what, const std::function<void()>& again) {
+    // An insert placed by a key ends its command with the next one.
+    s().command(CMD_QUIT_INSERT_MODE);
+    EXPECT_TRUE(s().enabled(CMD_UNDO)) << what;
     const std::string changed = s().saved();
     EXPECT_NE(changed, original()) << what << " changed nothing";
-    EXPECT_TRUE(s().enabled(CMD_UNDO)) << what;
-    s().command(CMD_UNDO);
-    EXPECT_EQ(s().saved(), original()) << what << ": Undo";
-    s().command(CMD_UNDO);
-    EXPECT_EQ(s().saved(), changed) << what << ": Redo";
-    s().command(CMD_UNDO);
-    EXPECT_EQ(s().saved(), original()) << what << ": Undo after Redo";
+    EXPECT_FALSE(s().enabled(CMD_UNDO)) << what << ": Undo after the save";
+    const char* const steps[] = {": Undo", ": Redo", ": Undo after Redo"};
+    for (int undos = 1; undos <= 3; ++undos) {
+      revert();
+      again();
+      for (int i = 0; i < undos; ++i) s().command(CMD_UNDO);
+      // A segment made again takes the next id of the run.
+      EXPECT_EQ(without_segment_ids(s().saved()),
+                without_segment_ids(undos == 2 ? changed : original()))
+          << what << steps[undos - 1];
+    }
+    if (s().saved() != original()) revert();
     return changed;
   }
 
@@ -176,10 +219,12 @@ class EditCommands : public ::testing::Test {
 
   static EditSession* session_;
   static std::string* original_;
+  static std::string* original_file_;
 };
 
 EditSession* EditCommands::session_ = nullptr;
 std::string* EditCommands::original_ = nullptr;
+std::string* EditCommands::original_file_ = nullptr;
 
 TEST_F(EditCommands, EveryInsertCommandPutsItsConstructBehindTheSelectionOnEnter) {
   struct Case {
@@ -203,7 +248,12 @@ TEST_F(EditCommands, EveryInsertCommandPutsItsConstructBehindTheSelectionOnEnter
         << c.command << ": " << gui::narrow(s().status_text());
     s().key(VK_RETURN);
     EXPECT_EQ(s().status_text().find(L"insertion point"), std::wstring::npos) << c.command;
-    const std::string changed = expect_undo_and_redo(std::to_string(c.command).c_str());
+    const std::string changed = expect_undo_and_redo(std::to_string(c.command).c_str(), [&] {
+      s().click_statement();
+      s().program().post_command(c.command);
+      s().program().idle();
+      s().key(VK_RETURN);
+    });
     EXPECT_TRUE(contains(changed, c.text)) << c.command << ":\n" << changed;
     // Behind the declarations, in front of main.
     EXPECT_LT(changed.find("int c = 3;"), changed.rfind(c.text)) << c.command << ":\n" << changed;
@@ -211,27 +261,30 @@ TEST_F(EditCommands, EveryInsertCommandPutsItsConstructBehindTheSelectionOnEnter
 }
 
 TEST_F(EditCommands, ShiftEnterAndTheRightButtonInsertInFrontOfThePlace) {
-  s().click_statement();
-  s().program().post_command(CMD_INSERT_BREAK);
-  s().program().idle();
-  s().key(VK_RETURN, {VK_SHIFT});
-  std::string changed = expect_undo_and_redo("Shift+Enter");
+  // A break picked for behind the statement; `place` gives the place.
+  auto insert_break = [&](const std::function<void()>& place) {
+    return [&, place] {
+      s().click_statement();
+      s().program().post_command(CMD_INSERT_BREAK);
+      s().program().idle();
+      place();
+    };
+  };
+  auto shift_enter = insert_break([&] { s().key(VK_RETURN, {VK_SHIFT}); });
+  shift_enter();
+  std::string changed = expect_undo_and_redo("Shift+Enter", shift_enter);
   EXPECT_LT(changed.find("break;"), changed.find("int a = 1;")) << changed;
 
   // The mouse picks main's segment: the left button puts the construct behind it, the
   // right button in front of it.
-  s().click_statement();
-  s().program().post_command(CMD_INSERT_BREAK);
-  s().program().idle();
-  s().click_segment();
-  changed = expect_undo_and_redo("left button");
+  auto left_button = insert_break([&] { s().click_segment(); });
+  left_button();
+  changed = expect_undo_and_redo("left button", left_button);
   EXPECT_GT(changed.find("break;"), changed.find("int main()")) << changed;
 
-  s().click_statement();
-  s().program().post_command(CMD_INSERT_BREAK);
-  s().program().idle();
-  s().click_segment(true);
-  changed = expect_undo_and_redo("right button");
+  auto right_button = insert_break([&] { s().click_segment(true); });
+  right_button();
+  changed = expect_undo_and_redo("right button", right_button);
   EXPECT_LT(changed.find("break;"), changed.find("int main()")) << changed;
   EXPECT_GT(changed.find("break;"), changed.find("int c = 3;")) << changed;
 }
@@ -267,7 +320,8 @@ TEST_F(EditCommands, RepeatStartsTheInsertAgainAfterItsDrop) {
   const std::string changed = s().saved();
   EXPECT_TRUE(contains(changed, "break;")) << changed;
   EXPECT_EQ(changed.find("break;"), changed.rfind("break;")) << changed;
-  s().command(CMD_UNDO);
+  EXPECT_FALSE(s().enabled(CMD_UNDO)) << "Undo after the save";
+  revert();
 }
 
 TEST_F(EditCommands, EveryEncloseCommandWrapsTheSelection) {
@@ -283,67 +337,89 @@ TEST_F(EditCommands, EveryEncloseCommandWrapsTheSelection) {
     s().click_statement();
     EXPECT_TRUE(s().enabled(c.command)) << c.command;
     s().command(c.command);
-    const std::string changed = expect_undo_and_redo(std::to_string(c.command).c_str());
+    const std::string changed = expect_undo_and_redo(std::to_string(c.command).c_str(), [&] {
+      s().click_statement();
+      s().command(c.command);
+    });
     EXPECT_TRUE(contains(changed, c.text)) << c.command << ":\n" << changed;
     EXPECT_LT(changed.find(c.text), changed.find("int a = 1;")) << c.command << ":\n" << changed;
   }
 }
 
 // Save is offered exactly while there is something to save: not after a save, again after
-// an edit and after its Undo; Ctrl+S does nothing while Save is gray.
+// an edit and after its Undo; Ctrl+S does nothing while Save is gray. After a save there is
+// nothing to undo.
 TEST_F(EditCommands, SaveIsOfferedOnlyWhileTheDocumentHasChanges) {
   s().saved();
   EXPECT_FALSE(s().enabled(CMD_SAVE)) << "nothing to save";
   s().click_statement();
   s().command(CMD_DUPLICATE);
   EXPECT_TRUE(s().enabled(CMD_SAVE)) << "after Duplicate";
-  const std::string changed = s().saved();
-  EXPECT_FALSE(s().enabled(CMD_SAVE)) << "after Save";
   s().command(CMD_UNDO);
   EXPECT_TRUE(s().enabled(CMD_SAVE)) << "after Undo";
   s().key('S', {VK_CONTROL});
   EXPECT_FALSE(s().enabled(CMD_SAVE)) << "Ctrl+S saves while Save is offered";
+  EXPECT_FALSE(s().enabled(CMD_UNDO)) << "Undo after Ctrl+S";
   EXPECT_EQ(s().saved(), original());
   s().key('S', {VK_CONTROL});  // gray: nothing happens
   EXPECT_FALSE(s().enabled(CMD_SAVE));
+
+  s().click_statement();
+  s().command(CMD_DUPLICATE);
+  const std::string changed = s().saved();
+  EXPECT_FALSE(s().enabled(CMD_SAVE)) << "after Save";
+  EXPECT_FALSE(s().enabled(CMD_UNDO)) << "Undo after Save";
   EXPECT_NE(changed, original());
+  revert();
 }
 
 TEST_F(EditCommands, DuplicateCopyMoveAndDeleteByMenuAndAccelerator) {
   const Way duplicate[] = {{"Duplicate", CMD_DUPLICATE, 0, {}}, {"Ctrl+L", 0, 'L', {VK_CONTROL}}};
   for (const Way& c : duplicate) {
-    s().click_statement();
-    run(c);
-    const std::string changed = expect_undo_and_redo(c.name);
+    auto act = [&] {
+      s().click_statement();
+      run(c);
+    };
+    act();
+    const std::string changed = expect_undo_and_redo(c.name, act);
     EXPECT_NE(changed.find("int a = 1;"), changed.rfind("int a = 1;")) << c.name << ":\n" << changed;
   }
 
   const Way copy[] = {{"Copy", CMD_COPY, 0, {}}, {"Ctrl+Y", 0, 'Y', {VK_CONTROL}}};
   for (const Way& c : copy) {
-    s().click_statement();
-    run(c);
-    s().click_segment();  // the copy goes behind main
-    const std::string changed = expect_undo_and_redo(c.name);
+    auto act = [&] {
+      s().click_statement();
+      run(c);
+      s().click_segment();  // the copy goes behind main
+    };
+    act();
+    const std::string changed = expect_undo_and_redo(c.name, act);
     EXPECT_GT(changed.rfind("int a = 1;"), changed.find("int main()")) << c.name << ":\n" << changed;
     EXPECT_LT(changed.find("int a = 1;"), changed.find("int main()")) << c.name << ":\n" << changed;
   }
 
   const Way move[] = {{"Move", CMD_MOVE, 0, {}}, {"Ctrl+M", 0, 'M', {VK_CONTROL}}};
   for (const Way& c : move) {
-    s().click_statement();
-    run(c);
-    s().click_segment();
+    auto act = [&] {
+      s().click_statement();
+      run(c);
+      s().click_segment();
+    };
+    act();
     EXPECT_EQ(gui::narrow(s().program().menu_text(CMD_UNDO)), "U&ndo Move\tAlt+Bksp") << c.name;
-    const std::string changed = expect_undo_and_redo(c.name);
+    const std::string changed = expect_undo_and_redo(c.name, act);
     EXPECT_EQ(changed.find("int a = 1;"), changed.rfind("int a = 1;")) << c.name << ":\n" << changed;
     EXPECT_GT(changed.find("int a = 1;"), changed.find("int main()")) << c.name << ":\n" << changed;
   }
 
   const Way del[] = {{"Delete", CMD_DELETE, 0, {}}, {"Del", 0, VK_DELETE, {}}};
   for (const Way& c : del) {
-    s().click_segment();
-    run(c);
-    const std::string changed = expect_undo_and_redo(c.name);
+    auto act = [&] {
+      s().click_segment();
+      run(c);
+    };
+    act();
+    const std::string changed = expect_undo_and_redo(c.name, act);
     EXPECT_FALSE(contains(changed, "int main()")) << c.name << ":\n" << changed;
   }
   // Undo by its own accelerator.
@@ -358,27 +434,36 @@ TEST_F(EditCommands, ExtractRefinePushDownAndPullUp) {
   s().click_statement();
   ASSERT_TRUE(s().enabled(CMD_EXTRACT));
   s().command(CMD_EXTRACT);
-  std::string changed = expect_undo_and_redo("Extract");
+  std::string changed = expect_undo_and_redo("Extract", [&] {
+    s().click_statement();
+    s().command(CMD_EXTRACT);
+  });
   EXPECT_FALSE(contains(changed, "main")) << changed;
   EXPECT_TRUE(contains(changed, "int a = 1;")) << changed;
 
   const Way refine[] = {{"Refine", CMD_REFINE, 0, {}}, {"Ctrl+F", 0, 'F', {VK_CONTROL}}};
   for (const Way& c : refine) {
-    s().click_statement();
-    run(c);
+    auto act = [&] {
+      s().click_statement();
+      run(c);
+    };
+    act();
     // The window shows the new segment, titled by the statement.
     EXPECT_NE(gui::window_text(s().program().frame()).find(L"int a = 1;"), std::wstring::npos)
         << c.name << ": " << gui::narrow(gui::window_text(s().program().frame()));
-    expect_undo_and_redo(c.name);
+    expect_undo_and_redo(c.name, act);
     EXPECT_NE(gui::window_text(s().program().frame()).find(L"[Top]"), std::wstring::npos)
         << c.name << ": " << gui::narrow(gui::window_text(s().program().frame()));
   }
 
   const Way push[] = {{"Push down", CMD_PUSH_DOWN, 0, {}}, {"Ctrl+D", 0, 'D', {VK_CONTROL}}};
   for (const Way& c : push) {
-    s().click_statement();
-    run(c);
-    changed = expect_undo_and_redo(c.name);
+    auto act = [&] {
+      s().click_statement();
+      run(c);
+    };
+    act();
+    changed = expect_undo_and_redo(c.name, act);
     EXPECT_TRUE(contains(changed, "int a = 1;")) << c.name << ":\n" << changed;
   }
 
@@ -387,7 +472,10 @@ TEST_F(EditCommands, ExtractRefinePushDownAndPullUp) {
     s().click_segment();
     ASSERT_TRUE(s().enabled(CMD_PULL_UP)) << c.name;
     run(c);
-    changed = expect_undo_and_redo(c.name);
+    changed = expect_undo_and_redo(c.name, [&] {
+      s().click_segment();
+      run(c);
+    });
     EXPECT_TRUE(contains(changed, "int main()")) << c.name << ":\n" << changed;
   }
 }
@@ -397,21 +485,30 @@ TEST_F(EditCommands, SplitAtTheCaretAndJoinBack) {
   const Way join[] = {{"Join", CMD_JOIN, 0, {}}, {"Ctrl+I", 0, 'I', {VK_CONTROL}}};
   for (int i = 0; i < 2; ++i) {
     // The caret at the start of the second line (clicked with nothing selected before).
-    s().click(0, -250);
-    s().click_statement(1, -56);
-    ASSERT_TRUE(s().enabled(CMD_SPLIT)) << split[i].name;
-    run(split[i]);
-    const std::string divided = expect_undo_and_redo(split[i].name);
-    s().command(CMD_UNDO);  // the split once more (Redo)
-    ASSERT_EQ(s().saved(), divided);
+    auto divide = [&] {
+      s().click(0, -250);
+      s().click_statement(1, -56);
+      ASSERT_TRUE(s().enabled(CMD_SPLIT)) << split[i].name;
+      run(split[i]);
+    };
+    divide();
+    const std::string divided = expect_undo_and_redo(split[i].name, divide);
     // The second statement is selected; Shift+Up takes in the first, and Join unites them
     // into the fixture's statement again.
-    s().navigate(NAV_EXTEND_UP);
-    ASSERT_TRUE(s().enabled(CMD_JOIN)) << join[i].name;
-    run(join[i]);
+    auto unite = [&] {
+      revert();
+      divide();
+      s().navigate(NAV_EXTEND_UP);
+      ASSERT_TRUE(s().enabled(CMD_JOIN)) << join[i].name;
+      run(join[i]);
+    };
+    unite();
     EXPECT_EQ(s().saved(), original()) << join[i].name;
+    unite();
     s().command(CMD_UNDO);
     EXPECT_EQ(s().saved(), divided) << join[i].name << ": Undo";
+    unite();
+    s().command(CMD_UNDO);
     s().command(CMD_UNDO);
     EXPECT_EQ(s().saved(), original()) << join[i].name << ": Redo";
   }
@@ -425,21 +522,27 @@ TEST_F(EditCommands, CutCopyAndPasteThroughTheClipboard) {
     run(copy[i]);
     EXPECT_EQ(s().saved(), original()) << copy[i].name << " changed the diagram";
     EXPECT_TRUE(s().enabled(CMD_PASTE)) << paste[i].name;
-    s().click_segment();
-    if (paste[i].command) s().program().post_command(paste[i].command);
-    else s().key(paste[i].key, paste[i].modifiers);
-    s().program().idle();
-    s().key(VK_RETURN);  // behind main
-    const std::string changed = expect_undo_and_redo(paste[i].name);
+    auto paste_behind_main = [&] {
+      s().click_segment();
+      if (paste[i].command) s().program().post_command(paste[i].command);
+      else s().key(paste[i].key, paste[i].modifiers);
+      s().program().idle();
+      s().key(VK_RETURN);  // behind main
+    };
+    paste_behind_main();
+    const std::string changed = expect_undo_and_redo(paste[i].name, paste_behind_main);
     EXPECT_GT(changed.rfind("int a = 1;"), changed.find("int main()")) << paste[i].name << ":\n" << changed;
   }
 
   const Way cut[] = {{"Cut", CMD_CUT, 0, {}}, {"Shift+Del", 0, VK_DELETE, {VK_SHIFT}}};
   for (const Way& c : cut) {
-    s().click_segment();
-    run(c);
-    s().program().idle();  // the Delete that Cut posts
-    const std::string changed = expect_undo_and_redo(c.name);
+    auto act = [&] {
+      s().click_segment();
+      run(c);
+      s().program().idle();  // the Delete that Cut posts
+    };
+    act();
+    const std::string changed = expect_undo_and_redo(c.name, act);
     EXPECT_FALSE(contains(changed, "int main()")) << c.name << ":\n" << changed;
     // What was cut comes back with Paste.
     s().click_statement();
@@ -448,7 +551,7 @@ TEST_F(EditCommands, CutCopyAndPasteThroughTheClipboard) {
     s().key(VK_RETURN);
     const std::string pasted = s().saved();
     EXPECT_NE(pasted.find("int main()"), pasted.rfind("int main()")) << c.name << ":\n" << pasted;
-    s().command(CMD_UNDO);
+    revert();
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/tests/gui_reload_support.h"
 #include "app/tests/gui_support.h"
 
 namespace zent {
@@ -120,6 +121,12 @@ class InplaceSession {
   }
 
   std::string file() const { return gui::read_file(source_path()); }
+  // The document's file becomes `bytes` and the program reloads it.
+  bool reload(const std::string& bytes) {
+    const bool reloaded = gui::reload_document_from(program_, source_path(), bytes);
+    program_.idle();
+    return reloaded;
+  }
   bool enabled(unsigned id) const {
     return program_.item_enabled(id);
   }
@@ -134,7 +141,7 @@ class InplaceSession {
 };
 
 // One program for the suite; every test leaves no edit running and the source unchanged
-// on disk or restored by Undo and Save.
+// on disk or, after a save (which leaves nothing to undo), reloaded from the original.
 class InplaceEditing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -159,6 +166,12 @@ class InplaceEditing : public ::testing::Test {
     EXPECT_EQ(s().field(), nullptr) << "a case left the edit running";
   }
   InplaceSession& s() { return *session_; }
+  // After a save: Undo is gray, and the fixture's file is reloaded.
+  void expect_no_undo_then_revert() {
+    EXPECT_FALSE(s().enabled(CMD_UNDO)) << "Undo after the save";
+    ASSERT_TRUE(s().reload(*original_)) << "the reload was not offered";
+    EXPECT_FALSE(s().enabled(CMD_SAVE));
+  }
 
   std::string before_;  // the file as the test found it
   static InplaceSession* session_;
@@ -279,7 +292,15 @@ TEST_F(InplaceEditing, SaveCommitsTheEditFirstAndOneUndoTakesItBack) {
   EXPECT_TRUE(contains(saved, "int z = 9;")) << saved;
   EXPECT_FALSE(contains(saved, "int b = 2;")) << saved;
   s().screenshot(L"inplace_saved");
+  expect_no_undo_then_revert();
 
+  // The same edit ended by a click outside: one Undo takes all of it back.
+  s().double_click_statement();
+  ASSERT_NE(s().field(), nullptr);
+  s().command(CMD_SELECT_ALL);
+  s().type("int z = 9;");
+  s().click_empty_space();
+  ASSERT_EQ(s().field(), nullptr);
   s().command(CMD_UNDO);
   s().command(CMD_SAVE);
   const std::string undone = s().file();
@@ -314,9 +335,7 @@ TEST_F(InplaceEditing, ACommitOutOfMemoryKeepsTheFieldItsTextAndTheFile) {
   s().command(CMD_SAVE);
   EXPECT_EQ(s().field(), nullptr);
   EXPECT_TRUE(contains(s().file(), "int q = 7;")) << s().file();
-  s().command(CMD_UNDO);
-  s().command(CMD_SAVE);
-  EXPECT_TRUE(contains(s().file(), "int a = 1;")) << s().file();
+  expect_no_undo_then_revert();
 }
 
 TEST_F(InplaceEditing, ClosingAWindowCopyCommitsTheEditFirstOrStaysOpen) {
@@ -346,9 +365,7 @@ TEST_F(InplaceEditing, ClosingAWindowCopyCommitsTheEditFirstOrStaysOpen) {
   s().screenshot(L"inplace_copy_closed");
   s().command(CMD_SAVE);
   EXPECT_TRUE(contains(s().file(), "int w = 4;")) << s().file();
-  s().command(CMD_UNDO);
-  s().command(CMD_SAVE);
-  EXPECT_TRUE(contains(s().file(), "int a = 1;\r\nint b = 2;")) << s().file();
+  expect_no_undo_then_revert();
 }
 
 TEST_F(InplaceEditing, TheEditsOwnCommandsWorkOnTheField) {
@@ -400,14 +417,20 @@ TEST_F(InplaceEditing, TheEditsOwnCommandsWorkOnTheField) {
 }
 
 TEST_F(InplaceEditing, AClickOutsideTheFieldCommitsAndTypingStartsAnEdit) {
-  s().double_click_statement();
-  ASSERT_NE(s().field(), nullptr);
-  s().command(CMD_SELECT_ALL);
-  s().type("int m = 5;");
-  s().click_empty_space();
-  EXPECT_EQ(s().field(), nullptr) << "the click outside left the edit running";
+  auto edit = [&] {
+    s().double_click_statement();
+    ASSERT_NE(s().field(), nullptr);
+    s().command(CMD_SELECT_ALL);
+    s().type("int m = 5;");
+    s().click_empty_space();
+    EXPECT_EQ(s().field(), nullptr) << "the click outside left the edit running";
+  };
+  edit();
   s().command(CMD_SAVE);
   EXPECT_TRUE(contains(s().file(), "int m = 5;")) << s().file();
+  expect_no_undo_then_revert();
+  // One Undo takes the committed edit back.
+  edit();
   s().command(CMD_UNDO);
   s().command(CMD_SAVE);
   EXPECT_EQ(s().file().find("int m = 5;"), std::string::npos);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "app/tests/gui_reload_support.h"
 #include "app/tests/gui_support.h"
 
 namespace zent {
@@ -122,45 +124,65 @@ TEST_F(NavigationProgram, ArrowKeysMoveTheSelectionAndTheMenuFollows) {
 }
 
 // Enter while a place is picked inserts after the selection, Shift+Enter before it; Undo
-// takes it out again.
+// takes it out again. A save leaves nothing to undo: each Undo is tried on the insert done
+// again on the file as it was first saved (reloaded).
 TEST_F(NavigationProgram, EnterInsertsThePendingStatementAfterTheSelection) {
   const std::string before = saved();
-  key(VK_HOME, {VK_CONTROL});
-  program_.post_command(CMD_INSERT_STATEMENT);
-  ASSERT_TRUE(program_.idle());
-  // Undo waits while the statement waits for its place.
-  EXPECT_FALSE(enabled(CMD_UNDO));
-  key(VK_RETURN);
+  const std::string first_file = gui::read_file(file());
+  auto back_to_first = [&] {
+    ASSERT_TRUE(gui::reload_document_from(program_, file(), first_file)) << "no reload offered";
+    ASSERT_TRUE(program_.idle());
+  };
+  // The statement waits for its place after the first statement is selected; `place` gives it.
+  auto insert = [&](const std::function<void()>& place) {
+    key(VK_HOME, {VK_CONTROL});
+    program_.post_command(CMD_INSERT_STATEMENT);
+    ASSERT_TRUE(program_.idle());
+    place();
+  };
+  auto enter = [&] {
+    // Undo waits while the statement waits for its place.
+    EXPECT_FALSE(enabled(CMD_UNDO));
+    key(VK_RETURN);
+  };
+  insert(enter);
   screenshot(L"nav_enter_inserted");
   // The source between the selected statement and the if holds the new statement now.
   auto between = [](const std::string& text, const char* from, const char* to) {
     const std::size_t start = text.find(from);
     return text.substr(start, text.find(to) - start);
   };
+  // The insert placed by the key ends its command with the next one.
+  ASSERT_TRUE(program_.send_command(CMD_QUIT_INSERT_MODE));
+  EXPECT_TRUE(enabled(CMD_UNDO));
   const std::string after = saved();
   EXPECT_NE(between(after, "a = 1;", "if (a)"), between(before, "a = 1;", "if (a)"));
   EXPECT_EQ(after.substr(0, after.find("a = 1;")), before.substr(0, before.find("a = 1;")));
-  EXPECT_TRUE(enabled(CMD_UNDO));
+  EXPECT_FALSE(enabled(CMD_UNDO)) << "Undo after the save";
+  back_to_first();
+  insert(enter);
   ASSERT_TRUE(program_.send_command(CMD_UNDO));
   EXPECT_EQ(saved(), before);
   // Shift+Enter puts it in front of the selection.
-  key(VK_HOME, {VK_CONTROL});
-  program_.post_command(CMD_INSERT_STATEMENT);
-  ASSERT_TRUE(program_.idle());
-  key(VK_RETURN, {VK_SHIFT});
+  auto shift_enter = [&] { key(VK_RETURN, {VK_SHIFT}); };
+  insert(shift_enter);
   const std::string in_front = saved();
   EXPECT_NE(in_front.substr(0, in_front.find("a = 1;")), before.substr(0, before.find("a = 1;")));
   EXPECT_EQ(between(in_front, "a = 1;", "if (a)"), between(before, "a = 1;", "if (a)"));
+  back_to_first();
+  insert(shift_enter);
   ASSERT_TRUE(program_.send_command(CMD_UNDO));
   EXPECT_EQ(saved(), before);
   // The window command itself, as the key filter sends it, does the same.
-  key(VK_HOME, {VK_CONTROL});
-  program_.post_command(CMD_INSERT_STATEMENT);
-  ASSERT_TRUE(program_.idle());
-  SendMessageTimeoutW(program_.active_diagram_window(), WM_COMMAND,
-                      MAKEWPARAM(CMD_INSERT_AFTER_SELECTION, 1), 0, SMTO_NORMAL, 10000, nullptr);
-  ASSERT_TRUE(program_.idle());
+  auto window_command = [&] {
+    SendMessageTimeoutW(program_.active_diagram_window(), WM_COMMAND,
+                        MAKEWPARAM(CMD_INSERT_AFTER_SELECTION, 1), 0, SMTO_NORMAL, 10000, nullptr);
+    ASSERT_TRUE(program_.idle());
+  };
+  insert(window_command);
   EXPECT_NE(saved(), before);
+  back_to_first();
+  insert(window_command);
   ASSERT_TRUE(program_.send_command(CMD_UNDO));
   EXPECT_EQ(saved(), before);
   program_.post_command(CMD_QUIT_INSERT_MODE);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/tests/gui_reload_support.h"
 #include "app/tests/gui_support.h"
 
 namespace zent {
@@ -55,6 +56,7 @@ class TextEditorWindow : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(started_) << "the program did not start";
     original_ = saved();
+    original_file_ = gui::read_file(dir_->at(L"TEXTEDIT.CPP"));
     ASSERT_TRUE(contains(original_, "int a = 1;")) << original_;
   }
   void TearDown() override {
@@ -109,6 +111,7 @@ class TextEditorWindow : public ::testing::Test {
   static Program* program_;
   static bool started_;
   std::string original_;
+  std::string original_file_;  // the file as SetUp saved it
 };
 
 TempFolder* TextEditorWindow::dir_ = nullptr;
@@ -116,21 +119,32 @@ Program* TextEditorWindow::program_ = nullptr;
 bool TextEditorWindow::started_ = false;
 
 TEST_F(TextEditorWindow, TypedTextIsSavedAfterOkAndOneUndoTakesItBack) {
-  select_statement();
-  HWND dialog = open_editor();
-  ASSERT_NE(dialog, nullptr) << "no editor window";
-  EXPECT_EQ(field_text(dialog), "int a = 1;\r\nint b = 2;\r\nint c = 3;");
-  HWND field = GetDlgItem(dialog, kField);
-  SendMessageTimeoutW(field, EM_SETSEL, 34, 34, SMTO_NORMAL, 5000, nullptr);
-  type(dialog, "\rint d = 4;");
-  const std::string typed = "int a = 1;\r\nint b = 2;\r\nint c = 3;\r\nint d = 4;";
-  gui::wait_until([&] { return field_text(dialog) == typed; }, 5000);
-  EXPECT_EQ(field_text(dialog), typed);
-  EXPECT_TRUE(gui::save_screenshot(dialog, gui::screenshot_folder() + L"text_editor_in_program.png"));
-  press(dialog, IDOK);
-  EXPECT_TRUE(program_->open_boxes().empty());
+  // A line typed behind the statement's text, ended with OK.
+  auto add_line = [&](bool shot) {
+    select_statement();
+    HWND dialog = open_editor();
+    ASSERT_NE(dialog, nullptr) << "no editor window";
+    EXPECT_EQ(field_text(dialog), "int a = 1;\r\nint b = 2;\r\nint c = 3;");
+    HWND field = GetDlgItem(dialog, kField);
+    SendMessageTimeoutW(field, EM_SETSEL, 34, 34, SMTO_NORMAL, 5000, nullptr);
+    type(dialog, "\rint d = 4;");
+    const std::string typed = "int a = 1;\r\nint b = 2;\r\nint c = 3;\r\nint d = 4;";
+    gui::wait_until([&] { return field_text(dialog) == typed; }, 5000);
+    EXPECT_EQ(field_text(dialog), typed);
+    if (shot)
+      EXPECT_TRUE(gui::save_screenshot(dialog, gui::screenshot_folder() + L"text_editor_in_program.png"));
+    press(dialog, IDOK);
+    EXPECT_TRUE(program_->open_boxes().empty());
+  };
+  add_line(true);
   const std::string after = saved();
   EXPECT_TRUE(contains(after, "int c = 3;\r\nint d = 4;")) << after;
+  // The save leaves nothing to undo; the edit is made again on the file as it was and
+  // taken back by one Undo.
+  EXPECT_FALSE(program_->item_enabled(CMD_UNDO)) << "Undo after the save";
+  ASSERT_TRUE(gui::reload_document_from(*program_, dir_->at(L"TEXTEDIT.CPP"), original_file_));
+  program_->idle();
+  add_line(false);
   EXPECT_TRUE(program_->send_command(CMD_UNDO));
   program_->idle();
   const std::string undone = saved();
