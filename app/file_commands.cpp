@@ -499,6 +499,12 @@ void close_document_files() {
 int open_command_line_file(WindowRef frame, const char* name) {
   int opened = 0;
   bool document_made = false;
+  // The folders the settings or the system gave take the case form of document names, so
+  // that messages and titles name the start-up file relative to them.
+  if (file_paths) {
+    normalize_path_case(file_paths->open_dir);
+    normalize_path_case(file_paths->save_dir);
+  }
   if (name && *name && has_memory_for_command(CMD_OPEN)) {
     char path[260] = "";
     if (std::strlen(name) >= sizeof path) {

@@ -191,7 +191,9 @@ TEST_F(FileCommandsInTheProgram, AFailedSaveOnCloseKeepsProgramAndChanges) {
       },
       10000);
   CloseHandle(held);
-  EXPECT_FALSE(reports.empty()) << "the failed save says nothing";
+  ASSERT_FALSE(reports.empty()) << "the failed save says nothing";
+  // The file is named relative to the folder the program started in.
+  EXPECT_NE(reports[0].find(L"File CHANGED.CPP "), std::wstring::npos) << gui::narrow(reports[0]);
   DWORD code = 0;
   EXPECT_FALSE(program_.wait_exit(500, &code)) << "the program ended with its changes unsaved";
   EXPECT_TRUE(program_.item_enabled(CMD_SAVE)) << "the document is no longer marked modified";
