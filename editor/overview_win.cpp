@@ -601,23 +601,30 @@ void update_overview_rectangle(HDC, ViewWindow* view) {
 
 namespace {
 
+// move_range_highlight on a DC of the scaled `window` mapped by `m`; the Overview's outline
+// is drawn again over what was inverted.
+bool move_scaled_highlight(HWND window, const ScaledMapping& m, ViewWindow* view, HighlightPlace place) {
+  HDC dc = GetDC(window);
+  if (!dc) return false;
+  const int saved = SaveDC(dc);
+  map_scaled_dc(dc, m);
+  ExcludeUpdateRgn(dc, window);
+  GdiCanvas canvas(dc);
+  move_range_highlight(&canvas, view, place);
+  if (place == HIGHLIGHT_OVERVIEW && is_rect_set(overview_state.rect))
+    draw_overview_rect(window, dc, overview_state.rect);
+  RestoreDC(dc, saved);
+  ReleaseDC(window, dc);
+  return true;
+}
+
 // The selection's highlight in the Overview moved: only the difference is inverted, and the
 // outline drawn again over it. False when nothing is shown there (the next paint decides).
 bool move_overview_highlight(ViewWindow* view) {
   OutputScope scope(static_cast<OutputDevice>(view_device(view)), OUTPUT_OVERVIEW);
   ScaledMapping m;
   if (!overview_mapping(view, &m, nullptr)) return false;
-  HDC dc = GetDC(overview_pane.window);
-  if (!dc) return false;
-  const int saved = SaveDC(dc);
-  map_scaled_dc(dc, m);
-  ExcludeUpdateRgn(dc, overview_pane.window);
-  GdiCanvas canvas(dc);
-  move_range_highlight(&canvas, view, HIGHLIGHT_OVERVIEW);
-  if (is_rect_set(overview_state.rect)) draw_overview_rect(overview_pane.window, dc, overview_state.rect);
-  RestoreDC(dc, saved);
-  ReleaseDC(overview_pane.window, dc);
-  return true;
+  return move_scaled_highlight(overview_pane.window, m, view, HIGHLIGHT_OVERVIEW);
 }
 
 // The same in the Page preview, on the printer's layout as it stands: the selection alone
@@ -632,16 +639,7 @@ bool move_preview_highlight(ViewWindow* view) {
   ScaledMapping m = scaled_mapping(frame_of(segment, DEVICE_PRINTER), preview_pane.client.right,
                                    preview_pane.client.bottom);
   if (!mapping_usable(m)) return true;  // background only
-  HDC dc = GetDC(preview_pane.window);
-  if (!dc) return false;
-  const int saved = SaveDC(dc);
-  map_scaled_dc(dc, m);
-  ExcludeUpdateRgn(dc, preview_pane.window);
-  GdiCanvas canvas(dc);
-  move_range_highlight(&canvas, view, HIGHLIGHT_PAGE_PREVIEW);
-  RestoreDC(dc, saved);
-  ReleaseDC(preview_pane.window, dc);
-  return true;
+  return move_scaled_highlight(preview_pane.window, m, view, HIGHLIGHT_PAGE_PREVIEW);
 }
 
 }  // namespace
