@@ -1,6 +1,7 @@
 // Source file writer: the construct tree as C, C++ or Java text with marker comments, the work file's element stream in the same pass, or the copy without markers.
 #include "core/source/source_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -687,6 +688,52 @@ bool write_braced_list(Construct* list, int depth) {
   return ok;
 }
 
+// The statement text that stays inside the braces after directive lines went before the
+// "{": it reads back on its own, its lines without the indentation they share. When it
+// begins with a directive line, which does not count, the lines after it may share
+// indentation that the lines before the "{" made up for: it is taken off here, in place,
+// so that the text reads back as it is.
+void drop_rest_indentation(char* text) {
+  if (!first_line_is_preprocessor(text)) return;
+  std::vector<std::uint8_t> literal;
+  const std::size_t n = std::strlen(text);
+  scan_literals(text, n, g.java, &literal);
+  struct Line {
+    std::size_t begin, end, indent;
+    bool counts;
+  };
+  std::vector<Line> lines;
+  bool continued = false;  // a directive line ending in a backslash came before
+  std::size_t common = std::string::npos;
+  for (std::size_t p = 0; p <= n;) {
+    const char* e = std::strstr(text + p, "\r\n");
+    const std::size_t end = e ? static_cast<std::size_t>(e - text) : n;
+    std::size_t q = p;
+    while (q < end && text[q] == ' ') ++q;
+    const bool in_literal = p < n && (literal[p] & LITERAL_LINE_START);
+    const bool directive = continued || (q < end && text[q] == '#');
+    continued = directive && end > p && text[end - 1] == '\\';
+    const Line l{p, end, q - p, !lines.empty() && q < end && !in_literal && !directive};
+    if (l.counts) common = std::min(common, l.indent);
+    lines.push_back(l);
+    if (!e) break;
+    p = end + 2;
+  }
+  if (common == std::string::npos || common == 0) return;
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    std::size_t from = l.begin;
+    if (i > 0) {
+      out += "\r\n";
+      const bool in_literal = l.begin < n && (literal[l.begin] & LITERAL_LINE_START);
+      if (!in_literal) from += std::min(common, l.indent);
+    }
+    out.append(text + from, l.end - from);
+  }
+  std::memcpy(text, out.c_str(), out.size() + 1);
+}
+
 // The body of an if, else, while, for or do, in the braces that the writer adds. A body
 // that followed a conditional directive in the source without braces (the "#endif" between
 // "else" and its statement) begins with directive lines that belong to a group outside it:
@@ -714,6 +761,7 @@ bool write_body_list(Construct* list, int depth) {
     if (gap) std::memcpy(text + hoist, "\r\n", 2);
     skip = hoist + gap;
   }
+  drop_rest_indentation(text + skip);
   const std::string lines(text, hoist);
   g.hoisted = list;
   g.hoisted_line = g.line;

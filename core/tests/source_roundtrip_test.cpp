@@ -224,6 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"return ending in a directive continued after a lone quote", false, "return\n#\"\\\n\x0e\n;"},
         TextCase{"return ending in a continued directive with a comment", false,
                  "int f(void)\n{\n  return 1\n#error don't \\\n  /* x */ go\n  ;\n}\n"},
+        // What stays in the braces after the directive lines went before the "{" reads
+        // back on its own: a directive first and an indented line after it.
+        TextCase{"comment line of a directive before an indented rest", false, "while()\n#if/*\n*/\n#\n ;"},
+        TextCase{"directive line before an indented rest of a loop body", false,
+                 "while (x)\n#if A /*\n*/\n#define B\n    y();\n    z();\n#endif\n"},
         // In a directive as in code a "'" between the digits of a number separates them:
         // the directive still goes on over the backslash behind it.
         TextCase{"digit separator in a directive ending in a backslash", true, "#4'n//'\\"},
