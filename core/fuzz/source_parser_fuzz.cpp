@@ -177,8 +177,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // source the markers decide where a comment or a raw text ends (a raw text's line
         // comment stops at the raw end marker), which a reader of literals and comments
         // alone cannot follow.
+        // Inline assembler text is neither code nor comment to the scanner (a "/*" in it opens
+        // nothing), which this reader of literals and comments does not follow either.
         const bool plain = input.find(kBuiltInMarkerWord) == std::string::npos &&
-                           input.find(words.alt_word) == std::string::npos;
+                           input.find(words.alt_word) == std::string::npos &&
+                           input.find("asm") == std::string::npos;
         const std::vector<std::string> before = plain ? user_texts(input, java, words) : std::vector<std::string>();
         const std::vector<std::string> after = plain ? user_texts(saved1, java, words) : std::vector<std::string>();
         const bool same = before == after;
