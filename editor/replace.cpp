@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/formats/segment_bodies.h"
 #include "core/model/pool.h"
@@ -213,8 +214,13 @@ int replace_current_match(WindowRef owner, ViewWindow* view) {
   return 1;
 }
 
-int replace_all_matches(Construct* list, SearchWalk* walk) {
-  if (!walk || !walk->working_view) return 1;
+namespace {
+
+// replace_all_matches with the segments around `list` (outermost first) carried down the
+// walk, so that marking them modified and entering a segment never walk back over the
+// constructs before it. `in_scope`: `list` lies in the body of the walk's scope, a segment,
+// so that each segment entered lies inside the scope.
+int replace_all_in(Construct* list, SearchWalk* walk, std::vector<Construct*>& around, bool in_scope) {
   ViewWindow* working = walk->working_view;
   for (Construct* p = list; p && !walk->end_reached; p = p->next) {
     if (p == walk->start_construct) walk->start_reached = 1;
@@ -236,25 +242,34 @@ int replace_all_matches(Construct* list, SearchWalk* walk) {
           working->search_hit = holder;
           p = holder;
         }
-        mark_segments_modified(p, false);
+        for (Construct* s : around) mark_segment_modified(s);
         invalidate_replaced_layout(p, working->shown_segment);
       }
       working->search_hit_offset = 0;
     }
     if (p->kind == KIND_SEGMENT && p != walk->scope) {
-      if (!replace_all_matches(get_child(p, ROLE_HEADER), walk)) return 0;
+      Construct* outside = around.empty() ? nullptr : around.back();
+      if (!replace_all_in(get_child(p, ROLE_HEADER), walk, around, in_scope)) return 0;
       if (out_of_memory()) return 0;
-      const int entered = search_enter_segment(p, walk);
+      const int entered = search_enter_segment(p, walk, outside);
       if (entered < 0) {
         walk->load_failed = 1;
         return 0;
       }
       if (entered) {
-        if (!replace_all_matches(segment_body(p), walk)) return 0;
-        search_leave_segment(walk);
+        around.push_back(p);
+        const int went_on = replace_all_in(segment_body(p), walk, around, in_scope);
+        around.pop_back();
+        if (!went_on) return 0;
+        search_leave_segment(walk, in_scope ? p : nullptr, outside);
       }
-    } else if (for_each_child_list(0, p, [walk](Construct* child) {
-                 return replace_all_matches(child, walk);
+    } else if (for_each_child_list(0, p, [&](Construct* child) {
+                 // A segment's body (the scope's own) lies inside it.
+                 const bool body = p->kind == KIND_SEGMENT && child && child == segment_body(p);
+                 if (body) around.push_back(p);
+                 const int went_on = replace_all_in(child, walk, around, in_scope || (body && p == walk->scope));
+                 if (body) around.pop_back();
+                 return went_on;
                }) == 0) {
       return 0;
     }
@@ -262,6 +277,16 @@ int replace_all_matches(Construct* list, SearchWalk* walk) {
     if (p == walk->scope) break;
   }
   return 1;
+}
+
+}  // namespace
+
+int replace_all_matches(Construct* list, SearchWalk* walk) {
+  if (!walk || !walk->working_view) return 1;
+  std::vector<Construct*> around;  // innermost last
+  for (Construct* s = list ? get_enclosing_segment(list) : nullptr; s; s = get_enclosing_segment(s))
+    around.insert(around.begin(), s);
+  return replace_all_in(list, walk, around, false);
 }
 
 int run_replace_all(WindowRef owner, SearchWalk* walk) {

@@ -171,13 +171,14 @@ SegmentFileHold::~SegmentFileHold() {
 
 // --- The walk --------------------------------------------------------------------------------------
 
-int search_enter_segment(Construct* segment, SearchWalk* walk) {
+int search_enter_segment(Construct* segment, SearchWalk* walk, const Construct* around) {
   if (!segment || !walk || !walk->working_view || !search_state) return 0;
   ViewWindow* view = walk->working_view;
   // The start lies in the shown segment: the segments around it are always walked, as they
   // are in memory. (Loading one that is only a skeleton would replace segment constructs the
   // working view and the walk point at; the windows keep such a segment loaded anyway.)
-  if (segment_encloses(segment, view->shown_segment)) return 1;
+  const bool shows_around = around && view->shown_segment == around;
+  if (!shows_around && segment_encloses(segment, view->shown_segment)) return 1;
   if (!search_state->lower_segments || !walk->start_reached) return 0;
   const int length = static_cast<int>(std::strlen(search_state->search_text));
   if (!search_segment_source(segment, length)) return 0;
@@ -187,10 +188,13 @@ int search_enter_segment(Construct* segment, SearchWalk* walk) {
   return 1;
 }
 
-void search_leave_segment(SearchWalk* walk) {
+void search_leave_segment(SearchWalk* walk, const Construct* left, Construct* around) {
   if (!walk || !walk->working_view) return;
   ViewWindow* view = walk->working_view;
-  if (view->shown_segment != walk->scope && segment_encloses(walk->scope, view->shown_segment))
+  if (view->shown_segment == walk->scope) return;
+  if (left && around && view->shown_segment == left)
+    view_segment_above(view, around, VIEW_UP_DISCARD);
+  else if (segment_encloses(walk->scope, view->shown_segment))
     view_enclosing_segment(view, VIEW_UP_DISCARD);
 }
 

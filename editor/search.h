@@ -120,10 +120,14 @@ void show_search_cursor(bool busy);
 // segment on the way to the shown segment is always entered (the start lies inside), others
 // only when lower segments are searched, the start has been reached and their stored record
 // may hold the search text.
-int search_enter_segment(Construct* segment, SearchWalk* walk);
+// A walk that knows the segment whose body holds `segment` passes it as `around`: when the
+// working view shows that one, `segment` cannot enclose it and nothing walks back to tell.
+int search_enter_segment(Construct* segment, SearchWalk* walk, const Construct* around = nullptr);
 // Leaving an entered segment: the working view goes up one level unless it shows the scope,
-// giving up a clean body that no window shows.
-void search_leave_segment(SearchWalk* walk);
+// giving up a clean body that no window shows. A walk that went down from the scope passes
+// the segment it leaves as `left` and the one around it as `around`: when the view shows
+// `left`, it lies inside the scope and the view goes up to `around`.
+void search_leave_segment(SearchWalk* walk, const Construct* left = nullptr, Construct* around = nullptr);
 
 // The walk's scope, start segment, start and end construct for dialog 563's area (OK), from
 // the view's shown segment and selection (`root` the diagram root). The hit offset becomes 0,

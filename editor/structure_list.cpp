@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/formats/segment_bodies.h"
@@ -79,22 +80,46 @@ std::string found_part(const std::string& text, NameFinder finder) {
 
 std::string class_name(const Construct* c) { return found_part(header_text(c), find_class_name); }
 
+// What a row needs of a construct's surroundings: whether a segment encloses it and that
+// segment's dotted number, and the classes around it, innermost first. The refill's walk
+// carries it down; a single row finds it by walking up.
+struct RowPlace {
+  bool enclosed = false;
+  std::string enclosing_number;  // "" for the top
+  std::vector<const Construct*> classes;
+};
+
+RowPlace place_of(const Construct* c) {
+  RowPlace place;
+  const Construct* enclosing = get_enclosing_segment(c);
+  place.enclosed = enclosing != nullptr;
+  if (enclosing) {
+    char number[kSegmentNameSize];
+    place.enclosing_number = format_segment_number(number, enclosing);
+  }
+  for (const Construct* owner = get_owner(c, nullptr); owner; owner = get_owner(owner, nullptr))
+    if (owner->kind == KIND_CLASS) place.classes.push_back(owner);
+  return place;
+}
+
 // The enclosing classes' names, outermost first, each followed by "::"; three or more show
 // the outermost, "::...::" and the innermost.
-std::string enclosing_class_prefix(const Construct* c) {
-  std::vector<const Construct*> classes;  // innermost first
-  for (const Construct* owner = get_owner(c, nullptr); owner; owner = get_owner(owner, nullptr))
-    if (owner->kind == KIND_CLASS) classes.push_back(owner);
+std::string enclosing_class_prefix(const std::vector<const Construct*>& classes) {
   if (classes.empty()) return std::string();
   if (classes.size() == 1) return class_name(classes[0]) + "::";
   if (classes.size() == 2) return class_name(classes[1]) + "::" + class_name(classes[0]) + "::";
   return class_name(classes.back()) + "::...::" + class_name(classes.front()) + "::";
 }
 
-std::string segment_row(const Construct* segment) {
-  if (!get_enclosing_segment(segment)) return text(kTopSegmentText);
+// The dotted number of a segment in `place`.
+std::string segment_number_at(const Construct* segment, const RowPlace& place) {
   char number[kSegmentNameSize];
-  std::string row = format_segment_number(number, segment);
+  return format_segment_number_below(number, segment, place.enclosed ? place.enclosing_number.c_str() : nullptr);
+}
+
+std::string segment_row(const Construct* segment, const RowPlace& place) {
+  if (!place.enclosed) return text(kTopSegmentText);
+  std::string row = segment_number_at(segment, place);
   row += ' ';
   const Construct* title = get_child(segment, ROLE_HEADER);
   const char* title_text = title ? get_construct_text(title) : nullptr;
@@ -105,34 +130,78 @@ std::string segment_row(const Construct* segment) {
   return row;
 }
 
+std::string structure_row(const Construct* c, const RowPlace& place) {
+  std::string row;
+  switch (c->kind) {
+    case KIND_SEGMENT:
+      row = segment_row(c, place);
+      break;
+    case KIND_CLASS: {
+      const std::string header = header_text(c);
+      std::string name, keyword;
+      row = enclosing_class_prefix(place.classes);
+      if (find_part(header, find_class_name, &name)) {
+        find_part(header, find_class_keyword, &keyword);
+        append_bounded(&row, keyword.empty() ? name : keyword + " " + name);
+      } else {
+        append_bounded(&row, header);
+      }
+      break;
+    }
+    case KIND_FUNCTION:
+      row = enclosing_class_prefix(place.classes);
+      append_bounded(&row, found_part(header_text(c), find_function_name));
+      break;
+    default:
+      break;
+  }
+  return row;
+}
+
 // The walk of the refill: constructs in list order, depth first, child lists in the kind's
-// order, segment bodies through their skeletons. `visit` is called for each listed
-// construct and answers false to stop the walk.
+// order, segment bodies through their skeletons. `visit(c, place)` is called for each listed
+// construct with the place the walk carried down to it, and answers false to stop the walk.
 template <typename Visit>
-bool walk_listed(Construct* list, std::uint16_t kind, Visit& visit);
+bool walk_listed(Construct* list, std::uint16_t kind, RowPlace& place, Visit& visit);
 
 template <typename Visit>
-bool walk_construct(Construct* c, std::uint16_t kind, Visit& visit) {
+bool walk_construct(Construct* c, std::uint16_t kind, RowPlace& place, Visit& visit) {
   if (c->kind == KIND_SEGMENT) {
     // A segment whose skeleton cannot be read is left out with everything inside it.
     if (!load_segment_skeleton(c)) return true;
-    if (kind == KIND_SEGMENT && !visit(c)) return false;
-    return walk_listed(segment_body(c), kind, visit);
+    if (kind == KIND_SEGMENT && !visit(c, place)) return false;
+    RowPlace inside;
+    inside.enclosed = true;
+    inside.enclosing_number = segment_number_at(c, place);
+    std::swap(inside.classes, place.classes);
+    const bool go_on = walk_listed(segment_body(c), kind, inside, visit);
+    std::swap(inside.classes, place.classes);
+    return go_on;
   }
-  if (c->kind == kind && !visit(c)) return false;
+  if (c->kind == kind && !visit(c, place)) return false;
+  const bool is_class = c->kind == KIND_CLASS;
+  if (is_class) place.classes.insert(place.classes.begin(), c);
   bool go_on = true;
   for_each_child_list(1, c, [&](Construct* child) {
-    go_on = walk_listed(child, kind, visit);
+    go_on = walk_listed(child, kind, place, visit);
     return go_on ? 0 : 1;
   });
+  if (is_class) place.classes.erase(place.classes.begin());
   return go_on;
 }
 
 template <typename Visit>
-bool walk_listed(Construct* list, std::uint16_t kind, Visit& visit) {
+bool walk_listed(Construct* list, std::uint16_t kind, RowPlace& place, Visit& visit) {
   for (Construct* c = list; c; c = c->next)
-    if (!walk_construct(c, kind, visit)) return false;
+    if (!walk_construct(c, kind, place, visit)) return false;
   return true;
+}
+
+// The walk from `root`, which finds its own place once.
+template <typename Visit>
+void walk_from(Construct* root, std::uint16_t kind, Visit& visit) {
+  RowPlace place = place_of(root);
+  walk_construct(root, kind, place, visit);
 }
 
 }  // namespace
@@ -165,31 +234,7 @@ char* format_structure_row(const Construct* c, char* buffer) {
   if (!buffer) return buffer;
   buffer[0] = '\0';
   if (!c) return buffer;
-  std::string row;
-  switch (c->kind) {
-    case KIND_SEGMENT:
-      row = segment_row(c);
-      break;
-    case KIND_CLASS: {
-      const std::string header = header_text(c);
-      std::string name, keyword;
-      row = enclosing_class_prefix(c);
-      if (find_part(header, find_class_name, &name)) {
-        find_part(header, find_class_keyword, &keyword);
-        append_bounded(&row, keyword.empty() ? name : keyword + " " + name);
-      } else {
-        append_bounded(&row, header);
-      }
-      break;
-    }
-    case KIND_FUNCTION:
-      row = enclosing_class_prefix(c);
-      append_bounded(&row, found_part(header_text(c), find_function_name));
-      break;
-    default:
-      break;
-  }
-  copy_row(row, buffer);
+  copy_row(structure_row(c, place_of(c)), buffer);
   return buffer;
 }
 
@@ -209,9 +254,9 @@ StructureRefill refill_structure_rows(StructureRows* rows, Construct* root, std:
   int counter = 0;
   char row[kStructureRowSize];
   char old[kStructureRowSize];
-  auto visit = [&](Construct* c) {
+  auto visit = [&](Construct* c, const RowPlace& place) {
     if (!incremental) {
-      format_structure_row(c, row);
+      copy_row(structure_row(c, place), row);
       if (counter < rows->count()) {
         rows->text(counter, old, sizeof old);
         if (std::strcmp(old, row) != 0) {
@@ -229,7 +274,7 @@ StructureRefill refill_structure_rows(StructureRows* rows, Construct* root, std:
     ++counter;
     return true;
   };
-  if (root) walk_construct(root, kind, visit);
+  if (root) walk_from(root, kind, visit);
   if (counter < rows->count()) {
     rows->delete_from(counter);
     result.changed = true;
@@ -244,14 +289,14 @@ Construct* find_listed_construct(Construct* root, std::uint16_t kind, int index)
   if (!root || index < 0) return nullptr;
   Construct* found = nullptr;
   int counter = 0;
-  auto visit = [&](Construct* c) {
+  auto visit = [&](Construct* c, const RowPlace&) {
     if (counter++ == index) {
       found = c;
       return false;
     }
     return true;
   };
-  walk_construct(root, kind, visit);
+  walk_from(root, kind, visit);
   return found;
 }
 

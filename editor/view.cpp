@@ -735,20 +735,24 @@ bool shows_changed_title(const Construct* segment) {
   return false;
 }
 
-std::uint16_t renumber_list(Construct* list, std::uint16_t counter) {
+// `enclosing_number`: the dotted number of the segment around `list`, carried down so that
+// no number walks back over the constructs before it (null when no segment encloses it).
+std::uint16_t renumber_list(Construct* list, std::uint16_t counter, const char* enclosing_number) {
   for (Construct* c = list; c; c = c->next) {
     if (c->kind == KIND_SEGMENT) {
       ++counter;
       set_segment_number(c, counter);
-      const bool number_changed = update_segment_number_text(c);
+      const bool number_changed = update_segment_number_text_below(c, enclosing_number);
       if (number_changed || shows_changed_title(c)) invalidate_segment_layout(c);
-      if (segment_body_in_memory(c)) renumber_list(segment_body(c), 0);
+      char number[kSegmentNameSize];
+      if (segment_body_in_memory(c))
+        renumber_list(segment_body(c), 0, format_segment_number_below(number, c, enclosing_number));
       SegmentInfo* info = segment_info(c);
       if (info && info->font_ids[DEVICE_PRINTER] == 0)
         notify_segment_numbers_changed(info->segment_id, info->number_text, 1);
     } else {
-      for_each_child_list(1, c, [&counter](Construct* child) {
-        counter = renumber_list(child, counter);
+      for_each_child_list(1, c, [&counter, enclosing_number](Construct* child) {
+        counter = renumber_list(child, counter, enclosing_number);
         return 0;
       });
     }
@@ -761,7 +765,10 @@ std::uint16_t renumber_list(Construct* list, std::uint16_t counter) {
 std::uint16_t renumber_segments(Construct* list, std::uint16_t counter) {
   const LayoutHooks& hooks = layout_hooks();
   CursorRef previous = hooks.set_cursor ? hooks.set_cursor(busy_cursor()) : nullptr;
-  counter = renumber_list(list, counter);
+  const Construct* enclosing = list ? get_enclosing_segment(list) : nullptr;
+  char number[kSegmentNameSize];
+  if (enclosing) format_segment_number(number, enclosing);
+  counter = renumber_list(list, counter, enclosing ? number : nullptr);
   if (hooks.set_cursor) hooks.set_cursor(previous);
   return counter;
 }

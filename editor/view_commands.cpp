@@ -94,8 +94,12 @@ void discard_left_segment(Construct* left) {
 
 ViewWindow* view_enclosing_segment(ViewWindow* view, std::uint16_t flags) {
   if (!view || !view->shown_segment) return view;
+  return view_segment_above(view, get_enclosing_segment(view->shown_segment), flags);
+}
+
+ViewWindow* view_segment_above(ViewWindow* view, Construct* up, std::uint16_t flags) {
+  if (!view || !view->shown_segment) return view;
   Construct* left = view->shown_segment;
-  Construct* up = get_enclosing_segment(left);
   if (!up || up == left) return view;
   if (flags & VIEW_UP_SELECT) {
     set_view_selection(view, left, left);

@@ -85,6 +85,9 @@ enum ViewUpFlags : std::uint16_t {
 // discarded when clean and not shown, and every record that last painted it repaints in full.
 // Nothing at the top (no enclosing segment). Returns the record.
 ViewWindow* view_enclosing_segment(ViewWindow* view, std::uint16_t flags);
+// The same when the caller's walk knows the segment enclosing the shown one (`up`, what
+// get_enclosing_segment gives for it), so that nothing walks back over its siblings.
+ViewWindow* view_segment_above(ViewWindow* view, Construct* up, std::uint16_t flags);
 // Up level by level until the record shows `root` (or can go no higher). Returns the record.
 ViewWindow* view_top_segment(ViewWindow* view, Construct* root, std::uint16_t flags);
 

@@ -638,14 +638,15 @@ void mark_segments_modified(Construct* construct, bool include_it) {
   if (!construct) return;
   Construct* segment =
       include_it && is_segment(construct) ? construct : get_enclosing_segment(construct);
-  for (; segment; segment = get_enclosing_segment(segment)) {
-    if (!(segment_flags(segment) & SEGMENT_BODY_LOADED)) continue;
-    set_segment_flags(segment,
-                      static_cast<std::uint8_t>(segment_flags(segment) & ~SEGMENT_CLEAN));
-    if (SegmentInfo* info = segment_info(segment)) {
-      info->record_offset = info->kept_record_offset = 0;
-      info->source_position = info->source_length = 0;
-    }
+  for (; segment; segment = get_enclosing_segment(segment)) mark_segment_modified(segment);
+}
+
+void mark_segment_modified(Construct* segment) {
+  if (!segment || !(segment_flags(segment) & SEGMENT_BODY_LOADED)) return;
+  set_segment_flags(segment, static_cast<std::uint8_t>(segment_flags(segment) & ~SEGMENT_CLEAN));
+  if (SegmentInfo* info = segment_info(segment)) {
+    info->record_offset = info->kept_record_offset = 0;
+    info->source_position = info->source_length = 0;
   }
 }
 

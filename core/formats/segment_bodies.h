@@ -128,6 +128,8 @@ Construct* reduce_to_skeleton(Construct* list, Construct* owner);
 // length) of the construct when it is a segment and include_it is set, and of every loaded
 // segment enclosing it.
 void mark_segments_modified(Construct* construct, bool include_it);
+// The same for one segment alone, for a walk that carries the segments around it down.
+void mark_segment_modified(Construct* segment);
 
 // After a failed save: record offset := kept record offset for every segment in memory
 // (skeletons included, since the writer moves the offsets of segments inside a copied

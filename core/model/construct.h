@@ -530,8 +530,15 @@ constexpr std::size_t kSegmentNameSize = 256;
 // The dotted number below the top segment ("1.3"); the top segment gets "". Into a buffer of
 // kSegmentNameSize bytes. Returns the buffer.
 char* format_segment_number(char* buffer, const Construct* segment);
+// The same number when the caller's walk knows the enclosing segment's number already:
+// `enclosing_number` is that segment's dotted number ("" for the top), null when no segment
+// encloses `segment`. Walks back to the enclosing segments only for numbers too long to be
+// put together from the enclosing one, so a walk over a body stays linear in its length.
+char* format_segment_number_below(char* buffer, const Construct* segment, const char* enclosing_number);
 // Recomputes the number and caches it when it differs: 1 when it changed, else 0.
 int update_segment_number_text(Construct* segment);
+// The same with the enclosing segment's number known (as format_segment_number_below).
+int update_segment_number_text_below(Construct* segment, const char* enclosing_number);
 // Appends the cached number text (computed first when missing) to a 256-byte buffer.
 char* append_segment_number(char* buffer, Construct* segment);
 // The top segment: string 26 "Top"; others: string 25 "Segment " (long form) or "\xA7" (short

@@ -163,15 +163,45 @@ char* format_segment_number(char* buffer, const Construct* segment) {
   return buffer;
 }
 
-int update_segment_number_text(Construct* segment) {
-  SegmentInfo* info = segment_info(segment);
-  if (!info) return 0;
-  char number[kSegmentNameSize];
-  format_segment_number(number, segment);
+char* format_segment_number_below(char* buffer, const Construct* segment, const char* enclosing_number) {
+  if (!buffer) return buffer;
+  buffer[0] = '\0';
+  if (!segment || segment->kind != KIND_SEGMENT || !enclosing_number) return buffer;
+  // A number that format_segment_number would have to cut short (or an enclosing one it
+  // may have cut) is left to it: below this length both give the whole dotted number.
+  constexpr std::size_t kWholeNumberLength = 240;
+  const std::size_t used = std::strlen(enclosing_number);
+  char part[16];
+  std::snprintf(part, sizeof part, used == 0 ? "%d" : ".%d", segment_number(segment));
+  if (used + std::strlen(part) > kWholeNumberLength) return format_segment_number(buffer, segment);
+  std::memcpy(buffer, enclosing_number, used);
+  std::strcpy(buffer + used, part);
+  return buffer;
+}
+
+namespace {
+
+int cache_segment_number_text(SegmentInfo* info, const char* number) {
   if (info->number_text && std::strcmp(info->number_text, number) == 0) return 0;
   free_block(info->number_text);
   info->number_text = pool_strdup(number);
   return 1;
+}
+
+}  // namespace
+
+int update_segment_number_text_below(Construct* segment, const char* enclosing_number) {
+  SegmentInfo* info = segment_info(segment);
+  if (!info) return 0;
+  char number[kSegmentNameSize];
+  return cache_segment_number_text(info, format_segment_number_below(number, segment, enclosing_number));
+}
+
+int update_segment_number_text(Construct* segment) {
+  SegmentInfo* info = segment_info(segment);
+  if (!info) return 0;
+  char number[kSegmentNameSize];
+  return cache_segment_number_text(info, format_segment_number(number, segment));
 }
 
 char* append_segment_number(char* buffer, Construct* segment) {

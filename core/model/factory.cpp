@@ -453,15 +453,21 @@ SegmentInfo* create_segment_info(std::uint32_t segment_id) {
   return info;
 }
 
-std::uint16_t number_segments(Construct* list, std::uint16_t counter) {
+namespace {
+
+// number_segments with the dotted number of the segment around `list` carried down the walk
+// (null when none encloses it), so that no segment's number walks back over its siblings.
+std::uint16_t number_segments_below(Construct* list, std::uint16_t counter, const char* enclosing_number) {
   for (Construct* e = list; e; e = e->next) {
     if (e->kind == KIND_SEGMENT) {
       set_segment_number(e, ++counter);
-      update_segment_number_text(e);
-      if (segment_body_in_memory(e)) number_segments(segment_body(e), 0);
+      char number[kSegmentNameSize];
+      format_segment_number_below(number, e, enclosing_number);
+      update_segment_number_text_below(e, enclosing_number);
+      if (segment_body_in_memory(e)) number_segments_below(segment_body(e), 0, number);
     } else {
-      for_each_child_list(0, e, [&counter](Construct* child) {
-        counter = number_segments(child, counter);
+      for_each_child_list(0, e, [&counter, enclosing_number](Construct* child) {
+        counter = number_segments_below(child, counter, enclosing_number);
         return 1;
       });
     }
@@ -469,10 +475,24 @@ std::uint16_t number_segments(Construct* list, std::uint16_t counter) {
   return counter;
 }
 
+}  // namespace
+
+std::uint16_t number_segments(Construct* list, std::uint16_t counter) {
+  const Construct* enclosing = list ? get_enclosing_segment(list) : nullptr;
+  char number[kSegmentNameSize];
+  if (enclosing) format_segment_number(number, enclosing);
+  return number_segments_below(list, counter, enclosing ? number : nullptr);
+}
+
 void renumber_segment(Construct* construct) {
   if (!construct || construct->kind != KIND_SEGMENT) return;
   update_segment_number_text(construct);
-  if (segment_body_in_memory(construct)) number_segments(segment_body(construct), 0);
+  if (!segment_body_in_memory(construct)) return;
+  // The number just cached, or (no memory for the cache) the number itself.
+  const SegmentInfo* info = segment_info(construct);
+  char number[kSegmentNameSize];
+  const char* own = info && info->number_text ? info->number_text : format_segment_number(number, construct);
+  number_segments_below(segment_body(construct), 0, own);
 }
 
 Construct* wrap_in_segment(Construct* list, bool keep_title) {

@@ -252,6 +252,37 @@ TEST_F(StructureListTest, OneSegmentListsTopAlone) {
   EXPECT_EQ(rows.selected, -1);
 }
 
+// The refill carries each row's surroundings down its walk (the enclosing segment's number,
+// the classes around): its rows are the rows made one by one by walking up from each
+// construct, also for classes around segments, segments inside statements' lists and
+// deep segment numbers.
+TEST_F(StructureListTest, RowsOfTheRefillAreTheRowsMadeOneByOne) {
+  Construct* deep = seg("Deep", function("void deep()"));
+  for (int i = 0; i < 60; ++i) deep = seg("Level", list({statement("x;"), deep}));
+  Construct* in_branch = seg("In branch", function("void h()"));
+  Construct* branching = node(KIND_IF, {{ROLE_CONDITION, statement("c")}, {ROLE_THEN, in_branch}});
+  Construct* around_segment = klass("class K", seg("Methods", list({function("void k1()"), function("void k2()")})));
+  Construct* one = seg("One", list({around_segment, branching}));
+  show(seg("main", list({statement("a;"), one, seg("Two", list({function("void f()"), deep}))})), true);
+  for (std::uint16_t kind : {KIND_SEGMENT, KIND_CLASS, KIND_FUNCTION}) {
+    const std::vector<std::string> refilled = refill(kind);
+    ASSERT_FALSE(refilled.empty()) << kind;
+    char row[kStructureRowSize];
+    for (std::size_t i = 0; i < refilled.size(); ++i) {
+      Construct* listed = find_listed_construct(diagram_root(), kind, static_cast<int>(i));
+      ASSERT_NE(listed, nullptr) << kind << " row " << i;
+      EXPECT_EQ(refilled[i], format_structure_row(listed, row)) << kind << " row " << i;
+    }
+  }
+  const std::vector<std::string> functions = refill(KIND_FUNCTION);
+  EXPECT_EQ(std::vector<std::string>(functions.begin(), functions.begin() + 4),
+            (std::vector<std::string>{"K::k1", "K::k2", "h", "f"}));
+  const std::vector<std::string> segments = refill(KIND_SEGMENT);
+  EXPECT_EQ(std::vector<std::string>(segments.begin(), segments.begin() + 5),
+            (std::vector<std::string>{"Top", "1 One", "1.1 Methods", "1.2 In branch", "2 Two"}));
+  EXPECT_EQ(segments.size(), 5u + 61u);
+}
+
 TEST_F(StructureListTest, EachTypeListsItsKindInWalkOrder) {
   show_sample(true);
   EXPECT_EQ(refill(KIND_SEGMENT),
