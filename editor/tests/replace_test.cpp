@@ -491,6 +491,47 @@ TEST(ConfirmationBar, ReplaceAllReachesBodiesOnFileAndLeavesUntouchedOnesOnFile)
   test::free_shown_diagram();
 }
 
+// Bodies nested three deep, the deepest inside a loop's body: each replacement marks every
+// segment around it modified, and the walk climbs back out of each body it entered.
+TEST(ConfirmationBar, ReplaceAllDeepInNestedBodiesMarksEverySegmentAroundItModified) {
+  ReplaceWorld world;
+  Construct* deepest = test::titled("void deep()", 0, link_list({new_statement("alpha(3)")}));
+  Construct* inner = test::titled("void inner()", 0,
+                                  link_list({new_statement("x"), while_loop("more", deepest)}));
+  Construct* outer = test::titled("void outer()", 0, link_list({new_statement("alpha(1)"), inner}));
+  test::OnFileDiagram file(test::make_segment(
+      "top", link_list({new_statement("call alpha"), outer,
+                        test::titled("void beta()", 0, link_list({new_statement("gamma(2)")}))})));
+  ASSERT_NE(file.root(), nullptr);
+  world.show(file.root());
+  world.settings("alpha", "omega", true);
+  ASSERT_TRUE(world.start(SEARCH_DIAGRAM));
+  const BarOutcome out = world.press(BAR_REPLACE_ALL);
+  EXPECT_TRUE(out.end_bar);
+  EXPECT_EQ(out.replacement_count, 3);
+  Construct* loaded_outer = world.nth(1);
+  ASSERT_TRUE(segment_body_in_memory(loaded_outer));
+  EXPECT_EQ(text_of(segment_body(loaded_outer)), "omega(1)");
+  Construct* loaded_inner = segment_body(loaded_outer)->next;
+  ASSERT_TRUE(segment_body_in_memory(loaded_inner));
+  Construct* loop = segment_body(loaded_inner)->next;
+  ASSERT_EQ(loop->kind, KIND_WHILE);
+  Construct* loaded_deepest = get_child(loop, ROLE_BODY);
+  ASSERT_TRUE(segment_body_in_memory(loaded_deepest));
+  EXPECT_EQ(text_of(segment_body(loaded_deepest)), "omega(3)");
+  for (Construct* s : {loaded_deepest, loaded_inner, loaded_outer}) {
+    EXPECT_FALSE(segment_flags(s) & SEGMENT_CLEAN) << text_of(get_child(s, ROLE_HEADER));
+    EXPECT_EQ(segment_info(s)->record_offset, 0u) << text_of(get_child(s, ROLE_HEADER));
+  }
+  char number[kSegmentNameSize];
+  EXPECT_STREQ(format_segment_number(number, loaded_deepest), "1.1.1");
+  EXPECT_STREQ(segment_info(loaded_deepest)->number_text, "1.1.1");
+  EXPECT_EQ(search_walk.working_view->shown_segment, world.top()) << "the walk climbed back out";
+  EXPECT_FALSE(segment_body_in_memory(world.nth(2))) << "the body without the text was not read";
+  clear_undo_history(nullptr);
+  test::free_shown_diagram();
+}
+
 TEST(ConfirmationBar, ReplaceAllOpensAClosedSegmentFileOnceForAllItsBodies) {
   ReplaceWorld world;
   test::OnFileDiagram file(test::make_segment(
