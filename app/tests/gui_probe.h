@@ -16,6 +16,8 @@ constexpr DWORD kProbeBlockSize = 1 << 16;
 enum ProbeOperation : WPARAM {
   PROBE_MENU = 1,         // the menu bar of window lParam, every item at every depth
   PROBE_SYSTEM_MENU = 2,  // the system menu of window lParam
+  PROBE_MARK = 3,         // nothing: the answer says the program has taken every message
+                          // posted before the query from its queue
 };
 
 struct ProbeBlock {

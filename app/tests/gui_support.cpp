@@ -452,9 +452,12 @@ void Program::press_key(WORD key, std::initializer_list<WORD> modifiers) const {
 bool Program::idle(DWORD timeout_ms) const {
   if (!launched_) return false;
   WaitForInputIdle(info_.hProcess, timeout_ms);
-  // A message sent through the queue returns only after everything posted before it.
   HWND f = frame();
   if (!f) return !running();
+  // A sent message is handled before what was posted, so a posted mark comes first: the
+  // program takes it from its queue only after everything posted before it (clicks, posted
+  // commands) has been dispatched. The sent message then waits for what that started.
+  probe_query(PROBE_MARK, f);
   DWORD_PTR result = 0;
   return SendMessageTimeoutW(f, WM_NULL, 0, 0, SMTO_NORMAL, timeout_ms, &result) != 0;
 }
@@ -470,10 +473,9 @@ void Program::release_probe() {
   probe_library_ = nullptr;
 }
 
-std::vector<MenuItem> Program::probe_menu(WPARAM operation, HWND window) const {
-  std::vector<MenuItem> items;
+bool Program::probe_query(WPARAM operation, HWND window) const {
   HWND f = frame();
-  if (!f || !window) return items;
+  if (!f || !window) return false;
   auto* self = const_cast<Program*>(this);
   if (!probe_hook_) {
     const std::wstring name = kProbeBlockPrefix + std::to_wstring(info_.dwProcessId);
@@ -488,13 +490,19 @@ std::vector<MenuItem> Program::probe_menu(WPARAM operation, HWND window) const {
     if (hook && probe_block_)
       self->probe_hook_ = SetWindowsHookExW(WH_GETMESSAGE, hook, probe_library_,
                                             GetWindowThreadProcessId(f, nullptr));
-    if (!probe_hook_) return items;
+    if (!probe_hook_) return false;
   }
   auto* block = static_cast<ProbeBlock*>(probe_block_);
   const LONG serial = InterlockedIncrement(&block->serial);
   PostMessageW(f, RegisterWindowMessageW(kProbeMessage), operation,
                reinterpret_cast<LPARAM>(window));
-  if (!wait_until([block, serial] { return block->answered == serial; }, 10000)) return items;
+  return wait_until([block, serial] { return block->answered == serial; }, 10000);
+}
+
+std::vector<MenuItem> Program::probe_menu(WPARAM operation, HWND window) const {
+  std::vector<MenuItem> items;
+  if (!probe_query(operation, window)) return items;
+  auto* block = static_cast<ProbeBlock*>(probe_block_);
   std::wistringstream lines(std::wstring(block->text));
   std::wstring line;
   while (std::getline(lines, line)) {

@@ -151,6 +151,9 @@ class Program {
   bool item_enabled(unsigned id) const;
 
  private:
+  // Posts a query to the probe library hooked into the program's thread (hooking it on first
+  // use) and waits for its answer; false when none came.
+  bool probe_query(WPARAM operation, HWND window) const;
   std::vector<MenuItem> probe_menu(WPARAM operation, HWND window) const;
   void release_probe();
 
