@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/formats/segment_bodies.h"
@@ -216,11 +217,29 @@ int replace_current_match(WindowRef owner, ViewWindow* view) {
 
 namespace {
 
-// replace_all_matches with the segments around `list` (outermost first) carried down the
-// walk, so that marking them modified and entering a segment never walk back over the
+// The segments around a list of the walk, outermost first, with their dotted numbers.
+struct SegmentsAround {
+  std::vector<Construct*> segments;
+  std::vector<std::string> numbers;
+
+  Construct* innermost() const { return segments.empty() ? nullptr : segments.back(); }
+  const char* innermost_number() const { return numbers.empty() ? nullptr : numbers.back().c_str(); }
+  void enter(Construct* segment) {
+    char number[kSegmentNameSize];
+    numbers.emplace_back(format_segment_number_below(number, segment, innermost_number()));
+    segments.push_back(segment);
+  }
+  void leave() {
+    segments.pop_back();
+    numbers.pop_back();
+  }
+};
+
+// replace_all_matches with the segments around `list` carried down the walk, so that
+// marking them modified and entering or loading a segment never walk back over the
 // constructs before it. `in_scope`: `list` lies in the body of the walk's scope, a segment,
 // so that each segment entered lies inside the scope.
-int replace_all_in(Construct* list, SearchWalk* walk, std::vector<Construct*>& around, bool in_scope) {
+int replace_all_in(Construct* list, SearchWalk* walk, SegmentsAround& around, bool in_scope) {
   ViewWindow* working = walk->working_view;
   for (Construct* p = list; p && !walk->end_reached; p = p->next) {
     if (p == walk->start_construct) walk->start_reached = 1;
@@ -242,33 +261,33 @@ int replace_all_in(Construct* list, SearchWalk* walk, std::vector<Construct*>& a
           working->search_hit = holder;
           p = holder;
         }
-        for (Construct* s : around) mark_segment_modified(s);
+        for (Construct* s : around.segments) mark_segment_modified(s);
         invalidate_replaced_layout(p, working->shown_segment);
       }
       working->search_hit_offset = 0;
     }
     if (p->kind == KIND_SEGMENT && p != walk->scope) {
-      Construct* outside = around.empty() ? nullptr : around.back();
+      Construct* outside = around.innermost();
       if (!replace_all_in(get_child(p, ROLE_HEADER), walk, around, in_scope)) return 0;
       if (out_of_memory()) return 0;
-      const int entered = search_enter_segment(p, walk, outside);
+      const int entered = search_enter_segment(p, walk, outside, around.innermost_number());
       if (entered < 0) {
         walk->load_failed = 1;
         return 0;
       }
       if (entered) {
-        around.push_back(p);
+        around.enter(p);
         const int went_on = replace_all_in(segment_body(p), walk, around, in_scope);
-        around.pop_back();
+        around.leave();
         if (!went_on) return 0;
         search_leave_segment(walk, in_scope ? p : nullptr, outside);
       }
     } else if (for_each_child_list(0, p, [&](Construct* child) {
                  // A segment's body (the scope's own) lies inside it.
                  const bool body = p->kind == KIND_SEGMENT && child && child == segment_body(p);
-                 if (body) around.push_back(p);
+                 if (body) around.enter(p);
                  const int went_on = replace_all_in(child, walk, around, in_scope || (body && p == walk->scope));
-                 if (body) around.pop_back();
+                 if (body) around.leave();
                  return went_on;
                }) == 0) {
       return 0;
@@ -283,9 +302,13 @@ int replace_all_in(Construct* list, SearchWalk* walk, std::vector<Construct*>& a
 
 int replace_all_matches(Construct* list, SearchWalk* walk) {
   if (!walk || !walk->working_view) return 1;
-  std::vector<Construct*> around;  // innermost last
+  SegmentsAround around;
   for (Construct* s = list ? get_enclosing_segment(list) : nullptr; s; s = get_enclosing_segment(s))
-    around.insert(around.begin(), s);
+    around.segments.insert(around.segments.begin(), s);
+  for (Construct* s : around.segments) {
+    char number[kSegmentNameSize];
+    around.numbers.emplace_back(format_segment_number(number, s));
+  }
   return replace_all_in(list, walk, around, false);
 }
 

@@ -171,7 +171,8 @@ SegmentFileHold::~SegmentFileHold() {
 
 // --- The walk --------------------------------------------------------------------------------------
 
-int search_enter_segment(Construct* segment, SearchWalk* walk, const Construct* around) {
+int search_enter_segment(Construct* segment, SearchWalk* walk, const Construct* around,
+                         const char* around_number) {
   if (!segment || !walk || !walk->working_view || !search_state) return 0;
   ViewWindow* view = walk->working_view;
   // The start lies in the shown segment: the segments around it are always walked, as they
@@ -183,6 +184,10 @@ int search_enter_segment(Construct* segment, SearchWalk* walk, const Construct* 
   const int length = static_cast<int>(std::strlen(search_state->search_text));
   if (!search_segment_source(segment, length)) return 0;
   const bool resident = (segment_flags(segment) & SEGMENT_BODY_LOADED) != 0;
+  // Loaded here as showing it would load it, numbered below the number the walk carried.
+  if (!resident && around && around_number && !load_segment_body_below(segment, around_number) &&
+      (segment_flags(segment) & (SEGMENT_BODY_ON_FILE | SEGMENT_SKELETON)))
+    return -1;
   if (!set_view_segment(view, segment, 0)) return -1;
   if (!resident) ++search_scan_counters.bodies_loaded;
   return 1;

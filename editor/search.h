@@ -122,7 +122,9 @@ void show_search_cursor(bool busy);
 // may hold the search text.
 // A walk that knows the segment whose body holds `segment` passes it as `around`: when the
 // working view shows that one, `segment` cannot enclose it and nothing walks back to tell.
-int search_enter_segment(Construct* segment, SearchWalk* walk, const Construct* around = nullptr);
+// `around_number`, when given, is that segment's dotted number, with which the body is loaded.
+int search_enter_segment(Construct* segment, SearchWalk* walk, const Construct* around = nullptr,
+                         const char* around_number = nullptr);
 // Leaving an entered segment: the working view goes up one level unless it shows the scope,
 // giving up a clean body that no window shows. A walk that went down from the scope passes
 // the segment it leaves as `left` and the one around it as `around`: when the view shows

@@ -537,7 +537,10 @@ const Construct* find_held_construct(const Construct* list) {
 
 // --- Loading --------------------------------------------------------------------------------
 
-int load_segment_body(Construct* segment) {
+namespace {
+
+// load_segment_body; `known`: the walk gave the enclosing segment's number.
+int load_body(Construct* segment, const char* enclosing_number, bool known) {
   if (!is_segment(segment) || !segment_info(segment)) return 0;
   std::uint8_t flags = segment_flags(segment);
   if (flags & SEGMENT_BODY_LOADED) return 1;
@@ -546,8 +549,19 @@ int load_segment_body(Construct* segment) {
   // Loaded and clean, no longer on file or a skeleton; SEGMENT_LINES_INVALID stays.
   set_segment_flags(segment, static_cast<std::uint8_t>((flags & 0xF9) | SEGMENT_BODY_LOADED |
                                                        SEGMENT_CLEAN));
-  renumber_segment(segment);
+  if (known)
+    renumber_segment_below(segment, enclosing_number);
+  else
+    renumber_segment(segment);
   return 1;
+}
+
+}  // namespace
+
+int load_segment_body(Construct* segment) { return load_body(segment, nullptr, false); }
+
+int load_segment_body_below(Construct* segment, const char* enclosing_number) {
+  return load_body(segment, enclosing_number, true);
 }
 
 int load_segment_skeleton(Construct* segment) {

@@ -92,6 +92,9 @@ void remove_segment_body_manager();
 // non-segment, a segment neither loaded nor on file, or a failed read; the segment is then
 // as it was. Resident bodies of the skeleton it replaces are carried over with their edits.
 int load_segment_body(Construct* segment);
+// The same for a walk that carries down the dotted number of the segment around `segment`
+// (null when none encloses it), so that numbering the loaded body walks back over nothing.
+int load_segment_body_below(Construct* segment, const char* enclosing_number);
 
 // 1 when at least its skeleton is resident; 0 on failure. A segment neither loaded nor on
 // file is an internal error.

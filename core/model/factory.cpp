@@ -484,15 +484,32 @@ std::uint16_t number_segments(Construct* list, std::uint16_t counter) {
   return number_segments_below(list, counter, enclosing ? number : nullptr);
 }
 
-void renumber_segment(Construct* construct) {
-  if (!construct || construct->kind != KIND_SEGMENT) return;
-  update_segment_number_text(construct);
+namespace {
+
+// The body of a segment whose number text was just refreshed: numbered below that number.
+void number_body_of(Construct* construct, const char* enclosing_number, bool known) {
   if (!segment_body_in_memory(construct)) return;
   // The number just cached, or (no memory for the cache) the number itself.
   const SegmentInfo* info = segment_info(construct);
   char number[kSegmentNameSize];
-  const char* own = info && info->number_text ? info->number_text : format_segment_number(number, construct);
+  const char* own = info && info->number_text ? info->number_text
+                    : known ? format_segment_number_below(number, construct, enclosing_number)
+                            : format_segment_number(number, construct);
   number_segments_below(segment_body(construct), 0, own);
+}
+
+}  // namespace
+
+void renumber_segment(Construct* construct) {
+  if (!construct || construct->kind != KIND_SEGMENT) return;
+  update_segment_number_text(construct);
+  number_body_of(construct, nullptr, false);
+}
+
+void renumber_segment_below(Construct* construct, const char* enclosing_number) {
+  if (!construct || construct->kind != KIND_SEGMENT) return;
+  update_segment_number_text_below(construct, enclosing_number);
+  number_body_of(construct, enclosing_number, true);
 }
 
 Construct* wrap_in_segment(Construct* list, bool keep_title) {

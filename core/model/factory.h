@@ -158,6 +158,9 @@ std::uint16_t number_segments(Construct* list, std::uint16_t counter);
 // For a segment: numbers the segments of its body (when in memory) and refreshes its own
 // number text; for other constructs nothing.
 void renumber_segment(Construct* construct);
+// The same for a walk that carries down the dotted number of the segment around
+// `construct` (null when none encloses it): nothing walks back over its siblings.
+void renumber_segment_below(Construct* construct, const char* enclosing_number);
 
 // A new segment (as command 3010) whose body is the list, its elements in their order.
 // Without `keep_title` the title placeholder is freed, leaving an empty title. A null list
