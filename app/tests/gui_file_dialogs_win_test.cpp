@@ -60,17 +60,9 @@ class FileDialogsInTheProgram : public ::testing::Test {
   void TearDown() override {
     // A read-only fixture would stay behind in the temporary folder.
     SetFileAttributesW(dir_.at(L"RO.CPP").c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (program_.running()) {
+    // An open file dialog is cancelled first: the exit then answers No to what it asks.
+    if (program_.running())
       for (HWND box : program_.open_boxes()) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-      program_.post_command(CMD_EXIT);
-      gui::wait_until(
-          [&] {
-            for (HWND box : program_.open_boxes())
-              PostMessageW(box, WM_COMMAND, GetDlgItem(box, IDNO) ? IDNO : IDCANCEL, 0);
-            return !program_.running();
-          },
-          20000);
-    }
     program_.exit_or_kill();
   }
 
@@ -115,22 +107,10 @@ class FileDialogsInTheProgram : public ::testing::Test {
   }
   // The box whose text holds `part`, waiting for it; null when none came.
   HWND wait_box(const std::wstring& part, DWORD timeout_ms = 10000) {
-    HWND found = nullptr;
-    gui::wait_until(
-        [&] {
-          for (HWND box : program_.open_boxes())
-            if (gui::box_text(box).find(part) != std::wstring::npos) found = box;
-          return found != nullptr;
-        },
-        timeout_ms);
-    return found;
+    return program_.wait_box(part, timeout_ms);
   }
   void answer(HWND box, int button) {
-    ASSERT_NE(GetDlgItem(box, button), nullptr) << "the box has no button " << button;
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-    EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(box); }, 10000));
-    program_.idle();
+    EXPECT_TRUE(program_.answer(box, button)) << "button " << button << " did not close the box";
   }
   // The dialog is still open after the program has handled everything.
   void expect_stays(HWND dialog) {

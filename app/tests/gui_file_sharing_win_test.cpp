@@ -39,17 +39,7 @@ class SharedFilesInTheProgram : public ::testing::Test {
   }
   void TearDown() override {
     release();
-    // Whatever is left is answered so that nothing is written: No, then Cancel.
-    if (program_.running()) {
-      program_.post_command(CMD_EXIT);
-      gui::wait_until(
-          [&] {
-            for (HWND box : program_.open_boxes())
-              PostMessageW(box, WM_COMMAND, GetDlgItem(box, IDNO) ? IDNO : IDCANCEL, 0);
-            return !program_.running();
-          },
-          20000);
-    }
+    // Whatever is left is answered so that nothing is written.
     program_.exit_or_kill();
   }
 
@@ -74,23 +64,11 @@ class SharedFilesInTheProgram : public ::testing::Test {
   }
   // The box whose text holds `part`, waiting for it; null when none came.
   HWND wait_box(const std::wstring& part, DWORD timeout_ms = 10000) {
-    HWND found = nullptr;
-    gui::wait_until(
-        [&] {
-          for (HWND box : program_.open_boxes())
-            if (gui::box_text(box).find(part) != std::wstring::npos) found = box;
-          return found != nullptr;
-        },
-        timeout_ms);
-    return found;
+    return program_.wait_box(part, timeout_ms);
   }
   // Presses a box's button and waits until the box is gone.
   void answer(HWND box, int button) {
-    ASSERT_NE(GetDlgItem(box, button), nullptr) << "the box has no button " << button;
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-    EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(box); }, 10000));
-    program_.idle();
+    EXPECT_TRUE(program_.answer(box, button)) << "button " << button << " did not close the box";
   }
   // File > Open on the fixture, through the real dialog.
   void open_through_dialog() {

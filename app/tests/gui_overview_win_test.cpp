@@ -143,14 +143,6 @@ class ToolSession {
   ~ToolSession() {
     if (!program_.running()) return;
     for (HWND box : program_.open_boxes()) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
-    program_.post_command(CMD_EXIT);
-    gui::wait_until(
-        [&] {
-          for (HWND box : program_.open_boxes())
-            PostMessageW(box, WM_COMMAND, GetDlgItem(box, IDNO) ? IDNO : IDCANCEL, 0);
-          return !program_.running();
-        },
-        20000);
     program_.exit_or_kill();
   }
 
