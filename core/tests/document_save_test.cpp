@@ -38,11 +38,6 @@ namespace fs = std::filesystem;
 
 WindowRef const kWindow = reinterpret_cast<WindowRef>(0x100);
 
-void write_all(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 class DocumentSaveTest : public ::testing::Test {
  protected:
   DocumentSaveTest() { self = this; }

@@ -2,9 +2,11 @@
 #include "core/tests/document_support.h"
 
 #include <cstring>
+#include <fstream>
 
 #include "core/document/document.h"
 #include "core/platform/dos_file.h"
+#include "core/model/copy_free.h"
 #include "core/model/factory.h"
 #include "core/platform/global_memory.h"
 #include "core/platform/helpers.h"
@@ -56,6 +58,20 @@ void DocumentEnvironment::tear_down() {
   file_paths = saved_paths_;
   std::memcpy(settings_file_name, saved_settings_file_, sizeof saved_settings_file_);
   settings = saved_settings_;
+}
+
+void write_all(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+void discard_test_document(Construct** tree) {
+  *tree = free_construct_list(nullptr, *tree);
+  if (current_file) {
+    if (current_file->stream) stream_close(current_file->stream);
+    std::memset(current_file, 0, sizeof *current_file);
+  }
+  close_work_file();
 }
 
 }  // namespace zent

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/model/construct.h"
 #include "core/settings/settings.h"
 
 namespace zent {
@@ -29,5 +30,12 @@ class DocumentEnvironment {
   FilePaths* saved_paths_ = nullptr;
   std::uint32_t saved_level_id_ = 0;
 };
+
+// Writes `bytes` as the whole file at `path` (made or emptied first).
+void write_all(const std::string& path, const std::string& bytes);
+
+// What a test's `DocumentHost::discard_document` does with its own tree: frees it, closes and
+// clears the document's descriptor and closes the work file.
+void discard_test_document(Construct** tree);
 
 }  // namespace zent

@@ -43,11 +43,6 @@ WindowRef const kWindow = reinterpret_cast<WindowRef>(0x100);
 
 std::string read_all(const std::string& path) { return TempSettingsDir::read(path); }
 
-void write_all(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 // A binary diagram file of the edition holding the list (its bodies written in full).
 void write_diagram(const std::string& path, Construct* list, const char* edition) {
   TextStream* s = stream_open(path.c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
@@ -95,14 +90,7 @@ class DocumentTest : public ::testing::Test {
 
     DocumentHost h;
     h.document_tree = [] { return self->tree; };
-    h.discard_document = [](WindowRef, bool) {
-      self->tree = free_construct_list(nullptr, self->tree);
-      if (current_file) {
-        if (current_file->stream) stream_close(current_file->stream);
-        std::memset(current_file, 0, sizeof *current_file);
-      }
-      close_work_file();
-    };
+    h.discard_document = [](WindowRef, bool) { discard_test_document(&self->tree); };
     h.new_document = [](WindowRef window, const char*) {
       ++self->new_documents;
       self->tree = set_diagram_tree(window, wrap_in_segment(nullptr, true));

@@ -36,11 +36,6 @@ namespace fs = std::filesystem;
 
 WindowRef const kWindow = reinterpret_cast<WindowRef>(0x100);
 
-void write_all(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 // --- Which paths stay locked ---------------------------------------------------------------------
 
 unsigned remote_n_and_r(char letter) {
@@ -487,14 +482,7 @@ class SharedDocumentTest : public FileSharingTest {
     set_source_parse_host(parse_host);
     DocumentHost h;
     h.document_tree = [] { return shared->tree; };
-    h.discard_document = [](WindowRef, bool) {
-      shared->tree = free_construct_list(nullptr, shared->tree);
-      if (current_file) {
-        if (current_file->stream) stream_close(current_file->stream);
-        std::memset(current_file, 0, sizeof *current_file);
-      }
-      close_work_file();
-    };
+    h.discard_document = [](WindowRef, bool) { discard_test_document(&shared->tree); };
     h.new_document = [](WindowRef window, const char*) {
       shared->tree = set_diagram_tree(window, wrap_in_segment(nullptr, true));
     };
