@@ -15,6 +15,7 @@ ZENT_FUZZ_SECONDS=${ZENT_FUZZ_SECONDS:-60}
 ZENT_PACKAGES=(cmake make g++ python3 googletest libbenchmark-dev clang libclang-rt-14-dev
   openjdk-17-jdk-headless openjdk-17-source unzip
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb xauth
+  cups-daemon cups-client ghostscript
   )
 
 zent_install_packages() {
@@ -97,4 +98,112 @@ zent_wine_env() {
 zent_wine_start() {
   wineserver -p >/dev/null 2>&1 || true
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+# --- Test printer ---------------------------------------------------------------------
+# A private print server for the Windows tests: its configuration, spool, logs and socket
+# all lie in <build>/cups; it listens on a local socket only and shares nothing. Two raw
+# queues, ZentPS (the default) and ZentPS2, hand each job unchanged to a small backend that
+# stores it as <build>/cups/jobs/job-<id>.ps. Wine reaches it through CUPS_SERVER, which
+# every Wine process of the run must see (one that cannot reach the server drops the
+# printers from the prefix).
+#
+# The server is given a short link to the folder rather than the folder itself: a socket
+# path is limited to about 100 characters, and the server's files take no blanks.
+zent_start_test_printer() {
+  local build=$1 dir link i
+  dir=$(cd "$build" && pwd)/cups
+  zent_stop_test_printer "$build"
+  rm -rf "$dir"
+  mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,run,logs,tmp,bin/backend,jobs}
+  link=$(mktemp -u /tmp/zent-cups.XXXXXX)
+  ln -s "$dir" "$link"
+  echo "$link" >"$dir/link"
+  ln -s /usr/lib/cups/daemon "$dir/bin/daemon"
+  ln -s /usr/lib/cups/filter "$dir/bin/filter"
+  cat >"$dir/bin/backend/zentfile" <<'BACKEND'
+#!/bin/sh
+# Stores a job unchanged in the folder of the device URI (zentfile:<folder>).
+if [ $# -eq 0 ]; then echo 'direct zentfile "Unknown" "Job file"'; exit 0; fi
+folder=${DEVICE_URI#zentfile:}
+tmp="$folder/.job-$1.tmp"
+if [ -n "$6" ]; then cat "$6" >"$tmp" || exit 1; else cat >"$tmp" || exit 1; fi
+chmod 644 "$tmp"; mv "$tmp" "$folder/job-$1.ps" || exit 1
+exit 0
+BACKEND
+  chmod 755 "$dir/bin/backend/zentfile"
+  chown lp "$dir/jobs" 2>/dev/null || chmod 777 "$dir/jobs"
+  cat >"$dir/etc/cups-files.conf" <<CONF
+User lp
+Group lp
+SystemGroup root
+ServerRoot $link/etc
+RequestRoot $link/spool
+TempDir $link/spool/tmp
+CacheDir $link/cache
+StateDir $link/run
+ServerBin $link/bin
+DataDir /usr/share/cups
+DocumentRoot /usr/share/cups/doc-root
+ErrorLog $link/logs/error_log
+AccessLog $link/logs/access_log
+PageLog $link/logs/page_log
+FileDevice No
+Sandboxing Relaxed
+CONF
+  cat >"$dir/etc/cupsd.conf" <<CONF
+Listen $link/run/cups.sock
+Browsing No
+BrowseLocalProtocols none
+DefaultShared No
+WebInterface No
+LogLevel warn
+MaxLogSize 0
+PreserveJobFiles No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+  cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" >"$dir/logs/cupsd.out" 2>&1 &
+  echo $! >"$dir/cupsd.pid"
+  export CUPS_SERVER=$link/run/cups.sock
+  for i in $(seq 1 100); do
+    lpstat -r >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  if ! lpstat -r >/dev/null 2>&1; then
+    echo "test printer: the print server did not start (see $dir/logs)" >&2
+    cat "$dir/logs/cupsd.out" "$dir/logs/error_log" 2>/dev/null | tail -n 20 >&2
+    return 1
+  fi
+  # A raw queue keeps the program's own PostScript; its deprecation warning is expected.
+  lpadmin -p ZentPS -E -v "zentfile:$link/jobs" -m raw >/dev/null 2>&1 &&
+    lpadmin -p ZentPS2 -E -v "zentfile:$link/jobs" -m raw >/dev/null 2>&1 &&
+    lpadmin -d ZentPS >/dev/null 2>&1 || {
+      echo "test printer: the queues could not be made (see $dir/logs)" >&2
+      return 1
+    }
+  export ZENT_PRINT_JOBS=$dir/jobs
+  echo "test printer: queues ZentPS, ZentPS2; jobs in $ZENT_PRINT_JOBS"
+}
+
+zent_stop_test_printer() {
+  local dir pid link
+  dir=$(cd "$1" 2>/dev/null && pwd)/cups
+  if [ -f "$dir/cupsd.pid" ]; then
+    pid=$(cat "$dir/cupsd.pid")
+    kill "$pid" 2>/dev/null && { for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done; }
+    rm -f "$dir/cupsd.pid"
+  fi
+  if [ -f "$dir/link" ]; then
+    link=$(cat "$dir/link")
+    [ -L "$link" ] && rm -f "$link"
+    rm -f "$dir/link"
+  fi
 }
