@@ -1,7 +1,8 @@
 // Drives the real ZENT-CPP.EXE as a user would: starts it on fixture files with a private
 // settings file, waits for its frame, sends it commands and keys, reads its windows and
 // menus, saves screenshots into the build folder and collects the exit code.
-// Windows only: included by the *_win_test.cpp files of app/tests.
+// Windows only: included by the *_win_test.cpp files of app/tests. What the test printer
+// received (jobs by document name, pages as PNG, texts) is in app/tests/print_output.h.
 #pragma once
 
 #include <windows.h>
