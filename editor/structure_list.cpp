@@ -204,6 +204,19 @@ void walk_from(Construct* root, std::uint16_t kind, Visit& visit) {
   walk_construct(root, kind, place, visit);
 }
 
+// Puts `row` at `index`: a row there with that text stays; otherwise it and every row after
+// it go and `row` is appended. True when the rows changed.
+bool update_row_at(StructureRows* rows, int index, const char* row) {
+  if (index < rows->count()) {
+    char old[kStructureRowSize];
+    rows->text(index, old, sizeof old);
+    if (std::strcmp(old, row) == 0) return false;
+    rows->delete_from(index);
+  }
+  rows->append(row);
+  return true;
+}
+
 }  // namespace
 
 std::uint16_t levellist_kind(int type) {
@@ -253,21 +266,10 @@ StructureRefill refill_structure_rows(StructureRows* rows, Construct* root, std:
   const Construct* shown = view ? view->shown_segment : nullptr;
   int counter = 0;
   char row[kStructureRowSize];
-  char old[kStructureRowSize];
   auto visit = [&](Construct* c, const RowPlace& place) {
     if (!incremental) {
       copy_row(structure_row(c, place), row);
-      if (counter < rows->count()) {
-        rows->text(counter, old, sizeof old);
-        if (std::strcmp(old, row) != 0) {
-          rows->delete_from(counter);
-          rows->append(row);
-          result.changed = true;
-        }
-      } else {
-        rows->append(row);
-        result.changed = true;
-      }
+      if (update_row_at(rows, counter, row)) result.changed = true;
     }
     const bool is_selected = kind == KIND_SEGMENT ? c == shown : (c == selected || c == nearest);
     if (is_selected) result.select_row = counter;
@@ -283,6 +285,21 @@ StructureRefill refill_structure_rows(StructureRows* rows, Construct* root, std:
   rows->set_redraw(true);
   if (rows->current() != result.select_row || result.changed) rows->set_current(result.select_row);
   return result;
+}
+
+bool add_segment_list_row(StructureRows* rows, int index, const Construct* segment,
+                          const char* prefix) {
+  if (!rows || !segment || index < 0) return false;
+  std::string whole = prefix ? prefix : "";
+  const std::size_t prefix_length = whole.size();
+  whole += structure_row(segment, place_of(segment));
+  char row[kStructureRowSize];
+  copy_row(whole, row);
+  const bool changed = update_row_at(rows, index, row);
+  // A row that did not reach `index` (too few rows before it) was appended at the end.
+  const int at = changed ? rows->count() - 1 : index;
+  rows->set_item_data(at, static_cast<std::intptr_t>(prefix_length));
+  return changed;
 }
 
 Construct* find_listed_construct(Construct* root, std::uint16_t kind, int index) {

@@ -59,6 +59,10 @@ class StructureRows {
   virtual void set_current(int index) = 0;
   // Redrawing of the list off (false) and on again during a refill.
   virtual void set_redraw(bool) {}
+  // The number kept with a row (the Print dialog keeps its prefix's length there); 0 when
+  // none was set.
+  virtual std::intptr_t item_data(int) const { return 0; }
+  virtual void set_item_data(int, std::intptr_t) {}
 };
 
 // What a refill found.
@@ -75,6 +79,13 @@ struct StructureRefill {
 // from the first row that differs everything is deleted and appended anew.
 StructureRefill refill_structure_rows(StructureRows* rows, Construct* root, std::uint16_t kind,
                                       const ViewWindow* view, bool incremental);
+
+// Writes the row of `segment` at `index` with `prefix` (null: none) in front of its text,
+// cut to kStructureRowLength, and keeps the prefix's length as the row's item data: a row
+// there with the same text stays; otherwise it and every row after it are replaced by the
+// new one (beyond the end it is appended). True when rows were deleted or appended.
+bool add_segment_list_row(StructureRows* rows, int index, const Construct* segment,
+                          const char* prefix);
 
 // The construct counted by a row: the index-th (0-based) of `kind` in the refill's walk
 // order, segment skeletons made resident on the way. Null when there is none.
