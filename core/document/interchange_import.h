@@ -14,17 +14,11 @@
 
 #include "core/document/document.h"
 #include "core/formats/parser_interface.h"
+#include "core/settings/font_spec.h"
 
 namespace zent {
 
 struct TextStream;
-
-// --- Texts ---------------------------------------------------------------------------------------
-
-constexpr unsigned kImportLibraryNameId = 2199;     // "zent-imp.dll"
-constexpr unsigned kUsingParserLogId = 521;         // "Using Parser %s"
-constexpr unsigned kParserDebugFileKeyId = 734;     // "ParserDebugFile"
-constexpr unsigned kLockSourceOnWarningsKeyId = 710;  // "LockSourceOnWarnings"
 
 // Element types above the construct kinds: the file's header data.
 enum ImportElementType : std::uint16_t {
@@ -60,15 +54,20 @@ struct ParserLibraryHost {
 void set_parser_library_host(const ParserLibraryHost& host);
 const ParserLibraryHost& parser_library_host();
 
-// --- What the report needs from above ------------------------------------------------------------
+// --- What the import and its report need from above ----------------------------------------------
 // Each member may be null; the fallback is said at it.
-struct ImportReportHost {
+struct InterchangeImportHost {
   // Starts an editor's finished command line (shown in its normal state) through the
   // program's starter; false when it did not start, which the starter has reported
   // itself (message 20042). Fallback: nothing starts, message 20042 with the command.
   bool (*start_command)(const char* command) = nullptr;
+  // A font of the imported file for the command's device (7400 screen, 7450 printer), taken
+  // once the import has loaded: the font code matches it against the device's fonts and
+  // resets the device's metrics when it changed. Fallback: the record replaces the current
+  // one when no font has been made from that yet.
+  void (*adopt_font)(int command, const FontSpec& stored) = nullptr;
 };
-void set_import_report_host(const ImportReportHost& host);
+void set_interchange_import_host(const InterchangeImportHost& host);
 
 // --- The import ----------------------------------------------------------------------------------
 
