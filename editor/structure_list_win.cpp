@@ -37,38 +37,6 @@ HWND rows_of(HWND dialog) { return GetDlgItem(dialog, IDC_STRUCTURE_ROWS); }
 
 std::uint16_t listed_kind() { return levellist_kind(settings.levellist_type); }
 
-// The rows of list box 161.
-class ListBoxRows : public StructureRows {
- public:
-  explicit ListBoxRows(HWND list) : list_(list) {}
-  int count() const override { return static_cast<int>(SendMessageA(list_, LB_GETCOUNT, 0, 0)); }
-  void text(int index, char* buffer, std::size_t size) const override {
-    if (!buffer || size == 0) return;
-    buffer[0] = '\0';
-    const LRESULT length = SendMessageA(list_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length == LB_ERR || length < 0) return;
-    if (static_cast<std::size_t>(length) < size) {  // rows are bounded: the usual case
-      SendMessageA(list_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer));
-      return;
-    }
-    std::vector<char> whole(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessageA(list_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(whole.data()));
-    lstrcpynA(buffer, whole.data(), static_cast<int>(size));
-  }
-  void delete_from(int index) override {
-    for (int i = count() - 1; i >= index && i >= 0; --i) SendMessageA(list_, LB_DELETESTRING, static_cast<WPARAM>(i), 0);
-  }
-  void append(const char* text) override {
-    SendMessageA(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text : ""));
-  }
-  int current() const override { return static_cast<int>(SendMessageA(list_, LB_GETCURSEL, 0, 0)); }
-  void set_current(int index) override { SendMessageA(list_, LB_SETCURSEL, static_cast<WPARAM>(index), 0); }
-  void set_redraw(bool on) override { SendMessageA(list_, WM_SETREDRAW, on ? TRUE : FALSE, 0); }
-
- private:
-  HWND list_;
-};
-
 void update_states() {
   const ViewHost& host = view_host();
   if (host.update_command_states) host.update_command_states(host.frame_window);
@@ -358,6 +326,21 @@ HWND open_structure_list(HWND frame) {
   return dialog;
 }
 
+HWND create_hidden_structure_list(HWND frame) {
+  if (g_list.window) return g_list.window;
+  HINSTANCE instance = static_cast<HINSTANCE>(view_host().instance);
+  if (!instance) instance = GetModuleHandleA(nullptr);
+  // Not shown, so the menu item stays unchecked: the user did not open it.
+  return CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_STRUCTURE_LIST), frame,
+                            LEVELLISTDLGPROC, 0);
+}
+
+void close_hidden_structure_list() {
+  if (g_list.window && !IsWindowVisible(g_list.window)) close_structure_list();
+}
+
+HWND structure_list_window() { return g_list.window; }
+
 void close_structure_list() {
   if (!g_list.window) return;
   DestroyWindow(g_list.window);
@@ -407,7 +390,8 @@ extern "C" INT_PTR CALLBACK LEVELLISTDLGPROC(HWND dialog, UINT message, WPARAM w
     if (std::intptr_t answer = host.window_message(dialog, message, wparam, lparam, kStructureListHelpId))
       return static_cast<INT_PTR>(answer);
   if (message == end_initdialog_message() && message != 0) {
-    focus_current_view();
+    // A list made hidden for printing leaves the focus where it is (in the Print dialog).
+    if (IsWindowVisible(dialog)) focus_current_view();
     return TRUE;
   }
   if (message == WM_TIMER && wparam == kKeepAboveTimer) {
