@@ -41,6 +41,7 @@ struct PrintJob {
   char print_date[81] = {};           // date and time of the job in the user's short format
   char driver_name[81] = {};          // the printer driver's name
   bool page_open = false;             // the last page stays open for the next segment
+  bool page_started = false;          // StartPage was called for the page being drawn
   std::int32_t used_height = 0;       // where the next segment goes on an open page
   std::int32_t origin_x = 0;          // diagram point at the top-left corner of the page
   std::int32_t origin_y = 0;
@@ -79,8 +80,8 @@ class PrintPageDevice {
   // The context as a measuring device (its resolution and the font selected in it).
   virtual Measurer* measurer() = 0;
   // The segment (or the list from `list` on) laid out on the printer device; its extent
-  // with the segment margins (layout_for_printer).
-  virtual Extent layout(Construct* segment, Construct* list) = 0;
+  // with the segment margins.
+  virtual Extent layout(Construct* segment, Construct* list);
   // Height (LOGFONT lfHeight, signed) of the printer font and its type bits (bit 0 raster).
   virtual std::int32_t printer_font_height() = 0;
   virtual int printer_font_type() = 0;
@@ -101,15 +102,8 @@ class PrintPageDevice {
   virtual void add_preview_entry(Construct* segment, int across, int down) {
     (void)segment; (void)across; (void)down;
   }
-  // Loads the body of a segment not in memory; true when it is there (unloaded again by
-  // discard_body when `loaded` was set).
-  virtual bool load_body(Construct* segment, bool* loaded) {
-    if (loaded) *loaded = false;
-    return segment_body_in_memory(segment);
-  }
-  virtual void discard_body(Construct* segment) { (void)segment; }
   // 1 when the extent fits the worksheet, else reported (20057 while printing) and 0.
-  virtual int check_extent(Construct* segment, Extent extent) = 0;
+  virtual int check_extent(Construct* segment, Extent extent);
 };
 
 // What the printing routines need from the program: installed by the Win32 start-up, by
@@ -151,17 +145,29 @@ struct GridPage {
 // The grid of pages over a diagram of (w, h) from `start`: in columns from left to right,
 // pages from top to bottom within a column. A column starts while its origin + `char_width`
 // + `margin_x` ≤ w, a page while its origin + `line_height` + `margin_y` ≤ h. The walk ends
-// when a step is below 1 or the origin cannot advance below 32767. `limit` bounds the
-// number of pages listed (the count goes on): `columns` and `pages` count them all.
+// when a step is below 1 or the origin cannot advance below 32767, or when `visit` (may be
+// null) returns false. `columns` and `pages` count what was visited.
 struct PageGrid {
   int columns = 0;
   int pages = 0;
-  std::size_t listed = 0;
 };
-PageGrid walk_page_grid(std::int32_t w, std::int32_t h, PageOrigin start, std::int32_t step_x,
-                        std::int32_t step_y, std::int32_t char_width, std::int32_t line_height,
-                        std::int32_t margin_x, std::int32_t margin_y, GridPage* pages,
-                        std::size_t limit);
+struct GridWalk {
+  std::int32_t w, h;
+  PageOrigin start;
+  std::int32_t step_x, step_y;
+  std::int32_t char_width, line_height;
+  std::int32_t margin_x, margin_y;
+};
+using GridVisitor = bool (*)(const GridPage& page, void* context);
+PageGrid walk_page_grid(const GridWalk& walk, GridVisitor visit, void* context);
+
+// The extent of `segment` (list head `list`: the segment, or the first construct of a
+// selection whose list is cut after its last) laid out on the current printer device
+// with `dc`: the segment's total, or the first construct's width and the list's summed
+// heights, plus the segment margins.
+Extent layout_for_printer(Measurer* dc, Construct* segment, Construct* list);
+// True while a selected area is printed (its list cut is applied for each page).
+bool printing_selection();
 
 // Where a segment of height `h` and width `w` goes with save space: on the open page below
 // what is there, on it without room for a repeated header (closing it after), or on a new

@@ -31,9 +31,10 @@ class RecordingPrintCalls : public PrintCalls {
   void (*on_cancel)() = nullptr;
 
   // The clock: each tick_count call advances it by `tick_step`; wait_messages advances it by
-  // the time waited.
+  // the time waited, or by `wait_step` when a message arrives sooner (0: never sooner).
   std::uint32_t now = 1000;
   std::uint32_t tick_step = 0;
+  std::uint32_t wait_step = 0;
 
   // What stays open: the context, the document, the page, the dialog, whether the frame is off.
   bool dc_open = false;
@@ -108,7 +109,9 @@ class RecordingPrintCalls : public PrintCalls {
   }
   void wait_messages(std::uint32_t ms) override {
     if (record_polls) calls.push_back("wait_messages");
-    now += ms ? ms : 1;
+    std::uint32_t waited = ms ? ms : 1;
+    if (wait_step && wait_step < waited) waited = wait_step;
+    now += waited;
   }
   void enable_frame(bool enable) override {
     record(enable ? "enable_frame 1" : "enable_frame 0", 1);
