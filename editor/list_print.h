@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/platform/message_box.h"  // WindowRef
+#include "core/settings/font_spec.h"    // LogFont16
 
 namespace zent {
 
@@ -123,8 +124,6 @@ constexpr int kListFontBold = 2;
 class ListPrintSurface {
  public:
   virtual ~ListPrintSurface() = default;
-  // SaveDC on the job's context, before any font is selected.
-  virtual void save_dc() = 0;
   virtual ListPageGeometry geometry() = 0;
   // Makes fonts 0-2: 0 the printer font (or a default font), 1 and 2 bold copies of its
   // LOGFONT. The printer font itself stays as it is.
@@ -157,6 +156,11 @@ class ListPrintSurface {
 // Sets the calls and the surface every list print uses (null: printing fails at once).
 void set_list_print_backend(PrintCalls* calls, ListPrintSurface* surface);
 
+// The LOGFONTs of the bold fonts, made from a copy of the base (the printer font's, or an
+// all-zero one), which stays as it is: weight 700, or 900 when it is already 700 or more;
+// the title's is also underlined.
+void list_bold_logfonts(const LogFont16& base, LogFont16* bold, LogFont16* title);
+
 // --- The engine --------------------------------------------------------------------------
 
 // Margins in tenths of a millimetre from the paper edges (with header or footer / without).
@@ -188,6 +192,7 @@ struct ListPrintDevice {
   int saved_dc = 0;
   bool error = false;       // a spooler call failed: no further page is ended, the job is aborted
   bool page_empty = false;  // the started page has nothing on it yet
+  bool page_started = false;  // StartPage was made for it (at its first output)
   int stage = LIST_STAGE_NONE;
   std::uint32_t start_tick = 0;  // tick count before the document was started
 };
@@ -231,13 +236,15 @@ int list_new_page();
 // Printed width of the first n characters on the printer's context (0 without a job).
 int list_text_width(const char* text, std::size_t n);
 // Finishes the last page, ends the job (or aborts it after an error or Cancel), frees all.
+// 1 only when the document was ended; 0 after a failure or Cancel.
 int end_list_print();
 
 // Internal steps, callable for tests.
 int open_list_printer(WindowRef owner, const char* header, const char* footer);
 int close_list_printer();
 int start_list_print_job();
-void end_list_print_job();
+// Undoes the set-up from its highest stage; 1 when the document was ended (EndDoc).
+int end_list_print_job();
 int start_list_page();
 int finish_list_page();
 void print_list_header_footer();
@@ -253,6 +260,10 @@ void reset_list_dc();
 void tenths_mm_to_device(const ListPageGeometry& page, int y, int x, int* out_x, int* out_y);
 // Enables or disables the frame and the tool windows.
 void enable_frame_windows(bool enable);
+
+// The Structure list's calls (editor/structure_list.h) over this engine.
+struct ListPrintEngine;
+void fill_list_print_engine(ListPrintEngine* engine);
 
 // The StartDoc name: string 378 with the program name and the document's path (or
 // "(Untitled)").
