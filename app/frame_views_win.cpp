@@ -195,11 +195,6 @@ bool is_tool_window(HWND window) {
   return kind == TOOL_OVERVIEW || kind == TOOL_PAGE_PREVIEW || kind == TOOL_TOOLBOX;
 }
 
-HWND structure_list_window() {
-  const ViewHost& host = view_host();
-  return host.tool_window ? static_cast<HWND>(host.tool_window(TOOL_STRUCTURE_LIST)) : nullptr;
-}
-
 HWND result_file_window() {
   const ViewHost& host = view_host();
   return host.tool_window ? static_cast<HWND>(host.tool_window(TOOL_RESULT)) : nullptr;

@@ -28,7 +28,8 @@ void update_save_command(HWND frame);
 bool diagram_window_maximized();
 // The Overview, Page preview or tool box window.
 bool is_tool_window(HWND window);
-// The Structure list and Result file windows while they are open (null otherwise).
+// The Result file window while it is open (null otherwise); the Structure list's is
+// structure_list_window (editor/structure_list_win.h).
 HWND structure_list_window();
 HWND result_file_window();
 // Command 6400: a new window on the current view. False when none could be made.
