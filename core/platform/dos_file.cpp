@@ -108,6 +108,11 @@ int dos_open(const char* path, DosFileInfo* info, uint16_t mode) {
   return add_file(file);
 }
 
+intptr_t dos_system_handle(int handle) {
+  const OpenFile* f = find(handle);
+  return f ? f->file : 0;
+}
+
 int32_t dos_read(int handle, void* buffer, uint32_t n) {
   uint16_t error = 0;
   if (injected(DOS_OP_READ, &error)) return fail(error);

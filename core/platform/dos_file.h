@@ -96,6 +96,10 @@ void dos_set_last_error(uint16_t error);
 // The drive letter of a full path as an open reports it.
 char dos_drive_of(const char* full_path);
 
+// The system's own handle of an open file (a Win32 HANDLE on Windows), for a library that
+// reads the file itself; 0 for a handle that is not open. The handle stays ours.
+intptr_t dos_system_handle(int handle);
+
 // Tests. Make the nth next call (1 = the very next) of one operation fail with `error`;
 // with `from_then_on`, that call and every later one fail (a disk that stays full).
 // An injected write writes nothing and reports 0 bytes; an injected open reports the
