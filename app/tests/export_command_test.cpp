@@ -164,6 +164,16 @@ class ExportCommand : public ::testing::Test {
     normalize_path_case(path.data());
     return path;
   }
+  // A fresh attempt at an export to `path` over a file holding `previous`: no name
+  // remembered, the dialog choosing `path`, no boxes and no failures yet.
+  void start_attempt(const std::string& path, const std::string& previous) {
+    write_bytes(path, previous);
+    std::memset(export_file, 0, sizeof *export_file);
+    planned = Planned();
+    planned.answers = {path};
+    boxes_.boxes.clear();
+    dos_file_clear_failures();
+  }
   // Files in the test folder, by name.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
@@ -244,12 +254,7 @@ TEST_F(ExportCommand, FailureAtEveryWriteLeavesThePreviousFile) {
   ASSERT_GE(writes, 3u) << "the sample must take several writes";
 
   for (std::uint32_t n = 1; n <= writes; ++n) {
-    write_bytes(path, previous);
-    std::memset(export_file, 0, sizeof *export_file);
-    planned = Planned();
-    planned.answers = {path};
-    boxes_.boxes.clear();
-    dos_file_clear_failures();
+    start_attempt(path, previous);
     dos_file_fail_at(DOS_OP_WRITE, n, DOS_ERROR_DISK_FULL, true);
     EXPECT_EQ(export_command(frame, tree_, kExportAsCommand), 0) << "write " << n;
     dos_file_clear_failures();
@@ -271,12 +276,7 @@ TEST_F(ExportCommand, FailedOpenOrCloseLeavesThePreviousFile) {
     bool message;  // 20045 names the file
   } cases[] = {{"open after the backup", DOS_OP_OPEN, true}, {"close", DOS_OP_CLOSE, false}};
   for (const Case& c : cases) {
-    write_bytes(path, previous);
-    std::memset(export_file, 0, sizeof *export_file);
-    planned = Planned();
-    planned.answers = {path};
-    boxes_.boxes.clear();
-    dos_file_clear_failures();
+    start_attempt(path, previous);
     // The backup's own open comes first; the failure hits the stream's open or close.
     if (c.op == DOS_OP_OPEN)
       dos_file_fail_at(DOS_OP_OPEN, 2, DOS_ERROR_ACCESS_DENIED);
