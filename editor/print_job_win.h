@@ -11,14 +11,6 @@
 
 namespace zent {
 
-// The abort procedure of a job: while the user has not cancelled and messages wait, the
-// progress dialog's go to it and the others are translated and dispatched. TRUE unless
-// cancelled.
-extern "C" BOOL CALLBACK ABORTPROC(HDC dc, int code);
-// The progress dialog's procedure: any command (Cancel) sets `print_aborted`; WM_INITDIALOG
-// fills and fits the texts for a diagram (param 1) or the structure list (param 0).
-extern "C" INT_PTR CALLBACK ABORTDIALOGPROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-
 // The progress dialog while it exists, else null.
 extern HWND abort_dialog_window;
 
@@ -65,5 +57,26 @@ class GdiPrintCalls : public PrintCalls {
 
 // Installs the GDI print calls and page device for the printing routines (editor/print_job.h).
 void install_print_job_platform(HWND frame);
+
+// What a job shows on the status line, filled by the frame: the page being printed, and the
+// prompt and help context of the whole command (begin before it, end after it).
+struct PrintStatusHooks {
+  void (*show_text)(const char* text) = nullptr;
+  void (*begin)() = nullptr;
+  void (*end)() = nullptr;
+};
+void set_print_status_hooks(const PrintStatusHooks& hooks);
+
+// The exported procedures keep their names unmangled; they live in the namespace since the
+// system's headers name a procedure type ABORTPROC.
+extern "C" {
+// The abort procedure of a job: while the user has not cancelled and messages wait, the
+// progress dialog's go to it and the others are translated and dispatched. TRUE unless
+// cancelled.
+BOOL CALLBACK ABORTPROC(HDC dc, int code);
+// The progress dialog's procedure: any command (Cancel) sets `print_aborted`; WM_INITDIALOG
+// fills and fits the texts for a diagram (param 1) or the structure list (param 0).
+INT_PTR CALLBACK ABORTDIALOGPROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+}
 
 }  // namespace zent
