@@ -18,6 +18,7 @@
 #include "core/platform/helpers.h"
 #include "core/platform/profile.h"
 #include "core/platform/texts.h"
+#include "editor/print_job_win.h"
 
 namespace zent {
 
@@ -107,6 +108,22 @@ INT_PTR about_command(HWND dialog, WPARAM wparam) {
   return TRUE;
 }
 
+// While Print runs the status line says a printout is prepared, and F1 opens its topic.
+constexpr std::uint32_t kPrintPreparingPrompt = 10125;
+constexpr std::uint32_t kPrintHelpContext = 500;
+
+// A print job's page on the status line, and the prompt and help context of the command.
+void install_print_status() {
+  PrintStatusHooks status;
+  status.show_text = show_status_string;
+  status.begin = [] {
+    push_context(kPrintPreparingPrompt, CONTEXT_STATUS);
+    push_context(kPrintHelpContext, CONTEXT_HELP);
+  };
+  status.end = [] { pop_context(CONTEXT_STATUS | CONTEXT_HELP); };
+  set_print_status_hooks(status);
+}
+
 }  // namespace
 
 void fill_file_command_host(FileCommandHost* host) {
@@ -121,6 +138,9 @@ void fill_file_command_host(FileCommandHost* host) {
   host->renew_titles = renew_window_titles;
   host->arrow_cursor = arrow_cursor;
   host->change_directory = change_directory;
+  host->print_command = [](WindowRef frame) { return print_command(static_cast<HWND>(frame)); };
+  install_print_job_platform(nullptr);
+  install_print_status();
 }
 
 // The stamp (seconds since 1970, UTC) in the user's short date and time formats; the

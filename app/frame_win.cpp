@@ -38,6 +38,7 @@
 #include "editor/menu_state_win.h"
 #include "editor/mouse_modes.h"
 #include "editor/overview_win.h"
+#include "editor/print_job.h"
 #include "editor/search_win.h"
 #include "editor/structure_list_win.h"
 #include "editor/text_edit.h"
@@ -448,6 +449,9 @@ LRESULT frame_drop_files(HWND frame, HDROP drop) {
 
 LRESULT frame_command(HWND frame, WPARAM wparam, LPARAM lparam) {
   unsigned id = LOWORD(wparam);
+  // A print job serves its messages while it runs: a command reaching the frame then
+  // would run on the job's tree and printer, so it is left out.
+  if (print_job_running()) return 0;
   dispatch_command(frame, id, HIWORD(wparam), lparam);
   // After Save an attached add-in may put its special lines back.
   HWND addin = addin_connection && addin_connection->attached
@@ -590,6 +594,7 @@ void mark_built_commands() {
   set_commands_built(CMD_REPRESENTATION, CMD_REPRESENTATION, true);
   set_commands_built(CMD_SCREEN_FONT, CMD_SCREEN_FONT, true);
   set_commands_built(CMD_PRINTER_FONT, CMD_PRINTER_FONT, true);
+  set_commands_built(CMD_PRINT, CMD_PRINT, true);
   set_commands_built(CMD_SOURCE_ATTRIBUTES, CMD_SOURCE_ATTRIBUTES, true);
   set_commands_built(CMD_SAVE_SETTINGS, CMD_SAVE_SETTINGS, true);
   set_commands_built(CMD_OVERVIEW, CMD_OVERVIEW, true);

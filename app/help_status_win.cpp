@@ -10,6 +10,7 @@
 #include "core/platform/message_box.h"
 #include "core/platform/texts.h"
 #include "core/settings/settings.h"
+#include "editor/print_job.h"
 
 namespace zent {
 
@@ -366,6 +367,8 @@ bool addin_vanished(HWND window, std::uint32_t process_id) {
 void status_timer(HWND frame) {
   const HelpStatusHooks& hooks = help_status_hooks();
   update_key_panes();
+  // While a print job serves its messages nothing else here runs inside it.
+  if (print_job_running()) return;
   if (hooks.update_paste_command) hooks.update_paste_command();
   if (hooks.addin_driving_with_messages_waiting && hooks.addin_driving_with_messages_waiting())
     FlashWindow(frame, TRUE);
@@ -511,7 +514,11 @@ void update_page_count_pane() {
     return;
   const HelpStatusHooks& hooks = help_status_hooks();
   int across = -1, down = -1;
-  if (!hooks.count_pages || !hooks.count_pages(&across, &down)) across = down = -1;
+  if (hooks.count_pages) {
+    if (!hooks.count_pages(&across, &down)) across = down = -1;
+  } else {
+    count_pages_for_status(&across, &down);
+  }
   std::string now = page_count_text(across, down);
   if (now == g_win.page_text) return;
   g_win.page_text = now;
