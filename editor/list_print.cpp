@@ -90,12 +90,12 @@ int surface_width(const char* text, std::size_t n, void*) {
   return g_surface ? g_surface->text_width(text, n) : 0;
 }
 
-// Width of the first n characters, but measured over at most `cap` of them: enough to tell
-// whether the run is wider than cap - 1, since a prefix is never wider than the whole.
-int width_beyond(const char* text, std::size_t n, std::size_t cap, TextWidthFunction width,
-                 void* data, bool* whole) {
-  *whole = n <= cap;
-  return width(text, std::min(n, cap), data);
+// Where the blanks from `from` and the word behind them end, looking no further than `limit`.
+std::size_t blanks_and_word_end(const char* text, std::size_t from, std::size_t limit) {
+  std::size_t j = from;
+  while (j < limit && text[j] == ' ') ++j;
+  while (j < limit && text[j] != ' ') ++j;
+  return j;
 }
 
 // The StartPage that a page's first output makes.
@@ -375,20 +375,21 @@ std::size_t wrap_text_to_width(const char* text, std::size_t n, int w1, int w2, 
                                TextWidthFunction width, void* data) {
   if (extent) *extent = 0;
   if (!text || n == 0 || !width) return 0;
-  // A run of more characters than a line has units is wider than the line: measuring it
-  // further tells nothing, so long words cost a line's measure, not their own.
+  // A run of more characters than a line has units is wider than the line: looking further
+  // tells nothing, so a long word costs a line's scan and measure, not its own length.
   const std::size_t cap = static_cast<std::size_t>(std::max(std::max(w1, w2), 0)) + 1;
   std::size_t fit = 0;
   int fit_width = 0;
   bool any_word = false;
   for (std::size_t i = 0; i < n;) {
-    std::size_t j = i;
-    while (j < n && text[j] == ' ') ++j;
-    while (j < n && text[j] != ' ') ++j;
-    bool whole = true;
-    int w = j - fit > cap ? width_beyond(text, j, fit + cap, width, data, &whole)
-                          : width(text, j, data);
-    if (!whole && w <= w1) w = width(text, j, data);  // widths of nothing at all
+    const std::size_t limit = std::min(n, fit + cap);
+    std::size_t j = blanks_and_word_end(text, i, limit);
+    int w = width(text, j, data);
+    // Only characters of no width at all keep a cut run within the line: then look at all.
+    if (j == limit && limit < n && w <= w1) {
+      j = blanks_and_word_end(text, i, n);
+      w = width(text, j, data);
+    }
     if (w <= w1) {
       fit = j;
       fit_width = w;
@@ -404,15 +405,15 @@ std::size_t wrap_text_to_width(const char* text, std::size_t n, int w1, int w2, 
     while (count < n && width(text, count + 1, data) <= w1) ++count;
   } else if (fit < n) {
     while (count < n && text[count] == ' ') ++count;
-    std::size_t word_end = count;
-    while (word_end < n && text[word_end] != ' ') ++word_end;
-    if (word_end > count) {
-      bool whole = true;
-      const int alone = width_beyond(text + count, word_end - count, cap, width, data, &whole);
-      const bool too_wide = alone > w2 || (!whole && width(text + count, word_end - count, data) > w2);
-      if (too_wide)
-        while (count < word_end && width(text, count + 1, data) <= w1) ++count;
+    const std::size_t limit = std::min(n, count + cap);
+    std::size_t word_end = blanks_and_word_end(text, count, limit);
+    int alone = width(text + count, word_end - count, data);
+    if (word_end == limit && limit < n && alone <= w2) {
+      word_end = blanks_and_word_end(text, count, n);
+      alone = width(text + count, word_end - count, data);
     }
+    if (word_end > count && alone > w2)
+      while (count < word_end && width(text, count + 1, data) <= w1) ++count;
   }
   if (extent) *extent = count == fit ? fit_width : width(text, count, data);
   return count;
