@@ -1,0 +1,328 @@
+// The Print dialog in the real program on the test printer: Ctrl+P opens it narrow, Preview
+// widens it to the list of segments that need several pages, where a segment three pages
+// wide is listed as "3 x 1  " under "too wide"; View opens that segment and prints nothing;
+// Ok follows the number fields in use; Cancel after toggling the page header keeps the
+// stored setting; with screenshots.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/tests/gui_support.h"
+#include "app/tests/print_output.h"
+#include "core/formats/diagram_file.h"
+#include "core/formats/element_stream.h"
+#include "core/formats/text_stream.h"
+#include "core/model/copy_free.h"
+#include "core/model/factory.h"
+#include "core/platform/dos_file.h"
+#include "editor/resources/print_dialog_ids.h"
+
+namespace zent {
+namespace {
+
+using gui::Program;
+using gui::TempFolder;
+
+// A statement line wide enough for three printer pages across and less than four.
+constexpr int kWideTerms = 10;
+
+// A segment titled `title` around `body`.
+Construct* titled_segment(const char* title, Construct* body) {
+  Construct* segment = wrap_in_segment(body, false);
+  if (!segment) return nullptr;
+  Construct* old = get_child(segment, ROLE_HEADER);
+  set_child(new_statement(title), segment, ROLE_HEADER);
+  free_construct_list(nullptr, old);
+  return segment;
+}
+
+// top { 1 "Wide" { one long statement }, 2 "Small" { x = 1; } }
+bool write_wide_diagram(const std::wstring& path) {
+  std::string line = "total = 0";
+  for (int i = 0; i < kWideTerms; ++i) line += " + term" + std::to_string(1000 + i);
+  line += ";";
+  Construct* wide = titled_segment("Wide", new_statement(line.c_str()));
+  Construct* small = titled_segment("Small", new_statement("x = 1;"));
+  if (!wide || !small) return false;
+  wide->next = small;
+  Construct* top = wrap_in_segment(wide, true);
+  if (!top) return false;
+  set_back_links(top, nullptr);
+  const std::string narrow = gui::narrow(path);
+  TextStream* s = stream_open(narrow.c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
+  bool ok = s != nullptr;
+  if (s) {
+    write_ok = 1;
+    write_diagram_header(s, 0, "JAV");
+    write_tree_chunk(nullptr, top, nullptr, s, TREE_WRITE_FOREIGN_STREAM);
+    ok = write_ok == 1 && stream_close(s) == 0;
+  }
+  free_construct_list(nullptr, top);
+  return ok;
+}
+
+class PrintDialogSession {
+ public:
+  // The program on the wide diagram; `settings` go into [Settings] after the usual keys.
+  bool start(const char* settings = "LevellistType=0\r\nPrtArea=4\r\n") {
+    const std::wstring ini = dir_.at(L"ZENT.INI");
+    gui::write_file(ini, std::string("[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\n"
+                                     "PrtPageHeader=yes\r\nPrtStartPageNum=1\r\nPrtFitIntoPage=no\r\n"
+                                     "PrtPreviewList=0\r\nPrtSaveSpace=yes\r\n") +
+                             settings);
+    const std::wstring path = dir_.at(L"WIDE.JAV");
+    if (!write_wide_diagram(path)) return false;
+    return program_.start(L"\"-i=" + ini + L"\" \"" + path + L"\"", dir_.path());
+  }
+  ~PrintDialogSession() {
+    if (!program_.running()) return;
+    for (HWND box : program_.open_boxes()) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    program_.exit_or_kill();
+  }
+  Program& program() { return program_; }
+
+  // Ctrl+P in the frame, and the dialog it opens.
+  HWND open_dialog() {
+    SetForegroundWindow(program_.frame());
+    program_.idle();
+    program_.press_key('P', {VK_CONTROL});
+    HWND dialog = program_.wait_window(L"#32770", L"Print", 10000);
+    if (dialog) {
+      program_.idle();
+      return dialog;
+    }
+    // What came instead (a message of the printer, say) tells why.
+    for (HWND box : program_.open_boxes())
+      ADD_FAILURE() << "instead of the Print dialog: \"" << gui::narrow(gui::window_text(box)) << "\" "
+                    << gui::narrow(gui::box_text(box));
+    return nullptr;
+  }
+  // A click on a button of the dialog as the dialog manager reports it.
+  void click(HWND dialog, int id) {
+    SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)), SMTO_NORMAL, 20000, nullptr);
+    program_.idle();
+  }
+  // Types a field's new text as a paste would: the field tells the dialog it changed.
+  void set_field(HWND dialog, int id, const wchar_t* text) {
+    SendMessageTimeoutW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                        10000, nullptr);
+    program_.idle();
+  }
+  // Closes the dialog with a button; false when it stays.
+  bool close_with(HWND dialog, int id) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    const bool gone = gui::wait_until([&] { return !IsWindow(dialog); }, 10000);
+    program_.idle();
+    return gone;
+  }
+  std::string diagram_title() const { return gui::narrow(gui::window_text(program_.active_diagram_window())); }
+  // The Structure list's window (a dialog of the program with list 161 and combo 141 but no
+  // Print dialog controls), shown or not; null when there is none.
+  HWND structure_list() const {
+    for (HWND w : gui::process_windows(program_.process_id(), L"#32770"))
+      if (GetDlgItem(w, 161) && !GetDlgItem(w, IDC_PRINT_WIDE_MARKER)) return w;
+    return nullptr;
+  }
+
+ private:
+  TempFolder dir_{L"zent-printdlg-"};
+  Program program_;
+};
+
+std::vector<std::string> list_rows(HWND list) {
+  std::vector<std::string> rows;
+  const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    wchar_t text[300] = L"";
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    rows.push_back(gui::narrow(text));
+  }
+  return rows;
+}
+
+// The text of the combo box's selected item ("" without one).
+std::string combo_selection(HWND combo) {
+  const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (at == CB_ERR) return std::string();
+  wchar_t text[100] = L"";
+  SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+  return gui::narrow(text);
+}
+
+bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+bool visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
+bool checked(HWND dialog, int id) {
+  return SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+int width_of(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return r.right - r.left;
+}
+
+class PrintDialogProgram : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    session_ = new PrintDialogSession;
+    started_ = session_->start();
+  }
+  static void TearDownTestSuite() {
+    delete session_;
+    session_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(started_) << "the program did not start"; }
+  void TearDown() override {
+    // A dialog a failed case left open goes, so that the next case opens its own.
+    for (HWND box : s().program().open_boxes()) s().close_with(box, IDCANCEL);
+  }
+  PrintDialogSession& s() { return *session_; }
+
+  static PrintDialogSession* session_;
+  static bool started_;
+};
+PrintDialogSession* PrintDialogProgram::session_ = nullptr;
+bool PrintDialogProgram::started_ = false;
+
+TEST_F(PrintDialogProgram, PreviewListsTheWideSegmentAndViewOpensItWithoutPrinting) {
+  if (!gui::expect_test_printer("PrintDialogProgram.PreviewListsTheWideSegmentAndViewOpensItWithoutPrinting"))
+    return;
+  const std::vector<std::wstring> jobs_before = gui::print_job_files();
+  const std::string top_title = s().diagram_title();
+  HWND dialog = s().open_dialog();
+  ASSERT_NE(dialog, nullptr) << "Ctrl+P opened no Print dialog";
+
+  // Narrow: the preview controls lie beyond its right edge and are hidden.
+  RECT narrow{}, marker{};
+  GetWindowRect(dialog, &narrow);
+  GetWindowRect(GetDlgItem(dialog, IDC_PRINT_WIDE_MARKER), &marker);
+  EXPECT_GT(marker.right, narrow.right);
+  EXPECT_FALSE(visible(dialog, IDC_PRINT_LIST));
+  EXPECT_FALSE(visible(dialog, IDC_PRINT_VIEW));
+  EXPECT_TRUE(checked(dialog, IDC_PRINT_AREA_DIAGRAM));
+  EXPECT_TRUE(checked(dialog, IDC_PRINT_LOWER_SEGMENTS)) << "the entire diagram prints its lower segments";
+  EXPECT_FALSE(enabled(dialog, IDC_PRINT_AREA_SELECTED)) << "nothing is selected";
+  gui::expect_screenshot(dialog, L"print_dialog_narrow");
+
+  s().click(dialog, IDC_PRINT_PREVIEW);
+  HWND list = GetDlgItem(dialog, IDC_PRINT_LIST);
+  // The list fills when the filter's posted change arrives.
+  ASSERT_TRUE(gui::wait_until([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) > 0; }, 20000))
+      << "the preview list stayed empty";
+  RECT wide{};
+  GetWindowRect(dialog, &wide);
+  EXPECT_EQ(wide.left, narrow.left);
+  EXPECT_EQ(wide.bottom - wide.top, narrow.bottom - narrow.top);
+  EXPECT_GE(wide.right, marker.right) << "the wide dialog reaches marker 104";
+  EXPECT_GT(width_of(dialog), (narrow.right - narrow.left) * 3 / 2);
+  EXPECT_TRUE(visible(dialog, IDC_PRINT_LIST));
+  EXPECT_FALSE(enabled(dialog, IDC_PRINT_PREVIEW));
+  EXPECT_EQ(combo_selection(GetDlgItem(dialog, IDC_PRINT_FILTER)), "too wide");
+  EXPECT_EQ(list_rows(list), (std::vector<std::string>{"3 x 1  1 Wide"}));
+  EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 0, 0), 7) << "the prefix's length";
+  EXPECT_TRUE(visible(dialog, IDC_PRINT_VIEW));
+  EXPECT_FALSE(enabled(dialog, IDC_PRINT_VIEW)) << "no row is selected yet";
+  gui::expect_screenshot(dialog, L"print_dialog_preview");
+
+  // Selecting the row enables View, which shows the segment and ends the dialog.
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PRINT_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list),
+                      SMTO_NORMAL, 10000, nullptr);
+  s().program().idle();
+  EXPECT_TRUE(enabled(dialog, IDC_PRINT_VIEW));
+  ASSERT_TRUE(s().close_with(dialog, IDC_PRINT_VIEW)) << "View left the dialog open";
+  EXPECT_TRUE(gui::contains(s().diagram_title(), "1:Wide")) << "View shows the listed segment: " << s().diagram_title();
+  gui::expect_screenshot(s().program().frame(), L"print_dialog_viewed_segment");
+  // Nothing reaches the printer.
+  Sleep(1500);
+  EXPECT_EQ(gui::print_job_files(), jobs_before) << "View printed a job";
+  // Back at the top for the next case.
+  s().program().press_key(VK_HOME, {VK_MENU});
+  s().program().idle();
+  EXPECT_EQ(s().diagram_title(), top_title);
+}
+
+TEST_F(PrintDialogProgram, OkFollowsOnlyTheNumberFieldsInUse) {
+  HWND dialog = s().open_dialog();
+  ASSERT_NE(dialog, nullptr) << "Ctrl+P opened no Print dialog";
+  ASSERT_TRUE(checked(dialog, IDC_PRINT_PAGE_HEADER));
+  ASSERT_TRUE(enabled(dialog, IDOK));
+  struct Step {
+    int field;
+    const wchar_t* text;
+    bool ok;
+  } steps[] = {
+      {IDC_PRINT_START_PAGE, L"0", false},
+      {IDC_PRINT_START_PAGE, L"3", true},
+      {IDC_PRINT_MAX_DEPTH, L"0", false},
+      {IDC_PRINT_MAX_DEPTH, L"", true},  // unlimited
+      {IDC_PRINT_MAX_DEPTH, L"2", true},
+  };
+  for (const Step& step : steps) {
+    s().set_field(dialog, step.field, step.text);
+    EXPECT_EQ(enabled(dialog, IDOK), step.ok) << step.field << " = \"" << gui::narrow(step.text) << '"';
+  }
+  // An invalid start page stops counting once page headers are off.
+  s().set_field(dialog, IDC_PRINT_START_PAGE, L"0");
+  EXPECT_FALSE(enabled(dialog, IDOK));
+  s().click(dialog, IDC_PRINT_PAGE_HEADER);
+  EXPECT_FALSE(enabled(dialog, IDC_PRINT_START_PAGE));
+  EXPECT_TRUE(enabled(dialog, IDOK)) << "the disabled start page does not count";
+  s().click(dialog, IDC_PRINT_PAGE_HEADER);
+  EXPECT_FALSE(enabled(dialog, IDOK)) << "checked again, the start page counts again";
+  // The structure list disables the lower segments and with them the depth.
+  s().set_field(dialog, IDC_PRINT_START_PAGE, L"1");
+  s().set_field(dialog, IDC_PRINT_MAX_DEPTH, L"0");
+  EXPECT_FALSE(enabled(dialog, IDOK));
+  s().click(dialog, IDC_PRINT_AREA_LIST);
+  EXPECT_FALSE(enabled(dialog, IDC_PRINT_LOWER_SEGMENTS));
+  EXPECT_FALSE(enabled(dialog, IDC_PRINT_PREVIEW));
+  EXPECT_TRUE(enabled(dialog, IDOK));
+  gui::expect_screenshot(dialog, L"print_dialog_structure_list_area");
+  EXPECT_TRUE(s().close_with(dialog, IDCANCEL));
+}
+
+TEST_F(PrintDialogProgram, CancelAfterTogglingThePageHeaderKeepsTheStoredSetting) {
+  const std::vector<std::wstring> jobs_before = gui::print_job_files();
+  HWND dialog = s().open_dialog();
+  ASSERT_NE(dialog, nullptr) << "Ctrl+P opened no Print dialog";
+  const bool header = checked(dialog, IDC_PRINT_PAGE_HEADER);
+  s().click(dialog, IDC_PRINT_PAGE_HEADER);
+  EXPECT_NE(checked(dialog, IDC_PRINT_PAGE_HEADER), header);
+  EXPECT_NE(enabled(dialog, IDC_PRINT_START_PAGE), header) << "the start page follows the check box";
+  s().click(dialog, IDC_PRINT_SAVE_SPACE);
+  ASSERT_TRUE(s().close_with(dialog, IDCANCEL));
+
+  dialog = s().open_dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(checked(dialog, IDC_PRINT_PAGE_HEADER), header) << "Cancel kept the page header setting";
+  EXPECT_TRUE(checked(dialog, IDC_PRINT_SAVE_SPACE)) << "Cancel kept save space";
+  EXPECT_TRUE(s().close_with(dialog, IDCANCEL));
+  EXPECT_EQ(gui::print_job_files(), jobs_before) << "Cancel printed a job";
+}
+
+// The stored area is the Structure list, which lists classes here: the diagram has none.
+TEST(PrintDialogEmptyClassList, TheListAreaIsDisabledAndTheListMadeForTheDialogGoesWithIt) {
+  PrintDialogSession s;
+  ASSERT_TRUE(s.start("LevellistType=1\r\nPrtArea=6\r\n")) << "the program did not start";
+  ASSERT_EQ(s.structure_list(), nullptr) << "no Structure list before the dialog";
+  HWND dialog = s.open_dialog();
+  ASSERT_NE(dialog, nullptr) << "Ctrl+P opened no Print dialog";
+  EXPECT_FALSE(enabled(dialog, IDC_PRINT_AREA_LIST)) << "the empty list cannot be printed";
+  EXPECT_FALSE(checked(dialog, IDC_PRINT_AREA_LIST));
+  EXPECT_TRUE(checked(dialog, IDC_PRINT_AREA_DIAGRAM)) << "the entire diagram instead";
+  HWND hidden = s.structure_list();
+  ASSERT_NE(hidden, nullptr) << "the dialog asks a Structure list for its rows";
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  EXPECT_EQ(s.program().menu_state(7510) & MF_CHECKED, 0u) << "the user did not open it";
+  gui::expect_screenshot(dialog, L"print_dialog_empty_class_list");
+  ASSERT_TRUE(s.close_with(dialog, IDCANCEL));
+  EXPECT_TRUE(gui::wait_until([&] { return s.structure_list() == nullptr; }, 5000))
+      << "the hidden Structure list stayed after Cancel";
+}
+
+}  // namespace
+}  // namespace zent
