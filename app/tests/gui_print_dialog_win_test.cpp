@@ -19,6 +19,7 @@
 #include "core/model/factory.h"
 #include "core/platform/dos_file.h"
 #include "editor/resources/print_dialog_ids.h"
+#include "render/tests/screen_capture_win.h"
 
 namespace zent {
 namespace {
@@ -28,6 +29,8 @@ using gui::TempFolder;
 
 // A statement line wide enough for three printer pages across and less than four.
 constexpr int kWideTerms = 10;
+// Statements that make the top segment several pages high.
+constexpr int kTallStatements = 60;
 
 // A segment titled `title` around `body`.
 Construct* titled_segment(const char* title, Construct* body) {
@@ -39,7 +42,8 @@ Construct* titled_segment(const char* title, Construct* body) {
   return segment;
 }
 
-// top { 1 "Wide" { one long statement }, 2 "Small" { x = 1; } }
+// top { 1 "Wide" { one long statement }, 2 "Small" { x = 1; }, kTallStatements statements }:
+// the top is a page wide and several pages high.
 bool write_wide_diagram(const std::wstring& path) {
   std::string line = "total = 0";
   for (int i = 0; i < kWideTerms; ++i) line += " + term" + std::to_string(1000 + i);
@@ -48,6 +52,12 @@ bool write_wide_diagram(const std::wstring& path) {
   Construct* small = titled_segment("Small", new_statement("x = 1;"));
   if (!wide || !small) return false;
   wide->next = small;
+  Construct* last = small;
+  for (int i = 0; i < kTallStatements; ++i) {
+    last->next = new_statement(("step" + std::to_string(i) + "();").c_str());
+    if (!last->next) return false;
+    last = last->next;
+  }
   Construct* top = wrap_in_segment(wide, true);
   if (!top) return false;
   set_back_links(top, nullptr);
@@ -302,6 +312,42 @@ TEST_F(PrintDialogProgram, CancelAfterTogglingThePageHeaderKeepsTheStoredSetting
   EXPECT_TRUE(checked(dialog, IDC_PRINT_SAVE_SPACE)) << "Cancel kept save space";
   EXPECT_TRUE(s().close_with(dialog, IDCANCEL));
   EXPECT_EQ(gui::print_job_files(), jobs_before) << "Cancel printed a job";
+}
+
+// The Page preview follows the check box while the dialog is open, and shows the stored
+// setting again after Cancel.
+TEST_F(PrintDialogProgram, CancelRepaintsThePagePreviewWithTheStoredHeader) {
+  Program& p = s().program();
+  const std::wstring frame_title = gui::window_text(p.frame());
+  p.post_command(7505);
+  p.idle();
+  HWND preview = nullptr;
+  ASSERT_TRUE(gui::wait_until(
+      [&] {
+        for (HWND w : p.open_boxes())
+          if (IsWindowVisible(w) && gui::window_text(w) == frame_title) preview = w;
+        return preview != nullptr;
+      },
+      10000))
+      << "the Page preview did not open";
+  SetWindowPos(preview, nullptr, 20, 20, 360, 480, SWP_NOZORDER | SWP_NOACTIVATE);
+  p.idle();
+  ScreenPicture stored, toggled, cancelled;
+  ASSERT_TRUE(capture_window(preview, &stored));
+
+  HWND dialog = s().open_dialog();
+  ASSERT_NE(dialog, nullptr) << "Ctrl+P opened no Print dialog";
+  // Out of the preview's way.
+  SetWindowPos(dialog, nullptr, 600, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  s().click(dialog, IDC_PRINT_PAGE_HEADER);
+  ASSERT_TRUE(capture_window(preview, &toggled));
+  EXPECT_NE(toggled.bgr, stored.bgr) << "the preview shows the pages without headers";
+  gui::expect_screenshot(preview, L"print_dialog_preview_header_toggled");
+  ASSERT_TRUE(s().close_with(dialog, IDCANCEL));
+  ASSERT_TRUE(capture_window(preview, &cancelled));
+  EXPECT_EQ(cancelled.bgr, stored.bgr) << "after Cancel the preview shows the stored header again";
+  p.post_command(7505);
+  p.idle();
 }
 
 // The stored area is the Structure list, which lists classes here: the diagram has none.
