@@ -10,7 +10,9 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/dispatch.h"
+#include "app/export_command.h"
 #include "app/file_commands.h"
+#include "app/file_dialogs.h"
 #include "app/file_prompts.h"
 #include "app/frame_helpers.h"
 #include "app/frame_helpers_win.h"
@@ -167,6 +169,11 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return file_command(frame, id, code);
     case G::generate:
       return generate_command(frame, static_cast<std::uint16_t>(id));
+    case G::export_file: {
+      const int result = export_command(frame, diagram_root(), id);
+      last_write_ok = static_cast<std::uint16_t>(result);
+      return result;
+    }
     case G::overwrite:
       // The editors' flag is the frame's own (start-up points it at AppState).
       toggle_overwrite_mode();
@@ -308,6 +315,25 @@ void batch_save(HWND frame) {
   run_batch_command(frame, CMD_SAVE);
 }
 
+// The export target of a batch run becomes the remembered export name, which 2250 writes.
+void batch_export(HWND frame) {
+  if (!export_file || !file_paths) {
+    note_batch_failure(EXIT_COMMAND_FAILED);
+    end_batch_run(frame);
+    return;
+  }
+  char proposed[260] = "";
+  propose_target_name(proposed, sizeof proposed, 5, file_paths->export_pattern, file_paths->export_dir);
+  char target[260] = "";
+  if (!make_batch_target_name(target, sizeof target, proposed, file_paths->export_dir)) {
+    note_batch_failure(EXIT_COMMAND_FAILED);
+    end_batch_run(frame);
+    return;
+  }
+  copy_bounded(export_file->path, target, sizeof export_file->path);
+  run_batch_command(frame, CMD_EXPORT);
+}
+
 bool handle_registered_message(HWND frame, UINT message, LRESULT* result) {
   const RegisteredMessages& m = registered_messages;
   if (message == 0) return false;
@@ -316,7 +342,7 @@ bool handle_registered_message(HWND frame, UINT message, LRESULT* result) {
   else if (message == m.generate_and_exit) run_batch_command(frame, CMD_GENERATE);
   else if (message == m.generate_all_and_exit) run_batch_command(frame, CMD_GENERATE_ALL);
   else if (message == m.save_and_exit) batch_save(frame);
-  else if (message == m.export_and_exit) run_batch_command(frame, CMD_EXPORT);
+  else if (message == m.export_and_exit) batch_export(frame);
   else return false;
   return true;
 }
@@ -587,6 +613,7 @@ void mark_built_commands() {
   set_commands_built(CMD_NEW, CMD_SAVE, true);
   set_commands_built(CMD_SAVE_AS, CMD_SAVE_AS, true);
   set_commands_built(CMD_SAVE_AS_OTHER, CMD_SAVE_AS_OTHER, true);
+  set_commands_built(CMD_EXPORT, CMD_EXPORT_AS, true);
   set_commands_built(CMD_ABOUT, CMD_ABOUT, true);
   set_commands_built(CMD_EXIT, CMD_EXIT, true);
   set_commands_built(CMD_REPEAT, CMD_REPEAT, true);

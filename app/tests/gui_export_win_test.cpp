@@ -1,0 +1,174 @@
+// Export in the real program under Wine: Export as text file (Ctrl+X) through the Export as dialog writes the sample's diagram as an interchange file, export under the remembered name asks nothing, and replacing a file asks first. Screenshots of the dialog and the diagram.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/tests/gui_support.h"
+
+namespace zent {
+namespace {
+
+using gui::Program;
+using gui::TempFolder;
+
+constexpr unsigned CMD_EXPORT = 2250;
+constexpr unsigned CMD_EXPORT_AS = 2255;
+constexpr int kFileNameEdit = 1152;
+
+std::wstring data_file(const char* name) {
+  return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/export/" + name);
+}
+
+// The file's lines without their CR LF.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+bool has_line_starting(const std::vector<std::string>& lines, const std::string& start) {
+  for (const std::string& l : lines)
+    if (l.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+class ExportInTheProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\n"));
+    ASSERT_TRUE(gui::copy_test_file(data_file("SAMPLE.CPP"), dir_.at(L"SAMPLE.CPP")));
+  }
+  void TearDown() override { program_.exit_or_kill(); }
+
+  std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
+  void start() {
+    ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\" \"" + dir_.at(L"SAMPLE.CPP") + L"\"", dir_.path()));
+    ASSERT_TRUE(program_.open_boxes().empty());
+  }
+  // A file dialog of the program: the name typed into its name field, then Ok.
+  void choose(HWND dialog, const std::wstring& name) {
+    SendMessageW(GetDlgItem(dialog, kFileNameEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  }
+  HWND open_export_dialog_by_key() {
+    SetForegroundWindow(program_.frame());
+    program_.idle();
+    program_.press_key('X', {VK_CONTROL});
+    return program_.wait_window(L"#32770", L"Export as", 10000);
+  }
+
+  TempFolder dir_{L"zent gui export "};
+  Program program_;
+};
+
+TEST_F(ExportInTheProgram, ExportAsWritesTheDiagramAndExportUnderTheNameAsksNothing) {
+  start();
+  EXPECT_TRUE(program_.item_enabled(CMD_EXPORT_AS)) << "Export as is gray";
+  EXPECT_EQ(program_.menu_text(CMD_EXPORT_AS), L"&Export as...\tCtrl+X");
+
+  HWND dialog = open_export_dialog_by_key();
+  ASSERT_NE(dialog, nullptr) << "Ctrl+X shows no Export as dialog";
+  gui::expect_screenshot(dialog, L"export-dialog");
+  const std::wstring target = dir_.at(L"OUT.WDX");
+  choose(dialog, target);
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000)) << "the dialog stayed";
+  program_.idle();
+  EXPECT_TRUE(program_.open_boxes().empty()) << gui::narrow(gui::box_text(program_.open_boxes().front()));
+
+  bool exists = false;
+  const std::string first = gui::read_file(target, &exists);
+  ASSERT_TRUE(exists) << "no file was written";
+  const std::vector<std::string> lines = lines_of(first);
+  ASSERT_GE(lines.size(), 12u) << first;
+  EXPECT_EQ(lines[0].rfind("Zentavir=JAV V6.0 ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "ShortInfo;");
+  EXPECT_TRUE(has_line(lines, "Options;"));
+  EXPECT_TRUE(has_line_starting(lines, "ScreenFont="));
+  EXPECT_TRUE(has_line_starting(lines, "LastLevelId="));
+  // The sample's constructs, each as its keyword lines with the texts of the source.
+  for (const char* line : {"Line=class Counter", "Line=int classify(int value)", "Line=int main()",
+                           "Line=value > 10", "Line=int i = 0; i < 5; i++", "Line=total > 100", "Line=total < 3",
+                           "Line=total += classify(i);", "EndReturn;", "EndClass;", "EndCSwitch;",
+                           "EndCCaseBranch;", "EndDefault;", "EndIf;", "EndFor;", "EndWhile;", "EndDoWhile;",
+                           "EndFunction;"})
+    EXPECT_TRUE(has_line(lines, line)) << line << "\n" << first;
+  for (const char* start : {"Class:", "Public:", "Private:", "Function:", "CSwitch:", "CCaseBranch:", "Default:",
+                            "If:", "For:", "While:", "DoWhile:", "Return:", "Break:", "Level="})
+    EXPECT_TRUE(has_line_starting(lines, start)) << start;
+  EXPECT_EQ(lines.back(), "EndLevel;");
+  gui::expect_screenshot(program_.frame(), L"export-diagram");
+
+  // Export under the remembered name: no dialog, the previous export kept as its backup.
+  ASSERT_TRUE(program_.send_command(CMD_EXPORT));
+  program_.idle();
+  EXPECT_TRUE(program_.open_boxes().empty()) << "export under the remembered name asked something";
+  const std::string second = gui::read_file(target, &exists);
+  ASSERT_TRUE(exists);
+  EXPECT_EQ(lines_of(second).size(), lines.size());
+  EXPECT_EQ(gui::read_file(dir_.at(L"OUT.~WD")), first);
+}
+
+TEST_F(ExportInTheProgram, ExportAsOverAnExistingFileAsksBeforeReplacingIt) {
+  ASSERT_TRUE(gui::write_file(dir_.at(L"OLD.WDX"), "the previous export\r\n"));
+  start();
+  HWND dialog = open_export_dialog_by_key();
+  ASSERT_NE(dialog, nullptr);
+  choose(dialog, dir_.at(L"OLD.WDX"));
+  HWND box = program_.wait_box(L"already exists");
+  ASSERT_NE(box, nullptr) << "no question before the file is replaced";
+  gui::expect_screenshot(box, L"export-replace-question");
+  EXPECT_TRUE(program_.answer(box, IDNO));
+  EXPECT_TRUE(IsWindow(dialog)) << "the dialog ended after No";
+  EXPECT_EQ(gui::read_file(dir_.at(L"OLD.WDX")), "the previous export\r\n");
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
+  program_.idle();
+  EXPECT_EQ(gui::read_file(dir_.at(L"OLD.WDX")), "the previous export\r\n");
+  EXPECT_FALSE(gui::file_exists(dir_.at(L"OLD.~WD")));
+}
+
+// A batch export (-e) writes the file under the name given and ends by itself with code 0,
+// the frame never shown.
+TEST_F(ExportInTheProgram, BatchExportWritesTheNamedFileAndEnds) {
+  const std::wstring target = dir_.at(L"BATCH.WDX");
+  ASSERT_TRUE(program_.launch(L"\"-i=" + ini() + L"\" \"-e=" + target + L"\" \"" + dir_.at(L"SAMPLE.CPP") + L"\"",
+                              dir_.path()));
+  bool shown = false;
+  const bool ended = gui::wait_until(
+      [&] {
+        HWND f = program_.frame();
+        if (f && IsWindowVisible(f)) shown = true;
+        return !program_.running();
+      },
+      30000);
+  ASSERT_TRUE(ended) << "the batch run waits";
+  DWORD code = 99;
+  EXPECT_TRUE(program_.wait_exit(0, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(shown);
+  bool exists = false;
+  const std::vector<std::string> lines = lines_of(gui::read_file(target, &exists));
+  ASSERT_TRUE(exists) << "the batch export wrote nothing";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("Zentavir=JAV V6.0 ", 0), 0u) << lines[0];
+  EXPECT_TRUE(has_line(lines, "Line=int classify(int value)"));
+  EXPECT_EQ(lines.back(), "EndLevel;");
+}
+
+}  // namespace
+}  // namespace zent
