@@ -11,6 +11,7 @@
 #include "core/document/file_sharing.h"
 #include "core/formats/diagram_file.h"
 #include "core/formats/element_stream.h"
+#include "core/formats/parser_interface.h"
 #include "core/formats/text_stream.h"
 #include "core/model/copy_free.h"
 #include "core/model/factory.h"
@@ -121,16 +122,7 @@ std::string log_text(const char* t) {
 // Construct kinds that the element stream has a layout for, besides segments (which come
 // through WRITE_LEVEL_START_V2 only).
 bool element_kind_writable(std::uint16_t kind) {
-  if (kind == KIND_SEGMENT) return false;
-  if (kind >= 1 && kind <= 33) return true;
-  switch (kind) {
-    case KIND_FUNCTION: case KIND_FRAME: case KIND_JUMP_RESTART: case KIND_XOR:
-    case KIND_CLASS: case KIND_PRIVATE: case KIND_PUBLIC: case KIND_PROTECTED:
-    case KIND_PROGRAM_CALL: case KIND_RESOURCE: case KIND_VARIANT: case KIND_VR_FUNCTION:
-      return true;
-    default:
-      return false;
-  }
+  return kind != KIND_SEGMENT && tree_kind_writable(kind);
 }
 
 // Kinds whose payload is composed by an edition hook, which composes none in this edition.

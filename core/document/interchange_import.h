@@ -13,12 +13,15 @@
 #include <string>
 
 #include "core/document/document.h"
-#include "core/formats/parser_interface.h"
 #include "core/settings/font_spec.h"
 
 namespace zent {
 
 struct TextStream;
+// The library's record and entry (core/formats/parser_interface.h, which is not included
+// here: its ParseResult names the library's results, not the source parser's record).
+struct ParserInterface;
+using ZentParseProc = std::uint16_t (*)(ParserInterface* record);
 
 // Element types above the construct kinds: the file's header data.
 enum ImportElementType : std::uint16_t {

@@ -1219,6 +1219,8 @@ void write_tree_element_at_line(TextStream* stream, Construct* construct, std::u
   write_tree_element(stream, construct);
 }
 
+bool tree_kind_writable(std::uint16_t kind) { return stream_kind(kind, false); }
+
 void write_tree_string(const char* text, TextStream* stream) {
   if (!stream) {
     write_ok = 0;

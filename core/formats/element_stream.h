@@ -127,6 +127,9 @@ void write_tree_element(TextStream* stream, Construct* construct);
 // Stores the line in the construct first.
 void write_tree_element_at_line(TextStream* stream, Construct* construct, std::uint16_t line);
 
+// Whether the writer has a layout for elements of this kind (kinds 49 and 50 are only read).
+bool tree_kind_writable(std::uint16_t kind);
+
 // A text as a tree string; longer texts are cut to kTreeTextMaxLength characters.
 void write_tree_string(const char* text, TextStream* stream);
 

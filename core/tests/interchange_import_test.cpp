@@ -15,6 +15,7 @@
 
 #include "core/formats/diagram_file.h"
 #include "core/formats/element_stream.h"
+#include "core/formats/parser_interface.h"
 #include "core/formats/segment_bodies.h"
 #include "core/formats/text_stream.h"
 #include "core/model/copy_free.h"
