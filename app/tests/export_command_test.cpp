@@ -203,7 +203,7 @@ TEST_F(ExportCommand, ExportAsAsksAndExportUnderTheRememberedNameAsksNothing) {
   EXPECT_NE(planned.runs[0].flags & 0x0002, 0) << "the dialog asks before it replaces a file";
   EXPECT_NE(planned.runs[0].flags & 0x0800, 0) << "the path must exist";
   const std::string first = read_bytes(path);
-  EXPECT_EQ(first.rfind(std::string("Zentavir=JAV V6.0 ") + kStamp + "\r\n", 0), 0u);
+  EXPECT_EQ(first.rfind(std::string("Zentavir=JAV V6.0 ") + kStamp + "\r\n", 0), 0u) << first.substr(0, 200);
   EXPECT_NE(first.find("Line=value_399 = compute(value_399);\r\n"), std::string::npos);
   EXPECT_STREQ(export_file->path, path.c_str());
   EXPECT_EQ(planned.recent, std::vector<std::string>{"0 " + path});
@@ -288,7 +288,7 @@ TEST_F(ExportCommand, FailedOpenOrCloseLeavesThePreviousFile) {
     EXPECT_EQ(files(), std::vector<std::string>{"KEEP.WDX"}) << c.name;
     if (c.message) {
       ASSERT_EQ(boxes_.boxes.size(), 1u) << c.name;
-      EXPECT_NE(boxes_.boxes[0].text.find("KEEP.WDX"), std::string::npos) << boxes_.boxes[0].text;
+      EXPECT_NE(boxes_.boxes[0].text.find("KEEP.WDX"), std::string::npos) << boxes_.boxes[0].text << " / " << path;
     }
     full_disk_drive = 0;
   }
