@@ -41,6 +41,7 @@
 #include "editor/mouse_modes.h"
 #include "editor/overview_win.h"
 #include "editor/print_job.h"
+#include "editor/printer_setup_win.h"
 #include "editor/search_win.h"
 #include "editor/structure_list_win.h"
 #include "editor/text_edit.h"
@@ -225,6 +226,8 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       notify_document_modified(1, 1);
       settings.settings_changed = 1;
       return 1;
+    case G::printer_setup:
+      return printer_setup_command(frame);
     case G::fonts:
       if (!choose_font_command(frame, static_cast<int>(id))) return 0;
       if (id == CMD_PRINTER_FONT) printer_layout_changed();
@@ -622,6 +625,7 @@ void mark_built_commands() {
   set_commands_built(CMD_SCREEN_FONT, CMD_SCREEN_FONT, true);
   set_commands_built(CMD_PRINTER_FONT, CMD_PRINTER_FONT, true);
   set_commands_built(CMD_PRINT, CMD_PRINT, true);
+  set_commands_built(CMD_PRINTER_SETUP, CMD_PRINTER_SETUP, true);
   set_commands_built(CMD_SOURCE_ATTRIBUTES, CMD_SOURCE_ATTRIBUTES, true);
   set_commands_built(CMD_SAVE_SETTINGS, CMD_SAVE_SETTINGS, true);
   set_commands_built(CMD_OVERVIEW, CMD_OVERVIEW, true);

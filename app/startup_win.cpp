@@ -30,6 +30,8 @@
 #include "editor/selector_win.h"
 #include "editor/text_edit.h"
 #include "editor/text_edit_win.h"
+#include "editor/printer_setup_win.h"
+#include "render/printer_win.h"
 
 namespace zent {
 
@@ -489,6 +491,11 @@ int init_application(HINSTANCE instance, HINSTANCE previous, LPSTR command_line,
   load_text(IDS_MENU_NAME, s.menu_name, sizeof s.menu_name);
   load_text(IDS_CHILD_CLASS_NAME, s.child_class_name, sizeof s.child_class_name);
   install_program_seams();
+  // Printer contexts for fonts, layout and printing; the missing-printer report follows
+  // the frame's flag, and the set-up dialog runs through the help manager.
+  set_printer_report_flag(&printer_report_armed);
+  install_printer_contexts();
+  set_print_dialog_runner(hpm_print_dlg);
   // A later instance of Win16 shared the first one's classes; a Win32 process has only its
   // own, so each registers them and runs the same start-up. What the user sees is the same:
   // another frame of the program, without a message.
@@ -504,6 +511,7 @@ int frame_destroy_cleanup(HINSTANCE, HWND) {
   // were read leaves the settings file as it was.
   if (settings_loaded) write_exit_settings();
   unload_library(transfer_library);
+  free_printer_driver();
   return 1;
 }
 
