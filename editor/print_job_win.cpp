@@ -133,8 +133,17 @@ void print_page_header(HDC dc, Construct* segment, std::int32_t width, std::uint
 
 class GdiPageDevice : public PrintPageDevice {
  public:
-  explicit GdiPageDevice(HDC dc) : dc_(dc), measurer_(dc) {}
-  ~GdiPageDevice() override { drop_fitted_font(); }
+  // With `select_font` (a context made elsewhere) the printer font is selected for the
+  // device's time, so that every count measures with the font the job prints with.
+  GdiPageDevice(HDC dc, bool select_font) : dc_(dc), measurer_(dc) {
+    if (!select_font) return;
+    saved_ = SaveDC(dc_);
+    if (printer_font.font) SelectObject(dc_, static_cast<HFONT>(printer_font.font));
+  }
+  ~GdiPageDevice() override {
+    drop_fitted_font();
+    if (saved_) RestoreDC(dc_, saved_);
+  }
 
   Measurer* measurer() override { return &measurer_; }
   std::int32_t printer_font_height() override { return printer_font.logfont.lfHeight; }
@@ -207,6 +216,7 @@ class GdiPageDevice : public PrintPageDevice {
   HDC dc_;
   GdiMeasurer measurer_;
   HFONT fitted_ = nullptr;
+  int saved_ = 0;
 };
 
 // --- The platform -------------------------------------------------------------------------
@@ -219,10 +229,10 @@ PrintCalls* open_gdi_calls() { return new GdiPrintCalls(frame_window()); }
 void close_gdi_calls(PrintCalls* calls) { delete calls; }
 PrintPageDevice* open_gdi_device(PrintCalls* calls) {
   HDC dc = calls ? static_cast<HDC>(calls->dc()) : nullptr;
-  return dc ? new GdiPageDevice(dc) : nullptr;
+  return dc ? new GdiPageDevice(dc, false) : nullptr;
 }
 PrintPageDevice* gdi_device_for_dc(void* dc) {
-  return dc ? new GdiPageDevice(static_cast<HDC>(dc)) : nullptr;
+  return dc ? new GdiPageDevice(static_cast<HDC>(dc), true) : nullptr;
 }
 void close_gdi_device(PrintPageDevice* device) { delete device; }
 

@@ -394,6 +394,22 @@ TEST_F(PrintJobTest, SaveSpacePutsSmallSegmentsOnOnePageWithOneNumber) {
   expect_all_undone();
 }
 
+TEST_F(PrintJobTest, SaveSpaceAfterAWideSegmentStartsAPageThatTheNextSegmentsShare) {
+  // top (small) shares nothing with first (three pages wide); deep below first and second
+  // after it share the page after first's.
+  print_settings.PrtArea = 4;
+  print_settings.PrtSaveSpace = 1;
+  print_settings.PrtPageHeader = 1;
+  device_.sizes[top_] = Extent{400, 300};
+  device_.sizes[first_] = Extent{2500, 300};
+  EXPECT_EQ(run_diagram_print_job(&calls_, "doc", 0), 1);
+  const std::vector<std::string> want = {"1 -300,0 0",  "2 0,0 0",     "3 994,0 0",
+                                         "4 1988,0 0", "5 -300,0 0", "5 -300,0 348"};
+  EXPECT_EQ(device_.pages, want);
+  EXPECT_EQ(calls_.count("start_page"), 5);
+  EXPECT_EQ(calls_.count("end_page"), 5);
+}
+
 TEST_F(PrintJobTest, FitIntoPageShrinksTheFontUntilTheSegmentFitsOrCannotShrink) {
   print_settings.PrtArea = 1;
   print_settings.PrtLowerSegments = 0;

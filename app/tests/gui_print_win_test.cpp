@@ -1,0 +1,290 @@
+// Printing diagrams in the real program on the test printer: the whole diagram in landscape
+// with page headers and save space, the segment too wide for a page fitted into one page,
+// and a print job held open by PrintDelay that a second Print command and the status timer
+// cannot enter; the job's pages are rendered as PNG files and the progress dialog is shot.
+#include <windows.h>
+#include <winspool.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/tests/gui_support.h"
+#include "app/tests/print_output.h"
+#include "core/formats/diagram_file.h"
+#include "core/formats/element_stream.h"
+#include "core/formats/text_stream.h"
+#include "core/model/copy_free.h"
+#include "core/model/factory.h"
+#include "core/platform/dos_file.h"
+#include "editor/resources/print_dialog_ids.h"
+#include "editor/resources/print_progress_ids.h"
+#include "render/printer.h"
+
+namespace zent {
+namespace {
+
+using gui::Program;
+using gui::TempFolder;
+
+constexpr unsigned kPrintCommand = 2225;
+constexpr char kPrinter[] = "ZentPS2";
+// Terms of the statement that makes segment "Wide" between two and three landscape pages wide.
+constexpr int kWideTerms = 15;
+
+std::string wide_statement() {
+  std::string line = "sum = 0";
+  for (int i = 0; i < kWideTerms; ++i) line += " + value" + std::to_string(2000 + i);
+  return line + ";";
+}
+
+// A segment numbered under `top` with the title and body given.
+Construct* segment_of(const char* title, Construct* body) {
+  Construct* s = wrap_in_segment(body, false);
+  if (!s) return nullptr;
+  free_construct_list(nullptr, get_child(s, ROLE_HEADER));
+  set_child(new_statement(title), s, ROLE_HEADER);
+  return s;
+}
+
+// top { "Wide" { one long statement }, "Low" { y = 2; "Lower" { z = 3; } } }
+bool write_fixture(const std::wstring& path) {
+  Construct* wide = segment_of("Wide", new_statement(wide_statement().c_str()));
+  Construct* lower = segment_of("Lower", new_statement("z = 3;"));
+  Construct* low_body = new_statement("y = 2;");
+  if (!wide || !lower || !low_body) return false;
+  low_body->next = lower;
+  Construct* low = segment_of("Low", low_body);
+  if (!low) return false;
+  wide->next = low;
+  Construct* top = wrap_in_segment(wide, true);
+  if (!top) return false;
+  set_back_links(top, nullptr);
+  TextStream* s = stream_open(gui::narrow(path).c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
+  bool ok = s != nullptr;
+  if (s) {
+    write_ok = 1;
+    write_diagram_header(s, 0, "JAV");
+    write_tree_chunk(nullptr, top, nullptr, s, TREE_WRITE_FOREIGN_STREAM);
+    ok = write_ok == 1 && stream_close(s) == 0;
+  }
+  free_construct_list(nullptr, top);
+  return ok;
+}
+
+// The settings text that chooses the second test printer in landscape, as printer set-up
+// stores it; empty when the printer does not know its settings.
+std::string landscape_settings() {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(const_cast<char*>(kPrinter), &printer, nullptr)) return "";
+  const LONG size = DocumentPropertiesA(nullptr, printer, const_cast<char*>(kPrinter), nullptr, nullptr, 0);
+  std::vector<std::uint8_t> block(size > 0 ? static_cast<std::size_t>(size) : 0);
+  bool ok = size > 0 && DocumentPropertiesA(nullptr, printer, const_cast<char*>(kPrinter),
+                                            reinterpret_cast<DEVMODEA*>(block.data()), nullptr,
+                                            DM_OUT_BUFFER) == IDOK;
+  ClosePrinter(printer);
+  if (!ok) return "";
+  auto* mode = reinterpret_cast<DEVMODEA*>(block.data());
+  mode->dmOrientation = DMORIENT_LANDSCAPE;
+  mode->dmFields |= DM_ORIENTATION;
+  return "device=ZentPS2,wineps.drv,CUPS:ZentPS2\r\nDevMode=" +
+         encode_devmode_text(kPrinter, block.data(), block.size()) + "\r\n";
+}
+
+class PrintSession {
+ public:
+  bool start() {
+    const std::string printer = landscape_settings();
+    if (printer.empty()) return false;
+    ini_ = dir_.at(L"ZENT.INI");
+    gui::write_file(ini_,
+                    "[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\n" + printer +
+                        "PrtArea=4\r\nPrtLowerSegments=yes\r\nPrtPageHeader=yes\r\n"
+                        "PrtStartPageNum=3\r\nPrtFitIntoPage=no\r\nPrtMinFontSize=2\r\n"
+                        "PrtPreviewList=0\r\nPrtSaveSpace=yes\r\nPrintDelay=0\r\n");
+    path_ = dir_.at(L"PAGES.JAV");
+    if (!write_fixture(path_)) return false;
+    return program_.start(L"\"-i=" + ini_ + L"\" \"" + path_ + L"\"", dir_.path());
+  }
+  ~PrintSession() {
+    if (!program_.running()) return;
+    for (HWND box : program_.open_boxes()) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    program_.exit_or_kill();
+  }
+  Program& program() { return program_; }
+  // The job's document name: the document's path as the program spells it.
+  std::string document_name() const { return "PAGES.JAV"; }
+  void set_print_delay(int seconds) {
+    WritePrivateProfileStringW(L"Settings", L"PrintDelay", std::to_wstring(seconds).c_str(), ini_.c_str());
+  }
+
+  // Ctrl+P, and the Print dialog it opens (null when something else came).
+  HWND open_print_dialog() {
+    SetForegroundWindow(program_.frame());
+    program_.idle();
+    program_.press_key('P', {VK_CONTROL});
+    HWND dialog = program_.wait_window(L"#32770", L"Print", 10000);
+    if (!dialog)
+      for (HWND box : program_.open_boxes())
+        ADD_FAILURE() << "instead of the Print dialog: " << gui::narrow(gui::box_text(box));
+    return dialog;
+  }
+  void set_check(HWND dialog, int id, bool on) {
+    HWND box = GetDlgItem(dialog, id);
+    if ((SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED) == on) return;
+    SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(box),
+                        SMTO_NORMAL, 10000, nullptr);
+  }
+  // Ok in the Print dialog: the job starts.
+  void print(HWND dialog) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  }
+
+ private:
+  TempFolder dir_{L"zent-print-"};
+  std::wstring ini_;
+  std::wstring path_;
+  Program program_;
+};
+
+// The dialog of the program's process with the given control, or null.
+HWND progress_dialog(const Program& program) {
+  for (HWND w : gui::process_windows(program.process_id(), L"#32770"))
+    if (IsWindowVisible(w) && GetDlgItem(w, IDC_PROGRESS_LINE3) && !GetDlgItem(w, IDC_PRINT_LIST)) return w;
+  return nullptr;
+}
+
+// What the program shows instead of going on, for a failure's message.
+std::string open_box_texts(const Program& program) {
+  std::string texts;
+  for (HWND box : program.open_boxes())
+    texts += "[" + gui::narrow(gui::window_text(box)) + ": " + gui::narrow(gui::box_text(box)) + "] ";
+  return texts;
+}
+
+std::string all_texts(const std::vector<std::string>& pages) {
+  std::string all;
+  for (const std::string& p : pages) all += p + "\n";
+  return all;
+}
+
+class PrintProgram : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    session_ = new PrintSession;
+    started_ = session_->start();
+  }
+  static void TearDownTestSuite() {
+    delete session_;
+    session_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(started_) << "the program did not start (or " << kPrinter << " gave no settings)";
+  }
+  void TearDown() override {
+    for (HWND box : s().program().open_boxes()) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    s().program().idle();
+  }
+  PrintSession& s() { return *session_; }
+  static PrintSession* session_;
+  static bool started_;
+};
+PrintSession* PrintProgram::session_ = nullptr;
+bool PrintProgram::started_ = false;
+
+TEST_F(PrintProgram, TheWholeDiagramPrintsInLandscapeWithHeadersAndSharedPages) {
+  if (!gui::expect_test_printer("PrintProgram.TheWholeDiagramPrintsInLandscapeWithHeadersAndSharedPages")) return;
+  const std::vector<std::wstring> before = gui::print_job_files();
+  HWND dialog = s().open_print_dialog();
+  ASSERT_NE(dialog, nullptr);
+  s().set_check(dialog, IDC_PRINT_FIT_INTO_PAGE, false);
+  s().print(dialog);
+  const std::wstring job = gui::wait_print_job(before, s().document_name(), 20000);
+  ASSERT_FALSE(job.empty()) << "print_command sent no job; open: " << open_box_texts(s().program());
+  const std::string postscript = gui::read_file(job);
+  EXPECT_EQ(gui::job_orientation(postscript), "Landscape");
+  // The top segment on page 3; "Wide" on pages 4 to 6; "Low" and "Lower" below it share
+  // page 7 (save space).
+  EXPECT_EQ(gui::job_page_count(postscript), 5);
+  const std::vector<std::string> pages = gui::job_page_texts(job);
+  ASSERT_EQ(pages.size(), 5u) << all_texts(pages);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_TRUE(gui::contains(pages[i], "Zentavir(JAV)-V6.0E")) << i << ": " << pages[i];
+    EXPECT_TRUE(gui::contains(pages[i], ("Page " + std::to_string(3 + i)).c_str())) << pages[i];
+    EXPECT_TRUE(gui::contains(pages[i], "PAGES.JAV")) << "header line 2: " << pages[i];
+  }
+  EXPECT_TRUE(gui::contains(pages[4], "y = 2;") && gui::contains(pages[4], "z = 3;")) << pages[4];
+  EXPECT_EQ(gui::render_job_pages(job, L"print_whole_diagram").size(), 5u);
+  EXPECT_EQ(progress_dialog(s().program()), nullptr) << "the progress dialog stayed";
+  EXPECT_TRUE(IsWindowEnabled(s().program().frame())) << "the frame stayed disabled";
+}
+
+TEST_F(PrintProgram, FitIntoPagePutsTheWideSegmentOnOnePage) {
+  if (!gui::expect_test_printer("PrintProgram.FitIntoPagePutsTheWideSegmentOnOnePage")) return;
+  const std::vector<std::wstring> before = gui::print_job_files();
+  HWND dialog = s().open_print_dialog();
+  ASSERT_NE(dialog, nullptr);
+  s().set_check(dialog, IDC_PRINT_FIT_INTO_PAGE, true);
+  SendMessageTimeoutW(GetDlgItem(dialog, IDC_PRINT_MIN_FONT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"2"),
+                      SMTO_NORMAL, 10000, nullptr);
+  s().print(dialog);
+  const std::wstring job = gui::wait_print_job(before, s().document_name(), 20000);
+  ASSERT_FALSE(job.empty()) << "print_command sent no job; open: " << open_box_texts(s().program());
+  const std::string postscript = gui::read_file(job);
+  // The fitted "Wide" is small enough now to go below the top segment on its page (save
+  // space); "Low" and "Lower" share the next.
+  EXPECT_EQ(gui::job_page_count(postscript), 2);
+  const std::vector<std::string> pages = gui::job_page_texts(job);
+  ASSERT_EQ(pages.size(), 2u) << all_texts(pages);
+  const std::string last_term = "value" + std::to_string(2000 + kWideTerms - 1);
+  EXPECT_TRUE(gui::contains(pages[0], "value2000") && gui::contains(pages[0], last_term.c_str()))
+      << "the whole statement on one page: " << pages[0];
+  EXPECT_TRUE(gui::contains(pages[0], "Page 3")) << pages[0];
+  EXPECT_TRUE(gui::contains(pages[1], "Page 4") && gui::contains(pages[1], "z = 3;")) << pages[1];
+  EXPECT_EQ(gui::render_job_pages(job, L"print_fit_into_page").size(), 2u);
+}
+
+TEST_F(PrintProgram, ACommandDuringAJobHeldOpenDoesNotRunInsideIt) {
+  if (!gui::expect_test_printer("PrintProgram.ACommandDuringAJobHeldOpenDoesNotRunInsideIt")) return;
+  s().set_print_delay(4);
+  const std::vector<std::wstring> before = gui::print_job_files();
+  HWND dialog = s().open_print_dialog();
+  ASSERT_NE(dialog, nullptr);
+  s().set_check(dialog, IDC_PRINT_FIT_INTO_PAGE, false);
+  s().print(dialog);
+  ASSERT_TRUE(gui::wait_until([&] { return progress_dialog(s().program()) != nullptr; }, 15000))
+      << "no progress dialog while the job is held open";
+  HWND progress = progress_dialog(s().program());
+  EXPECT_EQ(gui::narrow(gui::window_text(GetDlgItem(progress, IDC_PROGRESS_LINE1))), "PAGES.JAV");
+  EXPECT_EQ(gui::narrow(gui::window_text(GetDlgItem(progress, IDC_PROGRESS_LINE2))), "is sent to");
+  EXPECT_TRUE(gui::contains(gui::narrow(gui::window_text(GetDlgItem(progress, IDC_PROGRESS_LINE3))), "ZentPS2"));
+  EXPECT_FALSE(IsWindowEnabled(s().program().frame())) << "the frame is off during the job";
+  gui::expect_screenshot(progress, L"print_progress");
+
+  // Print again and the status timer's turns, while the job still waits.
+  PostMessageW(s().program().frame(), WM_COMMAND, kPrintCommand, 0);
+  Sleep(1500);
+  EXPECT_EQ(s().program().wait_window(L"#32770", L"Print", 500), nullptr)
+      << "a second Print ran inside the job";
+  EXPECT_NE(progress_dialog(s().program()), nullptr) << "the job ended before its delay";
+
+  const std::wstring job = gui::wait_print_job(before, s().document_name(), 20000);
+  ASSERT_FALSE(job.empty()) << "print_command sent no job; open: " << open_box_texts(s().program());
+  ASSERT_TRUE(gui::wait_until([&] { return progress_dialog(s().program()) == nullptr; }, 15000));
+  s().program().idle();
+  EXPECT_TRUE(IsWindowEnabled(s().program().frame()));
+  EXPECT_EQ(s().program().wait_window(L"#32770", L"Print", 500), nullptr)
+      << "the command left out during the job came back after it";
+  std::vector<std::wstring> after = gui::print_job_files();
+  EXPECT_EQ(after.size(), before.size() + 1) << "one job, not two";
+  s().set_print_delay(0);
+
+  // The program still prints afterwards.
+  HWND again = s().open_print_dialog();
+  ASSERT_NE(again, nullptr);
+  PostMessageW(again, WM_COMMAND, IDCANCEL, 0);
+}
+
+}  // namespace
+}  // namespace zent
