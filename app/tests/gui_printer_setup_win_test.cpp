@@ -1,7 +1,8 @@
 // Printer setup in the real program with the system's set-up dialog, on the run's test
 // printers (ZentPS, the default, and ZentPS2): choosing ZentPS2 in landscape stores the
 // printer and its settings, another running instance hears of it, and choosing the default
-// printer stores an empty `device`; Cancel stores nothing; with screenshots.
+// printer stores an empty `device`; Cancel stores nothing; the printer font's test print
+// arrives in landscape on the test printer; with screenshots.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/tests/gui_support.h"
+#include "app/tests/print_output.h"
 #include "render/printer.h"
 
 namespace zent {
@@ -20,6 +22,7 @@ using gui::TempFolder;
 
 constexpr unsigned CMD_SAVE = 2210;
 constexpr unsigned CMD_PRINTER_SETUP = 2230;
+constexpr unsigned CMD_PRINTER_FONT = 7450;
 
 // A child control of `dialog` of class `cls` whose text holds `text` (empty: any).
 HWND find_control(HWND dialog, const wchar_t* cls, const std::wstring& text = L"") {
@@ -176,6 +179,27 @@ TEST(PrinterSetupProgram, ChoiceStoredOtherInstanceToldDefaultStoredEmpty) {
   EXPECT_TRUE(gui::wait_until([&] { return b.program().item_enabled(CMD_SAVE); }, 5000))
       << "the other instance was not told";
   EXPECT_EQ(gui::profile_value(b.ini(), "Settings", "device"), "") << "its own settings stay";
+
+  // The printer font's test print goes to the chosen printer with the stored settings.
+  if (gui::expect_test_printer("printer_setup_command")) {
+    const std::vector<std::wstring> before = gui::print_job_files();
+    a.program().post_command(CMD_PRINTER_FONT);
+    HWND font_dialog = nullptr;
+    gui::wait_until([&] {
+      for (HWND w : a.program().open_boxes())
+        if (find_control(w, L"Button", L"Test print")) return (font_dialog = w) != nullptr;
+      return false;
+    }, 10000);
+    ASSERT_NE(font_dialog, nullptr) << "no printer font dialog";
+    PostMessageW(find_control(font_dialog, L"Button", L"Test print"), BM_CLICK, 0, 0);
+    const std::wstring job = gui::wait_print_job(before, "Test print");
+    ASSERT_FALSE(job.empty()) << "no test print arrived";
+    EXPECT_EQ(gui::job_orientation(gui::read_file(job)), "Landscape");
+    a.program().idle();
+    PostMessageW(GetDlgItem(font_dialog, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(font_dialog); }, 10000));
+    a.program().idle();
+  }
 
   // The set-up opens on the stored choice, and the default printer stores an empty device.
   dialog = a.open_setup();
