@@ -18,6 +18,7 @@
 #include "core/platform/helpers.h"
 #include "core/platform/profile.h"
 #include "core/platform/texts.h"
+#include "editor/list_print.h"
 #include "editor/print_job_win.h"
 
 namespace zent {
@@ -143,20 +144,12 @@ void fill_file_command_host(FileCommandHost* host) {
   install_print_status();
 }
 
-// The stamp (seconds since 1970, UTC) in the user's short date and time formats; the
-// documents' default text when the system cannot convert it.
+// The stamp (seconds since 1970, UTC) in the user's short date and time formats of WIN.INI
+// [intl], as print dates are written.
 char* format_user_time_stamp(std::uint32_t time) {
-  ULARGE_INTEGER ticks;
-  ticks.QuadPart = (static_cast<unsigned long long>(time) + 11644473600ull) * 10000000ull;
-  FILETIME utc = {ticks.LowPart, ticks.HighPart};
-  FILETIME local;
-  SYSTEMTIME when;
-  char date[64] = "", clock[64] = "";
-  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &when) ||
-      !GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &when, nullptr, date, sizeof date) ||
-      !GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &when, nullptr, clock, sizeof clock))
-    return default_time_stamp_text(time);
-  return pool_strdup((std::string(date) + " " + clock).c_str());
+  char text[64];
+  format_intl_date_time(kIntlDate | kIntlTime, sizeof text, text, time);
+  return pool_strdup(text);
 }
 
 void show_about_box(HWND frame, unsigned long free_kb) {

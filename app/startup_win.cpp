@@ -26,6 +26,7 @@
 #include "core/platform/profile.h"
 #include "core/platform/texts.h"
 #include "core/settings/settings.h"
+#include "editor/list_print_win.h"
 #include "editor/search_state.h"
 #include "editor/selector_win.h"
 #include "editor/text_edit.h"
@@ -389,6 +390,7 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   HMENU menu = GetMenu(frame);
   install_message_box_host();
   install_diagram_windows(frame);
+  install_list_printer(frame, show_status_string);
   mark_built_commands();
 
   EnableWindow(frame, FALSE);                                // 14
