@@ -355,10 +355,13 @@ std::uint32_t print_segment_pages(PrintPageDevice* device, Construct* segment, C
   return n;
 }
 
-int print_lower_segments(PrintPageDevice* device, Construct* list, Construct* root,
-                         std::uint32_t* page) {
-  if (!device || !list || !page) return 1;
-  const int levels = count_segment_levels(root, list);
+namespace {
+
+// The walk below `print_lower_segments` with the segment level of `list` below the root
+// carried down, so that no list looks back up the tree (which would walk back over every
+// earlier sibling of each enclosing segment).
+int print_lower_segments_at(PrintPageDevice* device, Construct* list, int levels,
+                            std::uint32_t* page) {
   if (static_cast<unsigned>(levels) > max_depth()) return 1;
   for (Construct* c = list; c; c = c->next) {
     if (printing() && (print_aborted || print_job.error || print_job.cancelled)) return 1;
@@ -371,10 +374,10 @@ int print_lower_segments(PrintPageDevice* device, Construct* list, Construct* ro
           info->font_ids[DEVICE_PRINTER] == draw_metrics.font_generation[DEVICE_PRINTER];
       if ((flags & SEGMENT_BODY_LOADED) || current_skeleton) {
         *page = print_segment_pages(device, c, c, *page);
-        if (!print_lower_segments(device, segment_body(c), root, page)) return 0;
+        if (!print_lower_segments_at(device, segment_body(c), levels + 1, page)) return 0;
       } else if (load_segment_body(c)) {
         *page = print_segment_pages(device, c, c, *page);
-        const int r = print_lower_segments(device, segment_body(c), root, page);
+        const int r = print_lower_segments_at(device, segment_body(c), levels + 1, page);
         discard_segment_body(c);
         if (!r) return 0;
       } else if (out_of_memory()) {
@@ -383,11 +386,19 @@ int print_lower_segments(PrintPageDevice* device, Construct* list, Construct* ro
       continue;
     }
     const int r = for_each_child_list(0, c, [&](Construct* child) {
-      return print_lower_segments(device, child, root, page);
+      return print_lower_segments_at(device, child, levels, page);
     });
     if (r == 0) return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int print_lower_segments(PrintPageDevice* device, Construct* list, Construct* root,
+                         std::uint32_t* page) {
+  if (!device || !list || !page) return 1;
+  return print_lower_segments_at(device, list, count_segment_levels(root, list), page);
 }
 
 int print_selected_area(PrintPageDevice* device) {
