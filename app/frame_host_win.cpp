@@ -15,12 +15,14 @@
 #include "app/frame_views_win.h"
 #include "app/help_status.h"
 #include "app/help_status_win.h"
+#include "app/import_exports_win.h"
 #include "app/settings_dialogs_win.h"
 #include "app/startup_win.h"
 #include "app/frame_win.h"
 #include "core/document/document.h"
 #include "core/document/edition_hooks.h"
 #include "core/document/file_sharing.h"
+#include "core/document/interchange_import.h"
 #include "core/formats/clipboard_block.h"
 #include "core/formats/diagram_file.h"
 #include "core/formats/host_conversion.h"
@@ -288,7 +290,9 @@ void install_program_seams() {
   documents.document_changed = document_changed_views;
   fill_file_command_document_host(&documents);
   documents.format_time_stamp = format_user_time_stamp;
+  documents.read_interchange_file = read_interchange_file;
   set_document_host(documents);
+  install_interchange_import(adopt_file_font);
 
   DiagramFileHost diagram_files = {};
   diagram_files.get_option = get_display_switch;
@@ -300,6 +304,7 @@ void install_program_seams() {
   SourceParseHost parse = {};
   fill_document_parse_host(&parse);
   parse.current_command = get_current_command;
+  parse.report_import_result = report_import_result;
   set_source_parse_host(parse);
 
   SourceWriterHost writer = {};
@@ -357,6 +362,7 @@ void remove_program_seams() {
   set_file_prompt_host({});
   set_source_writer_host({});
   set_source_parse_host({});
+  remove_interchange_import();
   set_document_host({});
   set_diagram_file_host({});
   set_factory_sources({});
