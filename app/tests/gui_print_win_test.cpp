@@ -286,5 +286,30 @@ TEST_F(PrintProgram, ACommandDuringAJobHeldOpenDoesNotRunInsideIt) {
   PostMessageW(again, WM_COMMAND, IDCANCEL, 0);
 }
 
+TEST_F(PrintProgram, CancelAfterThePagesEndsTheJobWithThemAtOnce) {
+  if (!gui::expect_test_printer("PrintProgram.CancelAfterThePagesEndsTheJobWithThemAtOnce")) return;
+  s().set_print_delay(30);
+  const std::vector<std::wstring> before = gui::print_job_files();
+  HWND dialog = s().open_print_dialog();
+  ASSERT_NE(dialog, nullptr);
+  s().set_check(dialog, IDC_PRINT_FIT_INTO_PAGE, false);
+  s().print(dialog);
+  ASSERT_TRUE(gui::wait_until([&] { return progress_dialog(s().program()) != nullptr; }, 15000))
+      << "no progress dialog while the job is held open";
+  // The pages take well under a second; then the job only waits out its delay.
+  Sleep(3000);
+  const DWORD cancelled_at = GetTickCount();
+  HWND progress = progress_dialog(s().program());
+  PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
+  const std::wstring job = gui::wait_print_job(before, s().document_name(), 20000);
+  s().set_print_delay(0);
+  ASSERT_FALSE(job.empty()) << "Cancel after the pages dropped them; open: " << open_box_texts(s().program());
+  EXPECT_LT(GetTickCount() - cancelled_at, 15000u) << "the job waited out its delay after Cancel";
+  EXPECT_EQ(gui::job_page_count(gui::read_file(job)), 5) << "the pages ended before Cancel";
+  ASSERT_TRUE(gui::wait_until([&] { return progress_dialog(s().program()) == nullptr; }, 10000));
+  EXPECT_TRUE(IsWindowEnabled(s().program().frame()));
+}
+
 }  // namespace
 }  // namespace zent

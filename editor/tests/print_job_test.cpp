@@ -553,6 +553,36 @@ TEST_F(PrintJobTest, ASelectionPrintsOnlyItsConstructsAndItsCutIsAlwaysUndone) {
   }
 }
 
+// The page device's own layout: the printer layout of the whole segment, or of a selection
+// whose list is cut after its last construct.
+class LaidOutPageDevice : public FakePageDevice {
+ public:
+  Extent layout(Construct* segment, Construct* list) override {
+    return PrintPageDevice::layout(segment, list);
+  }
+};
+
+TEST_F(PrintJobTest, ThePrinterLayoutGivesTheSegmentsOrTheSelectionsExtent) {
+  test::StringLists lists;
+  LaidOutPageDevice device;
+  OutputScope scope(DEVICE_PRINTER, OUTPUT_COUNT_PAGES_DIALOG);
+  const Extent whole = device.layout(top_, top_);
+  EXPECT_GT(whole.w, 0);
+  EXPECT_GT(whole.h, 0);
+  EXPECT_EQ(whole.w, segment_info(top_)->geometry[DEVICE_PRINTER].total.w);
+
+  // The selection "first": laid out with the whole list, measured as its own height.
+  cut_list_after(first_, true);
+  const Extent selected = device.layout(top_, first_);
+  EXPECT_TRUE(list_cut_active()) << "the cut is in force again after the layout";
+  cut_list_after(first_, false);
+  EXPECT_EQ(first_->next, second_);
+  const Extent margins = segment_info(top_)->geometry[DEVICE_PRINTER].margins;
+  EXPECT_EQ(selected.h, first_->layout[DEVICE_PRINTER].extent.h + 2 * margins.h);
+  EXPECT_EQ(selected.w, first_->layout[DEVICE_PRINTER].extent.w + 2 * margins.w);
+  EXPECT_LT(selected.h, whole.h);
+}
+
 TEST_F(PrintJobTest, StatusCountsTheShownSegmentAndLeavesARunningJobAlone) {
   int across = 5, down = 5;
   count_pages_for_status(&across, &down);
