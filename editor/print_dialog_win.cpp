@@ -40,6 +40,7 @@ struct DialogState {
   RECT narrow{};              // the window rectangle at WM_INITDIALOG
   std::string view_row;       // the row text View asked to open after the dialog
   bool view_requested = false;
+  bool initialising = false;  // the fields' notifications while WM_INITDIALOG fills them
 };
 DialogState g_state;
 
@@ -217,6 +218,7 @@ BOOL on_init_dialog(HWND dialog) {
   g_state.dialog = dialog;
   g_state.view_requested = false;
   g_state.view_row.clear();
+  g_state.initialising = true;
   show_print_preview_list(dialog, false, true);
   const PrintDialogValues v = initial_print_dialog_values(&print_settings, printer_font_tenths());
   SetDlgItemTextA(dialog, IDC_PRINT_START_PAGE, v.start_page.c_str());
@@ -226,6 +228,7 @@ BOOL on_init_dialog(HWND dialog) {
   SetDlgItemTextA(dialog, IDC_PRINT_MAX_DEPTH, v.max_depth.c_str());
   SendDlgItemMessageA(dialog, IDC_PRINT_MAX_DEPTH, EM_LIMITTEXT, kMaxDepthLimit, 0);
   write_checks(dialog, v);
+  g_state.initialising = false;
   if (const int focus = initial_print_dialog_focus(v)) SetFocus(item(dialog, focus));
   update_dialog(dialog);
   return FALSE;  // the focus was set here
@@ -326,6 +329,8 @@ BOOL on_list(HWND dialog, int code) {
 BOOL on_command(HWND dialog, WPARAM wparam) {
   const int id = LOWORD(wparam);
   const int code = HIWORD(wparam);
+  // Filling the fields reports their changes: the rules run once everything is set.
+  if (g_state.initialising) return TRUE;
   switch (id) {
     case IDOK:
       on_ok(dialog);
