@@ -122,6 +122,17 @@ void install_print_status() {
     push_context(kPrintHelpContext, CONTEXT_HELP);
   };
   status.end = [] { pop_context(CONTEXT_STATUS | CONTEXT_HELP); };
+  status.batch_request = [] {
+    BatchPrintRequest request;
+    if (!app_state) return request;
+    request.batch_print = app_state->batch_print != 0;
+    request.mode = app_state->print_structure_mode;
+    request.has_start_line = app_state->start_line != 0;
+    return request;
+  };
+  status.set_structure_list_type = [](int type) {
+    if (app_state) app_state->levellist_type = static_cast<std::uint16_t>(type);
+  };
   set_print_status_hooks(status);
 }
 

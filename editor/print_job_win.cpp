@@ -434,7 +434,11 @@ int print_command(HWND window) {
     if (!ic) return 0;
     release_printer_dc(ic);
   }
-  if (!run_print_dialog(window)) return 0;
+  const BatchPrintRequest batch = g_status.batch_request ? g_status.batch_request() : BatchPrintRequest{};
+  const int list_type = apply_command_line_print_options(batch, &print_settings);
+  if (list_type >= 0 && g_status.set_structure_list_type) g_status.set_structure_list_type(list_type);
+  // A batch print asks nothing, but for the mode that lets the user choose.
+  if (!(batch.batch_print && batch.mode != 8) && !run_print_dialog(window)) return 0;
   HCURSOR cursor = SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
   if (g_status.begin) g_status.begin();
   int result = 0;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "editor/print_calls.h"
+#include "editor/print_job.h"
 
 namespace zent {
 
@@ -58,12 +59,17 @@ class GdiPrintCalls : public PrintCalls {
 // Installs the GDI print calls and page device for the printing routines (editor/print_job.h).
 void install_print_job_platform(HWND frame);
 
-// What a job shows on the status line, filled by the frame: the page being printed, and the
-// prompt and help context of the whole command (begin before it, end after it).
+// What the Print command needs of the frame: the page being printed on the status line, the
+// prompt and help context of the whole command (begin before it, end after it), and the
+// batch print of the command line.
 struct PrintStatusHooks {
   void (*show_text)(const char* text) = nullptr;
   void (*begin)() = nullptr;
   void (*end)() = nullptr;
+  // The batch print the command line asked for (none: an interactive Print), and where the
+  // structure list type it chooses goes.
+  BatchPrintRequest (*batch_request)() = nullptr;
+  void (*set_structure_list_type)(int type) = nullptr;
 };
 void set_print_status_hooks(const PrintStatusHooks& hooks);
 

@@ -113,6 +113,9 @@ class PrintSession {
     program_.exit_or_kill();
   }
   Program& program() { return program_; }
+  const std::wstring& ini() const { return ini_; }
+  const std::wstring& path() const { return path_; }
+  const std::wstring& folder() const { return dir_.path(); }
   // The job's document name: the document's path as the program spells it.
   std::string document_name() const { return "PAGES.JAV"; }
   void set_print_delay(int seconds) {
@@ -309,6 +312,22 @@ TEST_F(PrintProgram, CancelAfterThePagesEndsTheJobWithThemAtOnce) {
   EXPECT_EQ(gui::job_page_count(gui::read_file(job)), 5) << "the pages ended before Cancel";
   ASSERT_TRUE(gui::wait_until([&] { return progress_dialog(s().program()) == nullptr; }, 10000));
   EXPECT_TRUE(IsWindowEnabled(s().program().frame()));
+}
+
+TEST_F(PrintProgram, ABatchPrintAsksNothingPrintsTheDiagramAndEnds) {
+  if (!gui::expect_test_printer("PrintProgram.ABatchPrintAsksNothingPrintsTheDiagramAndEnds")) return;
+  const std::vector<std::wstring> before = gui::print_job_files();
+  Program batch;
+  ASSERT_TRUE(batch.launch(L"\"-i=" + s().ini() + L"\" -p \"" + s().path() + L"\"", s().folder()));
+  const std::wstring job = gui::wait_print_job(before, s().document_name(), 20000);
+  DWORD code = 0;
+  const bool ended = batch.wait_exit(20000, &code);
+  if (!ended) {
+    ADD_FAILURE() << "the batch print did not end; open: " << open_box_texts(batch);
+    batch.kill();
+  }
+  ASSERT_FALSE(job.empty()) << "print_command printed nothing in the batch run";
+  EXPECT_EQ(gui::job_page_count(gui::read_file(job)), 5) << "the whole diagram, as interactively";
 }
 
 }  // namespace
