@@ -10,14 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/diagram_fixture_win.h"
 #include "app/tests/gui_support.h"
 #include "app/tests/print_output.h"
-#include "core/formats/diagram_file.h"
-#include "core/formats/element_stream.h"
-#include "core/formats/text_stream.h"
-#include "core/model/copy_free.h"
-#include "core/model/factory.h"
-#include "core/platform/dos_file.h"
 #include "editor/resources/print_dialog_ids.h"
 #include "render/tests/screen_capture_win.h"
 
@@ -32,46 +27,26 @@ constexpr int kWideTerms = 10;
 // Statements that make the top segment several pages high.
 constexpr int kTallStatements = 60;
 
-// A segment titled `title` around `body`.
-Construct* titled_segment(const char* title, Construct* body) {
-  Construct* segment = wrap_in_segment(body, false);
-  if (!segment) return nullptr;
-  Construct* old = get_child(segment, ROLE_HEADER);
-  set_child(new_statement(title), segment, ROLE_HEADER);
-  free_construct_list(nullptr, old);
-  return segment;
-}
-
 // top { 1 "Wide" { one long statement }, 2 "Small" { x = 1; }, kTallStatements statements }:
 // the top is a page wide and several pages high.
 bool write_wide_diagram(const std::wstring& path) {
   std::string line = "total = 0";
   for (int i = 0; i < kWideTerms; ++i) line += " + term" + std::to_string(1000 + i);
   line += ";";
-  Construct* wide = titled_segment("Wide", new_statement(line.c_str()));
-  Construct* small = titled_segment("Small", new_statement("x = 1;"));
-  if (!wide || !small) return false;
+  Construct* wide = gui::titled_segment("Wide", new_statement(line.c_str()));
+  Construct* small = gui::titled_segment("Small", new_statement("x = 1;"));
+  if (!wide || !small) {
+    free_construct_list(nullptr, wide);
+    free_construct_list(nullptr, small);
+    return false;
+  }
   wide->next = small;
   Construct* last = small;
-  for (int i = 0; i < kTallStatements; ++i) {
-    last->next = new_statement(("step" + std::to_string(i) + "();").c_str());
-    if (!last->next) return false;
-    last = last->next;
-  }
-  Construct* top = wrap_in_segment(wide, true);
-  if (!top) return false;
-  set_back_links(top, nullptr);
-  const std::string narrow = gui::narrow(path);
-  TextStream* s = stream_open(narrow.c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
-  bool ok = s != nullptr;
-  if (s) {
-    write_ok = 1;
-    write_diagram_header(s, 0, "JAV");
-    write_tree_chunk(nullptr, top, nullptr, s, TREE_WRITE_FOREIGN_STREAM);
-    ok = write_ok == 1 && stream_close(s) == 0;
-  }
-  free_construct_list(nullptr, top);
-  return ok;
+  for (int i = 0; i < kTallStatements && last; ++i)
+    last = last->next = new_statement(("step" + std::to_string(i) + "();").c_str());
+  Construct* top = last ? wrap_in_segment(wide, true) : nullptr;
+  if (!top) free_construct_list(nullptr, wide);
+  return gui::write_diagram_fixture(path, top);
 }
 
 class PrintDialogSession {
