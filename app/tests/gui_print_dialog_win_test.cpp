@@ -253,6 +253,19 @@ TEST_F(PrintDialogProgram, OkFollowsOnlyTheNumberFieldsInUse) {
   // An invalid start page stops counting once page headers are off.
   s().set_field(dialog, IDC_PRINT_START_PAGE, L"0");
   EXPECT_FALSE(enabled(dialog, IDOK));
+  // Ok reached anyway (Enter) refuses the field: the dialog stays, the field has the focus
+  // with its whole text selected.
+  s().click(dialog, IDOK);
+  ASSERT_TRUE(IsWindow(dialog)) << "Ok with an invalid start page closed the dialog";
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &thread));
+  EXPECT_EQ(thread.hwndFocus, GetDlgItem(dialog, IDC_PRINT_START_PAGE));
+  DWORD from = 1, to = 0;
+  SendMessageW(GetDlgItem(dialog, IDC_PRINT_START_PAGE), EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+               reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 1u);
   s().click(dialog, IDC_PRINT_PAGE_HEADER);
   EXPECT_FALSE(enabled(dialog, IDC_PRINT_START_PAGE));
   EXPECT_TRUE(enabled(dialog, IDOK)) << "the disabled start page does not count";
