@@ -389,7 +389,12 @@ TEST(OverviewPlacement, AWindowSavedBeyondTheRightEdgeReopensFlushRight) {
 
 TEST(PagePreviewProgram, WithoutAPrinterNothingOpensAndTheItemStaysUnchecked) {
   ToolSession s;
-  ASSERT_TRUE(s.start(false));
+  // The test run has printers: the stand-in printer is taken away.
+  ASSERT_TRUE(s.start(true));
+  const UINT printer_present = RegisterWindowMessageW(L"ZentTestPrinterPresent");
+  DWORD_PTR taken = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(s.program().frame(), printer_present, 0, 0, SMTO_NORMAL, 10000,
+                                  &taken));
   s.program().post_command(CMD_PAGE_PREVIEW);
   s.program().idle();
   Sleep(300);
