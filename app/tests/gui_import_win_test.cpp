@@ -87,6 +87,19 @@ class ImportInTheProgram : public ::testing::Test {
     ASSERT_NE(question, nullptr) << "no conversion question";
     ASSERT_TRUE(program_.answer(question, IDOK));
   }
+  // Opens the file, waits for the message that holds `part`, saves its picture as `shot`,
+  // answers it with Ok and gives its text ("" when none came).
+  std::string open_with_message(const wchar_t* name, const wchar_t* part, const wchar_t* shot) {
+    open_interchange_file(name);
+    HWND box = program_.wait_box(part);
+    EXPECT_NE(box, nullptr) << "no message saying " << gui::narrow(part);
+    if (!box) return std::string();
+    const std::string said = gui::narrow(gui::box_text(box));
+    gui::expect_screenshot(box, shot);
+    EXPECT_TRUE(program_.answer(box, IDOK));
+    program_.idle();
+    return said;
+  }
   std::string frame_title() const { return gui::narrow(gui::window_text(program_.frame())); }
 
   TempFolder dir_{L"zent gui import "};
@@ -117,15 +130,9 @@ TEST_F(ImportInTheProgram, TheExportedSampleOpensAgainAsTheSameDiagram) {
 
 TEST_F(ImportInTheProgram, AFileWithWarningsLoadsAndWritesItsErrorFile) {
   start(L"SAMPLE.CPP");
-  open_interchange_file(L"WARN.WDX");
-  HWND box = program_.wait_box(L"Error list in");
-  ASSERT_NE(box, nullptr) << "no report of the warnings";
-  const std::string said = gui::narrow(gui::box_text(box));
+  const std::string said = open_with_message(L"WARN.WDX", L"Error list in", L"import-warnings-report");
   EXPECT_NE(said.find("0 errors and 1 warnings"), std::string::npos) << said;
   EXPECT_NE(said.find("WARN.ERR"), std::string::npos) << said;
-  gui::expect_screenshot(box, L"import-warnings-report");
-  ASSERT_TRUE(program_.answer(box, IDOK));
-  program_.idle();
   EXPECT_NE(frame_title().find("(Untitled) - [Top:int main()]"), std::string::npos) << frame_title();
   const std::string errors = gui::read_file(dir_.at(L"WARN.ERR"));
   EXPECT_NE(errors.find("Warning"), std::string::npos) << errors;
@@ -143,14 +150,8 @@ TEST_F(ImportInTheProgram, WithoutTheImportLibraryTheFileIsNotOpened) {
   HiddenImportLibrary hide;
   ASSERT_TRUE(hide.hidden) << "the import library could not be moved aside";
   start(L"SAMPLE.CPP");
-  open_interchange_file(L"NOLIB.WDX");
-  HWND box = program_.wait_box(L"Dynamic Link Library");
-  ASSERT_NE(box, nullptr) << "no message about the missing library";
-  const std::string said = gui::narrow(gui::box_text(box));
+  const std::string said = open_with_message(L"NOLIB.WDX", L"Dynamic Link Library", L"import-no-library");
   EXPECT_NE(said.find("zent-imp.dll not found or incorrect"), std::string::npos) << said;
-  gui::expect_screenshot(box, L"import-no-library");
-  ASSERT_TRUE(program_.answer(box, IDOK));
-  program_.idle();
   for (HWND other : program_.open_boxes()) ADD_FAILURE() << gui::narrow(gui::box_text(other));
   EXPECT_FALSE(gui::file_exists(dir_.at(L"NOLIB.ERR")));
   gui::expect_screenshot(program_.frame(), L"import-no-library-frame");

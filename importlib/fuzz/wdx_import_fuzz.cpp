@@ -1,4 +1,4 @@
-// libFuzzer target: whole interchange imports of the editor, the parse delivering into the import driver's own callbacks, the temporary diagram file they wrote loaded as the work file and every body read; no crash, hang or leak of the program's memory.
+// libFuzzer target: whole interchange imports of the editor, the parse delivering into the import driver's own callbacks and the temporary diagram file they wrote loaded with every body; no crash, hang or leak of the program's memory.
 //
 // The input is the interchange file itself. Each run starts from the same documents, with
 // the same file names, so that a run does what the run before it did.
@@ -59,16 +59,6 @@ void set_up_once() {
   });
 }
 
-void load_all(Construct* list) {
-  for (Construct* c = list; c; c = c->next) {
-    if (c->kind == KIND_SEGMENT && !(segment_flags(c) & SEGMENT_BODY_LOADED)) load_segment_body(c);
-    for_each_child_list(1, c, [](Construct* child) {
-      load_all(child);
-      return 0;
-    });
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   copy_bounded(document.path, path.c_str(), sizeof document.path);
   document.stream = stream_open(document.path, nullptr, DOS_OPEN_READ | DOS_SHARE_DENY_WRITE, 0);
   if (!document.stream) return 0;
-  Construct* tree = read_interchange_file(LOAD_OPEN, nullptr, READ_KEEP_LINES, &document);
+  // Every body read at once from the work stream the callbacks wrote.
+  Construct* tree = read_interchange_file(LOAD_OPEN, nullptr, READ_KEEP_LINES | READ_BODIES_NOW, &document);
   if (document.stream) stream_close(document.stream);
-  load_all(tree);
   free_construct_list(nullptr, tree);
   close_work_file();
   short_info = static_cast<char*>(free_block(short_info));
