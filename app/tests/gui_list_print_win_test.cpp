@@ -171,6 +171,38 @@ TEST(ListPrintProgram, PrintDialogPrintsTheStructureListOnSeveralPages) {
   gui::expect_screenshot(p.frame(), L"list-print-after");
 }
 
+TEST(ListPrintProgram, CancelDuringTheJobLeavesNoJobAndGivesTheFrameBack) {
+  if (!gui::expect_test_printer("ListPrintProgram.CancelDuringTheJobLeavesNoJobAndGivesTheFrameBack")) return;
+  ListPrintSession session;
+  const std::wstring ini = session.write_files(30);
+  Program& p = session.program();
+  ASSERT_TRUE(p.start(L"\"-i=" + ini + L"\" \"" + session.source() + L"\"", session.folder()));
+  const std::vector<std::wstring> before = gui::print_job_files();
+
+  p.post_command(CMD_PRINT);
+  HWND dialog = p.wait_window(L"#32770", L"Print", 10000);
+  ASSERT_NE(dialog, nullptr) << "no Print dialog";
+  SendMessageW(GetDlgItem(dialog, IDC_PRINT_AREA_LIST), BM_CLICK, 0, 0);
+  p.idle();
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  HWND progress = nullptr;
+  ASSERT_TRUE(gui::wait_until([&] { return (progress = progress_dialog(p)) != nullptr; }, 20000))
+      << "no progress dialog";
+  // Cancel as the user clicks it, while the job waits out its 30 seconds.
+  const DWORD clicked = GetTickCount();
+  PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
+  ASSERT_TRUE(gui::wait_until([&] { return IsWindowEnabled(p.frame()) != FALSE; }, 20000))
+      << "the frame stayed disabled";
+  EXPECT_LT(GetTickCount() - clicked, 20000u) << "Cancel did not end the wait";
+  EXPECT_TRUE(p.idle());
+  EXPECT_EQ(progress_dialog(p), nullptr);
+  EXPECT_EQ(structure_list(p), nullptr);
+  // The cancelled document was abandoned: nothing of it reaches the printer.
+  EXPECT_TRUE(gui::wait_print_job(before, "Structure list for", 5000).empty());
+  gui::expect_screenshot(p.frame(), L"list-print-cancelled");
+}
+
 TEST(ListPrintProgram, CommandLinePrintsTheStructureListAndEnds) {
   if (!gui::expect_test_printer("ListPrintProgram.CommandLinePrintsTheStructureListAndEnds")) return;
   ListPrintSession session;
