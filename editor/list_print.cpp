@@ -72,14 +72,6 @@ const char* document_path() {
   return current_file && current_file->path[0] ? current_file->path : "";
 }
 
-// The part of a path after its drive and directory.
-const char* file_part(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  return name;
-}
-
 void report_spooler_failure(int result) {
   if (list_printer && list_printer->device) list_printer->device->error = true;
   if (!print_aborted && g_calls) g_calls->report_error(result);
@@ -335,7 +327,7 @@ void expand_print_placeholders(char* out, std::size_t size, const char* template
   const std::string values[8] = {
       text(kVersionText) + text(kVersionLetterText),
       text(kProgramTitleText),
-      *path ? std::string(file_part(path)) : untitled,
+      *path ? std::string(path_file_name(path)) : untitled,
       *path ? std::string(path) : untitled,
       std::string(),
       std::string(),
