@@ -10,14 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/diagram_fixture_win.h"
 #include "app/tests/gui_support.h"
 #include "app/tests/print_output.h"
-#include "core/formats/diagram_file.h"
-#include "core/formats/element_stream.h"
-#include "core/formats/text_stream.h"
-#include "core/model/copy_free.h"
-#include "core/model/factory.h"
-#include "core/platform/dos_file.h"
 #include "editor/resources/print_dialog_ids.h"
 #include "editor/resources/print_progress_ids.h"
 #include "render/printer.h"
@@ -39,38 +34,17 @@ std::string wide_statement() {
   return line + ";";
 }
 
-// A segment numbered under `top` with the title and body given.
-Construct* segment_of(const char* title, Construct* body) {
-  Construct* s = wrap_in_segment(body, false);
-  if (!s) return nullptr;
-  free_construct_list(nullptr, get_child(s, ROLE_HEADER));
-  set_child(new_statement(title), s, ROLE_HEADER);
-  return s;
-}
-
 // top { "Wide" { one long statement }, "Low" { y = 2; "Lower" { z = 3; } } }
 bool write_fixture(const std::wstring& path) {
-  Construct* wide = segment_of("Wide", new_statement(wide_statement().c_str()));
-  Construct* lower = segment_of("Lower", new_statement("z = 3;"));
+  Construct* wide = gui::titled_segment("Wide", new_statement(wide_statement().c_str()));
+  Construct* lower = gui::titled_segment("Lower", new_statement("z = 3;"));
   Construct* low_body = new_statement("y = 2;");
   if (!wide || !lower || !low_body) return false;
   low_body->next = lower;
-  Construct* low = segment_of("Low", low_body);
+  Construct* low = gui::titled_segment("Low", low_body);
   if (!low) return false;
   wide->next = low;
-  Construct* top = wrap_in_segment(wide, true);
-  if (!top) return false;
-  set_back_links(top, nullptr);
-  TextStream* s = stream_open(gui::narrow(path).c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
-  bool ok = s != nullptr;
-  if (s) {
-    write_ok = 1;
-    write_diagram_header(s, 0, "JAV");
-    write_tree_chunk(nullptr, top, nullptr, s, TREE_WRITE_FOREIGN_STREAM);
-    ok = write_ok == 1 && stream_close(s) == 0;
-  }
-  free_construct_list(nullptr, top);
-  return ok;
+  return gui::write_diagram_fixture(path, wrap_in_segment(wide, true));
 }
 
 // The settings text that chooses the second test printer in landscape, as printer set-up
