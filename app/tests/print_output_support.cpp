@@ -186,6 +186,12 @@ std::string job_title(const std::string& postscript) { return dsc_value(postscri
 std::vector<std::wstring> render_job_pages(const std::wstring& job, const std::wstring& name,
                                            int dpi) {
   std::vector<std::wstring> pages;
+  const auto page_file = [&](int page) {
+    return screenshot_folder() + name + L"-" + std::to_wstring(page) + L".png";
+  };
+  // Pages an earlier, longer job left under this name would be counted as this job's.
+  for (int page = 1; DeleteFileW(page_file(page).c_str()); ++page) {
+  }
   const std::wstring pattern = screenshot_folder() + name + L"-%d.png";
   const std::string arguments = "-q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=png16m -r" +
                                 std::to_string(dpi) + " " +
@@ -193,7 +199,7 @@ std::vector<std::wstring> render_job_pages(const std::wstring& job, const std::w
                                 quoted(unix_path(job));
   if (!run_renderer(arguments)) return pages;
   for (int page = 1;; ++page) {
-    const std::wstring png = screenshot_folder() + name + L"-" + std::to_wstring(page) + L".png";
+    const std::wstring png = page_file(page);
     if (!file_exists(png)) break;
     pages.push_back(png);
   }
