@@ -181,6 +181,9 @@ TEST_F(FrameProgram, AnOverlongFileNameIsRefusedNotCut) {
 // A batch print: printing is not part of the program yet, so the run ends non-zero and
 // its log names the command that did not complete.
 TEST_F(FrameProgram, ABatchCommandThatCannotRunEndsTheRunNonZero) {
+  // A print on a printer that the system does not know.
+  ASSERT_TRUE(gui::write_file(
+      ini(), "[Settings]\r\nFtAvailable=no\r\ndevice=NoSuchPrinter,wineps.drv,NUL:\r\n"));
   const std::wstring source = dir_.at(L"PRINT.CPP");
   ASSERT_TRUE(gui::write_file(source, "int f();\r\n"));
   ASSERT_TRUE(program_.launch(arguments(L"-p \"" + source + L"\"")));
