@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <optional>
 
 #include "core/document/document.h"
 #include "core/formats/diagram_file.h"
@@ -57,7 +58,7 @@ PrintCalls* g_calls = nullptr;
 ListPrintSurface* g_surface = nullptr;
 // Held from the request to its end, so that nothing measures or prints on the job's DC
 // while its abort procedure pumps messages.
-PrintJobRunning* g_job_guard = nullptr;
+std::optional<PrintJobRunning> g_job_guard;
 
 template <typename T>
 T* alloc_record() {
@@ -66,11 +67,6 @@ T* alloc_record() {
 }
 
 void free_record(void* record) { free_block(record); }
-
-// The document's path, empty for an untitled document.
-const char* document_path() {
-  return current_file && current_file->path[0] ? current_file->path : "";
-}
 
 void report_spooler_failure(int result) {
   if (list_printer && list_printer->device) list_printer->device->error = true;
@@ -90,18 +86,40 @@ std::size_t blanks_and_word_end(const char* text, std::size_t from, std::size_t 
   return j;
 }
 
-// The StartPage that a page's first output makes.
+// A wrapping's measure: the width function with its data.
+struct WidthMeasure {
+  TextWidthFunction width;
+  void* data;
+  int operator()(const char* text, std::size_t n) const { return width(text, n, data); }
+};
+
+// Where the blanks from `from` and the word behind them end, with the width of the text from
+// `origin` to there in `*w`. The scan looks no further than `limit`: only a cut run that
+// still measures within `max_w` (characters of no width) is followed on to `n`.
+std::size_t measured_word_end(const char* text, std::size_t origin, std::size_t from,
+                              std::size_t limit, std::size_t n, int max_w, int* w,
+                              const WidthMeasure& measure) {
+  std::size_t end = blanks_and_word_end(text, from, limit);
+  *w = measure(text + origin, end - origin);
+  if (end == limit && limit < n && *w <= max_w) {
+    end = blanks_and_word_end(text, from, n);
+    *w = measure(text + origin, end - origin);
+  }
+  return end;
+}
+
+// The StartPage that a page's first output makes: a page is started exactly when it has
+// output, so one that is not empty any more has been started.
 bool ensure_page_started() {
   ListPrintDevice* device = list_printer ? list_printer->device : nullptr;
-  if (!device || !g_calls) return false;
-  if (device->page_started) return true;
-  if (device->error || print_aborted) return false;
+  if (!device || !g_calls || device->error) return false;
+  if (!device->page_empty) return true;
+  if (print_aborted) return false;
   const int result = g_calls->start_page();
   if (result <= 0) {
     report_spooler_failure(result);
     return false;
   }
-  device->page_started = true;
   return true;
 }
 
@@ -211,21 +229,22 @@ char* format_intl_fields(int flags, std::size_t size, char* out, const IntlDateF
   if (flags & kIntlDate) {
     std::string pattern(short_date ? short_date : "");
     if (pattern.size() > kShortDatePatternLength) pattern.resize(kShortDatePatternLength);
-    // Each field's first run of letters gets the width its number is written with.
-    auto fix_run = [&pattern](char letter, std::size_t (*width)(std::size_t)) {
-      const std::size_t at = pattern.find(letter);
-      if (at == std::string::npos) return;
-      std::size_t end = at;
-      while (end < pattern.size() && pattern[end] == letter) ++end;
-      pattern.replace(at, end - at, std::string(width(end - at), letter));
+    // Where the run of `letter` that starts at `at` ends.
+    auto run_end = [&pattern](std::size_t at, char letter) {
+      while (at < pattern.size() && pattern[at] == letter) ++at;
+      return at;
     };
-    fix_run('d', [](std::size_t) -> std::size_t { return 2; });
-    fix_run('M', [](std::size_t) -> std::size_t { return 2; });
+    // Day and month are written with two digits: their first run becomes two letters.
+    auto fix_run = [&pattern, &run_end](char letter) {
+      const std::size_t at = pattern.find(letter);
+      if (at != std::string::npos) pattern.replace(at, run_end(at, letter) - at, 2, letter);
+    };
+    fix_run('d');
+    fix_run('M');
+    // The year has four digits, from a two-letter run or one of five or more as well.
     const std::size_t year_at = pattern.find("yy");
     if (year_at != std::string::npos) {
-      std::size_t end = year_at;
-      while (end < pattern.size() && pattern[end] == 'y') ++end;
-      const std::size_t run = end - year_at;
+      const std::size_t run = run_end(year_at, 'y') - year_at;
       if (run == 2 || run >= 5) pattern.replace(year_at, run, "yyyy");
     }
     char number[16];
@@ -327,8 +346,8 @@ void expand_print_placeholders(char* out, std::size_t size, const char* template
   const std::string values[8] = {
       text(kVersionText) + text(kVersionLetterText),
       text(kProgramTitleText),
-      *path ? std::string(path_file_name(path)) : untitled,
-      *path ? std::string(path) : untitled,
+      path ? std::string(path_file_name(path)) : untitled,
+      path ? std::string(path) : untitled,
       std::string(),
       std::string(),
       print_date,
@@ -373,15 +392,10 @@ std::size_t wrap_text_to_width(const char* text, std::size_t n, int w1, int w2, 
   std::size_t fit = 0;
   int fit_width = 0;
   bool any_word = false;
+  const WidthMeasure measure{width, data};
   for (std::size_t i = 0; i < n;) {
-    const std::size_t limit = std::min(n, fit + cap);
-    std::size_t j = blanks_and_word_end(text, i, limit);
-    int w = width(text, j, data);
-    // Only characters of no width at all keep a cut run within the line: then look at all.
-    if (j == limit && limit < n && w <= w1) {
-      j = blanks_and_word_end(text, i, n);
-      w = width(text, j, data);
-    }
+    int w = 0;
+    const std::size_t j = measured_word_end(text, 0, i, std::min(n, fit + cap), n, w1, &w, measure);
     if (w <= w1) {
       fit = j;
       fit_width = w;
@@ -397,13 +411,9 @@ std::size_t wrap_text_to_width(const char* text, std::size_t n, int w1, int w2, 
     while (count < n && width(text, count + 1, data) <= w1) ++count;
   } else if (fit < n) {
     while (count < n && text[count] == ' ') ++count;
-    const std::size_t limit = std::min(n, count + cap);
-    std::size_t word_end = blanks_and_word_end(text, count, limit);
-    int alone = width(text + count, word_end - count, data);
-    if (word_end == limit && limit < n && alone <= w2) {
-      word_end = blanks_and_word_end(text, count, n);
-      alone = width(text + count, word_end - count, data);
-    }
+    int alone = 0;
+    const std::size_t word_end =
+        measured_word_end(text, count, count, std::min(n, count + cap), n, w2, &alone, measure);
     if (word_end > count && alone > w2)
       while (count < word_end && width(text, count + 1, data) <= w1) ++count;
   }
@@ -452,7 +462,7 @@ std::string list_document_name() {
   load_text(kDocumentNameText, name, sizeof name);
   const char* path = document_path();
   const std::string program = text(kProgramNameText);
-  const std::string file = *path ? std::string(path) : text(kUntitledText);
+  const std::string file = path ? std::string(path) : text(kUntitledText);
   replace_text_ci(name, "%AP%", program.c_str(), sizeof name);
   replace_text_ci(name, "%FN%", file.c_str(), sizeof name);
   return name;
@@ -492,6 +502,7 @@ int start_list_print_job() {
     return 0;
   }
   lp->device = device;
+  // Not empty, so that the first start_list_page counts page 1.
   device->page_empty = false;
   bool ok = g_calls->create_dc('D') > 0;
   if (ok) {
@@ -536,7 +547,6 @@ int end_list_print_job() {
   if (!device) return 0;
   const int stage = device->stage;
   int ended = 0;
-  if (stage >= LIST_STAGE_FRAME_OFF) enable_frame_windows(true);
   if (stage >= LIST_STAGE_DOCUMENT) {
     if (device->error || print_aborted) {
       // A document that a failed call or Cancel left open is taken back, not printed.
@@ -554,6 +564,9 @@ int end_list_print_job() {
       }
     }
   }
+  // The frame stays off through the PrintDelay wait: its messages are pumped with the
+  // document still open, and no command may run inside the job.
+  if (stage >= LIST_STAGE_FRAME_OFF) enable_frame_windows(true);
   if (stage >= LIST_STAGE_DIALOG) g_calls->destroy_progress_dialog();
   if (stage >= LIST_STAGE_DC) {
     if (stage >= LIST_STAGE_FONTS) g_surface->delete_fonts();
@@ -570,10 +583,7 @@ int start_list_page() {
   if (!device) return 0;
   // A page that got nothing is used again; the next page is counted only when the last one
   // had output. Its StartPage waits for the page's first output.
-  if (!device->page_empty) {
-    ++lp->page_counter;
-    device->page_started = false;
-  }
+  if (!device->page_empty) ++lp->page_counter;
   device->page_empty = true;
   set_list_position(lp->text_left, lp->text_top);
   return device->error || print_aborted ? 0 : 1;
@@ -593,9 +603,8 @@ int finish_list_page() {
   print_list_header_footer();
   if (device->error) return 0;
   int result = g_calls->query_abort();
-  if (result && device->page_started) {
+  if (result) {
     const int ended = g_calls->end_page();
-    device->page_started = false;
     result = g_calls->query_abort();
     reset_list_dc();
     if (ended <= 0) {
@@ -649,14 +658,12 @@ void print_list_header_footer() {
   if (lp->has_header) {
     set_list_position(lp->left, lp->top);
     print_header_line(lp->header_template);
-    if (ensure_page_started())
-      g_surface->rule(lp->left, lp->right, lp->top + lp->line_height + distance, thickness);
+    g_surface->rule(lp->left, lp->right, lp->top + lp->line_height + distance, thickness);
   }
   if (lp->has_footer) {
     set_list_position(lp->left, lp->bottom - lp->line_height);
     print_header_line(lp->footer_template);
-    if (ensure_page_started())
-      g_surface->rule(lp->left, lp->right, lp->bottom - lp->line_height - distance, thickness);
+    g_surface->rule(lp->left, lp->right, lp->bottom - lp->line_height - distance, thickness);
   }
   set_list_position(x, y);
   select_list_font(previous, nullptr);
@@ -762,12 +769,11 @@ int begin_list_print(WindowRef owner) {
   request->owner = owner;
   request->print_time = g_surface->now();
   list_print_request = request;
-  g_job_guard = new (std::nothrow) PrintJobRunning();
+  g_job_guard.emplace();
   char header[kListTemplateSize];
   if (list_header_enabled) expand_print_placeholders(header, sizeof header, list_header_template);
   if (open_list_printer(owner, list_header_enabled ? header : nullptr, nullptr)) return 1;
-  delete g_job_guard;
-  g_job_guard = nullptr;
+  g_job_guard.reset();
   list_print_request = nullptr;
   free_record(request);
   return 0;
@@ -776,8 +782,7 @@ int begin_list_print(WindowRef owner) {
 int end_list_print() {
   if (!list_print_request) return 0;
   const int result = close_list_printer();
-  delete g_job_guard;
-  g_job_guard = nullptr;
+  g_job_guard.reset();
   free_record(list_print_request);
   list_print_request = nullptr;
   return result;
@@ -795,7 +800,6 @@ void engine_set_page_header(bool enabled, const char* header_template) {
 void engine_set_page_counter(unsigned page) {
   if (list_printer) list_printer->page_counter = page;
 }
-int engine_text_width(const char* text, std::size_t n) { return list_text_width(text, n); }
 int engine_text_left() { return list_printer ? list_printer->text_left : 0; }
 int engine_text_right() { return list_printer ? list_printer->text_right : 0; }
 int engine_average_char_width() { return list_printer ? list_printer->average_char_width : 0; }
@@ -811,7 +815,7 @@ void fill_list_print_engine(ListPrintEngine* engine) {
   engine->print_wrapped_text = print_wrapped_text;
   engine->list_new_line = list_new_line;
   engine->end_list_print = end_list_print;
-  engine->text_width = engine_text_width;
+  engine->text_width = list_text_width;
   engine->text_left = engine_text_left;
   engine->text_right = engine_text_right;
   engine->average_char_width = engine_average_char_width;

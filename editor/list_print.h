@@ -191,8 +191,7 @@ struct ListPrintRequest {
 struct ListPrintDevice {
   int saved_dc = 0;
   bool error = false;       // a spooler call failed: no further page is ended, the job is aborted
-  bool page_empty = false;  // the started page has nothing on it yet
-  bool page_started = false;  // StartPage was made for it (at its first output)
+  bool page_empty = false;  // the page has no output yet, so no StartPage either
   int stage = LIST_STAGE_NONE;
   std::uint32_t start_tick = 0;  // tick count before the document was started
 };

@@ -153,11 +153,11 @@ void install_list_printer(HWND frame, void (*show_status)(const char* text)) {
 }
 
 int print_structure_list_window(HWND window) {
-  if (!structure_list_window()) create_hidden_structure_list(window);
-  const int printed = print_structure_list(window, print_settings.PrtPageHeader != 0,
-                                           print_settings.PrtStartPageNum);
-  close_hidden_structure_list();
-  return printed;
+  // The rows come from the Structure list's window: one made here for the job stays hidden
+  // and print_command closes it afterwards, with any the Print dialog made.
+  create_hidden_structure_list(window);
+  return print_structure_list(window, print_settings.PrtPageHeader != 0,
+                              print_settings.PrtStartPageNum);
 }
 
 }  // namespace zent

@@ -14,7 +14,7 @@ void install_list_printer(HWND frame, void (*show_status)(const char* text));
 
 // The Print command's area "structure list": prints list 161 of the Structure list with
 // the page header and start page of the print settings. A list that is not open is made
-// hidden for the job and closed again. 1 when the job ran to its end.
+// hidden for the job; print_command closes it afterwards. 1 when the job ran to its end.
 int print_structure_list_window(HWND window);
 
 }  // namespace zent

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/document/document.h"
 #include "core/formats/segment_bodies.h"
 #include "core/model/pool.h"
 #include "core/platform/message_box.h"
@@ -593,6 +594,10 @@ int apply_command_line_print_options(const BatchPrintRequest& request, PrintSett
 }
 
 // --- Texts ----------------------------------------------------------------------------------
+
+const char* document_path() {
+  return current_file && current_file->path[0] ? current_file->path : nullptr;
+}
 
 const char* path_file_name(const char* path) {
   if (!path) return "";

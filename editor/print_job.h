@@ -243,6 +243,9 @@ int apply_command_line_print_options(const BatchPrintRequest& request, PrintSett
 // The part of `path` after its last ':' and last '\'; "" for null.
 const char* path_file_name(const char* path);
 
+// The open document's path; null while the document is untitled (or none is open).
+const char* document_path();
+
 // `text` (at most `size` - 1 characters kept) with the first `token` replaced by `value`,
 // cut to fit; false when the token is not there.
 bool replace_token_bounded(char* text, std::size_t size, const char* token, const char* value);

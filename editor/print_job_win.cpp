@@ -21,6 +21,7 @@
 #include "editor/print_dialog_win.h"
 #include "editor/print_job.h"
 #include "editor/resources/print_progress_ids.h"
+#include "editor/structure_list_win.h"
 #include "editor/tool_windows.h"
 #include "editor/view.h"
 #include "editor/view_host.h"
@@ -85,10 +86,6 @@ int text_width(HDC dc, const std::string& s) {
   SIZE size{};
   GetTextExtentPoint32A(dc, s.c_str(), static_cast<int>(s.size()), &size);
   return size.cx;
-}
-
-const char* document_path() {
-  return current_file && current_file->path[0] ? current_file->path : nullptr;
 }
 
 // The two header lines above a segment's page: the title, date and page number (only at the
@@ -449,8 +446,7 @@ int print_command(HWND window) {
   if (g_status.end) g_status.end();
   SetCursor(cursor);
   // A Structure list made only for printing goes again.
-  HWND list = static_cast<HWND>(tool_window_of(TOOL_STRUCTURE_LIST));
-  if (list && IsWindow(list) && !IsWindowVisible(list)) DestroyWindow(list);
+  close_hidden_structure_list();
   return result;
 }
 

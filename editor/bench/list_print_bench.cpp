@@ -36,7 +36,11 @@ void BM_WrapRows(benchmark::State& state) {
     rows.push_back(std::to_string(i) + " segment " + std::to_string(i) +
                    (i % 4 == 0 ? std::string(" with a title that runs on ") + std::string(180, 'x') : ""));
   for (auto _ : state) {
-    if (!begin_list_print(nullptr)) state.SkipWithError("no job");
+    if (!begin_list_print(nullptr)) {
+      // The loop goes on after SkipWithError: without a job there is no printer to use.
+      state.SkipWithError("no job");
+      break;
+    }
     for (const std::string& row : rows) {
       print_wrapped_text(row.c_str(), list_printer->text_left, 40);
       list_new_line();
@@ -52,7 +56,11 @@ BENCHMARK(BM_WrapRows)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(ben
 void wrap_one_text(benchmark::State& state, const std::string& text) {
   Printer printer;
   for (auto _ : state) {
-    if (!begin_list_print(nullptr)) state.SkipWithError("no job");
+    if (!begin_list_print(nullptr)) {
+      // The loop goes on after SkipWithError: without a job there is no printer to use.
+      state.SkipWithError("no job");
+      break;
+    }
     print_wrapped_text(text.c_str(), list_printer->text_left, 40);
     end_list_print();
     printer.forget();

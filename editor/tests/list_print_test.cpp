@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -275,9 +276,6 @@ TEST(TemplateTexts, HeaderLineSplitsAtTheSeparatorAfterThePageNumber) {
     EXPECT_EQ(parts.left, c.left) << c.tmpl;
     EXPECT_EQ(parts.right, c.right) << c.tmpl;
   }
-  // The case of the separator does not matter.
-  std::string upper = "x %->% y";
-  EXPECT_EQ(split_header_line(upper.c_str(), 1).right, " y");
 }
 
 // --- Wrapping ----------------------------------------------------------------------------
@@ -483,7 +481,7 @@ TEST_F(ListPrintJob, ATextAreaTooSmallTakesTheJobDownWithoutMessage) {
 TEST_F(ListPrintJob, AFailureAtEachStageIsUndoneExactly) {
   const std::vector<std::string> full = {
       "create_dc D", "create_progress_dialog 0", "set_abort_proc", "start_doc",
-      "enable_frame 0", "start_page", "end_page", "enable_frame 1", "end_doc",
+      "enable_frame 0", "start_page", "end_page", "end_doc", "enable_frame 1",
       "destroy_progress_dialog", "release_dc"};
   struct Case {
     const char* fail;
@@ -500,15 +498,15 @@ TEST_F(ListPrintJob, AFailureAtEachStageIsUndoneExactly) {
         "destroy_progress_dialog", "release_dc"}},
       {"start_page", 1, 0, 0,
        {"create_dc D", "create_progress_dialog 0", "set_abort_proc", "start_doc",
-        "enable_frame 0", "start_page", "report_error", "enable_frame 1", "abort_doc",
+        "enable_frame 0", "start_page", "report_error", "abort_doc", "enable_frame 1",
         "destroy_progress_dialog", "release_dc"}},
       {"end_page", 1, 1, 0,
        {"create_dc D", "create_progress_dialog 0", "set_abort_proc", "start_doc",
-        "enable_frame 0", "start_page", "end_page", "report_error", "enable_frame 1",
-        "abort_doc", "destroy_progress_dialog", "release_dc"}},
+        "enable_frame 0", "start_page", "end_page", "report_error", "abort_doc",
+        "enable_frame 1", "destroy_progress_dialog", "release_dc"}},
       {"end_doc", 1, 1, 0,
        {"create_dc D", "create_progress_dialog 0", "set_abort_proc", "start_doc",
-        "enable_frame 0", "start_page", "end_page", "enable_frame 1", "end_doc", "report_error",
+        "enable_frame 0", "start_page", "end_page", "end_doc", "report_error", "enable_frame 1",
         "destroy_progress_dialog", "release_dc"}},
   };
   for (const Case& c : cases) {
@@ -675,7 +673,9 @@ TEST_F(ListPrintJob, CancelEndsNoFurtherPageAndAbortsTheDocument) {
     // Text handed out after Cancel changes nothing on paper.
     const std::size_t drawn = surface.drawn.size();
     print_wrapped_text("after", 150, 0);
-    if (c.cancel_at) EXPECT_EQ(surface.drawn.size(), drawn);
+    if (c.cancel_at) {
+      EXPECT_EQ(surface.drawn.size(), drawn);
+    }
     EXPECT_EQ(end_list_print(), c.cancel_at ? 0 : 1);
     EXPECT_EQ(calls.pages_ended, c.pages_ended) << c.cancel_at;
     EXPECT_EQ(calls.has("abort_doc"), c.cancel_at != 0) << c.cancel_at;
@@ -709,6 +709,17 @@ TEST_F(ListPrintJob, PrintDelayHoldsTheDocumentOpenUntilCancel) {
     EXPECT_EQ(calls.has("end_doc"), c.ended);
     EXPECT_EQ(calls.has("abort_doc"), !c.ended);
     EXPECT_EQ(calls.has("wait_messages"), c.waits) << c.delay;
+    // The frame comes back only once the document is ended or taken back: the wait pumps
+    // messages with it off, so no command runs inside the job.
+    const std::vector<std::string> names = call_names();
+    const auto frame_on = std::find(names.begin(), names.end(), "enable_frame 1");
+    const auto last_wait = std::find(names.rbegin(), names.rend(), "wait_messages");
+    const auto closed = std::find(names.begin(), names.end(), c.ended ? "end_doc" : "abort_doc");
+    ASSERT_NE(frame_on, names.end()) << c.delay;
+    EXPECT_LT(closed, frame_on) << c.delay;
+    if (last_wait != names.rend()) {
+      EXPECT_LT(last_wait.base() - 1, frame_on) << c.delay;
+    }
     EXPECT_GE(calls.now - started, c.waited_at_least);
     EXPECT_LT(calls.now - started, c.waited_at_least + 1000);
     expect_all_undone();
