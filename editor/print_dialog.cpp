@@ -265,6 +265,14 @@ void set_preview_list_target(PreviewListTarget* target) { g_target = target; }
 
 PreviewListTarget* preview_list_target() { return g_target; }
 
+void end_preview_count(PreviewListTarget* target) {
+  if (!target || !target->rows) return;
+  if (target->row_count < target->rows->count()) {
+    target->rows->delete_from(target->row_count);
+    target->changed = true;
+  }
+}
+
 void add_preview_list_entry(Construct* segment, int across, int down) {
   PreviewListTarget* t = g_target;
   if (!t || !t->rows || !segment) return;

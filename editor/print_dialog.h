@@ -172,6 +172,9 @@ struct PreviewListTarget {
 // Installs the target (null: no dialog counts).
 void set_preview_list_target(PreviewListTarget* target);
 PreviewListTarget* preview_list_target();
+// Ends a count into the target: the rows after the last one the count wrote are deleted
+// (a segment no longer listed leaves no stale row), which marks the list changed.
+void end_preview_count(PreviewListTarget* target);
 
 // Called by the page count for every segment it counted for the dialog: with the dialog's
 // list being filled, a segment the filter lets through is written at the row count (a row

@@ -25,7 +25,6 @@
 #include "editor/view_host.h"
 #include "editor/view_win.h"
 #include "render/layout.h"
-#include "render/measurer.h"
 #include "render/output_device.h"
 #include "render/printer_win.h"
 #include "render/representation_dialog_win.h"
@@ -119,11 +118,10 @@ bool structure_list_empty() {
 bool shown_segment_too_large(void*) {
   Construct* shown = current_view ? current_view->shown_segment : nullptr;
   if (!shown) return true;
+  // The layout opens a printer measurer itself only when the printer layout is stale,
+  // so a keystroke in the dialog costs no printer context once the segment is laid out.
   OutputScope scope(DEVICE_PRINTER);
-  MeasureContextSource* source = measure_context_source();
-  Measurer* printer = source ? source->open_printer_measurer() : nullptr;
-  layout_segment(printer, shown, shown);
-  if (source) source->close_measurer(printer);
+  layout_segment(nullptr, shown, shown);
   const SegmentInfo* info = segment_info(shown);
   if (!info) return true;
   const Extent total = info->geometry[DEVICE_PRINTER].total;
@@ -171,26 +169,22 @@ void fill_list(HWND dialog) {
   if (!list || !IsWindowVisible(list)) return;
   // The count runs with the dialog's values in place of the settings.
   const PrintSettings saved = print_settings;
-  read_print_dialog(read_controls(dialog), &print_settings, false, printer_font_tenths());
-  const int filter = static_cast<int>(SendDlgItemMessageA(dialog, IDC_PRINT_FILTER, CB_GETCURSEL, 0, 0));
+  const PrintDialogValues values = read_controls(dialog);
+  read_print_dialog(values, &print_settings, false, printer_font_tenths());
   {
     OutputScope scope(DEVICE_PRINTER, OUTPUT_COUNT_PAGES_DIALOG);
     HDC ic = create_printer_ic(frame_window() ? frame_window() : dialog);
     if (ic) {
-      print_job.dc = ic;
       HCURSOR previous = SetCursor(static_cast<HCURSOR>(busy_cursor()));
       ListBoxRows rows(list);
       PreviewListTarget target;
       target.rows = &rows;
-      target.filter = filter == CB_ERR ? -1 : filter;
+      target.filter = values.filter;
       rows.set_redraw(false);
       set_preview_list_target(&target);
       print_selected_area(static_cast<void*>(ic));
       set_preview_list_target(nullptr);
-      if (target.row_count < rows.count()) {
-        rows.delete_from(target.row_count);
-        target.changed = true;
-      }
+      end_preview_count(&target);
       rows.set_redraw(true);
       if (target.changed) {
         fit_listbox_extent(list, 0);
@@ -198,7 +192,6 @@ void fill_list(HWND dialog) {
         UpdateWindow(list);
       }
       release_printer_dc(ic);
-      print_job.dc = nullptr;
       SetCursor(previous);
     }
   }

@@ -256,10 +256,14 @@ void report_no_default_printer() {
 
 namespace {
 
-bool load_driver_now(PrinterSystem& system, const char* device, const char* driver) {
+void forget_loaded_driver() {
   printer_state.driver_loaded = false;
   printer_state.driver_name.clear();
   printer_state.driver_device.clear();
+}
+
+bool load_driver_now(PrinterSystem& system, const char* device, const char* driver) {
+  forget_loaded_driver();
   DriverLoadResult result = system.load_driver(device, driver);
   if (result == kDriverOutOfMemory) message_box(IDS_MSG_PRINTER_OUT_OF_MEMORY, BOX_OK, 0);
   if (result != kDriverLoaded) return false;
@@ -278,6 +282,11 @@ bool load_printer_driver(PrinterSystem& system, const char* device, const char* 
       printer_state.driver_device == (device ? device : ""))
     return true;
   return load_driver_now(system, device ? device : "", driver);
+}
+
+void unload_printer_driver(PrinterSystem& system) {
+  system.free_driver();
+  forget_loaded_driver();
 }
 
 void* open_printer_context(PrinterSystem& system, char kind) {

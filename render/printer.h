@@ -43,8 +43,6 @@ constexpr std::size_t kDevModeFieldsOffset = 40;       // dmFields (32 bits)
 constexpr std::size_t kDevModeMinimumSize = 44;        // up to and including dmFields
 constexpr std::uint32_t kDevModeCopies = 0x0100;        // DM_COPIES
 constexpr std::uint32_t kDevModePrintQuality = 0x0400;  // DM_PRINTQUALITY
-constexpr std::uint32_t kDevModeOrientation = 0x0001;   // DM_ORIENTATION
-constexpr std::size_t kDevModeOrientationOffset = 44;   // dmOrientation (16 bits)
 
 // The settings buffer the `DevMode` text is read into; a longer text cannot be read back.
 constexpr int kDevModeTextBuffer = 4096;
@@ -163,6 +161,8 @@ void report_no_default_printer();
 // Loads the driver side when the driver or device differs from the loaded one (or none is
 // loaded), remembering it on success; message 20044 when memory ran out. False on failure.
 bool load_printer_driver(PrinterSystem& system, const char* device, const char* driver);
+// Frees the driver side and forgets it, so the next context loads it again (at exit).
+void unload_printer_driver(PrinterSystem& system);
 
 // Opens a printer DC ('D') or IC ('I') on the chosen printer: the stored block is used only
 // when the printer's current driver and port equal the stored ones; a failed CreateDC/IC is

@@ -89,19 +89,9 @@ void release_printer_dc(HDC dc) {
   if (DeleteDC(dc)) --open_dc_count;
 }
 
-HANDLE load_printer_driver(const char* driver, const char* device) {
-  WindowsPrinterSystem system(nullptr);
-  return load_printer_driver(system, device, driver) ? printer_handle : nullptr;
-}
-
-HANDLE printer_driver_handle() { return printer_handle; }
-
 void free_printer_driver() {
   WindowsPrinterSystem system(nullptr);
-  system.free_driver();
-  printer_state.driver_loaded = false;
-  printer_state.driver_name.clear();
-  printer_state.driver_device.clear();
+  unload_printer_driver(system);
 }
 
 HGLOBAL read_devmode_setting(const char* device_name) {

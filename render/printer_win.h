@@ -16,14 +16,8 @@ HDC create_printer_ic(HWND window);
 // RestoreDC(-1) and DeleteDC; `open_dc_count` down when deleted. Nothing for 0.
 void release_printer_dc(HDC dc);
 
-// Opens the printer by its device name in place of the handle opened before, which is
-// closed (the driver's settings functions work on that handle); kept when driver and device
-// are those already open, and an empty driver name keeps it too. 0 on failure (message
-// 20044 when memory ran out).
-HANDLE load_printer_driver(const char* driver, const char* device);
-// The handle opened for the chosen printer, 0 when none.
-HANDLE printer_driver_handle();
-// Closes the handle (at exit).
+// Closes the handle the chosen printer was opened with (at exit); the next context opens
+// it again.
 void free_printer_driver();
 
 // The stored `DevMode` of the device as a moveable global block holding a DEVMODE, or 0.

@@ -97,6 +97,23 @@ class PrintDialogSession {
                         10000, nullptr);
     program_.idle();
   }
+  // Widens the dialog with Preview and waits for the list to fill; its list, null when it
+  // stayed empty.
+  HWND open_preview_list(HWND dialog) {
+    click(dialog, IDC_PRINT_PREVIEW);
+    HWND list = GetDlgItem(dialog, IDC_PRINT_LIST);
+    // The list fills when the filter's posted change arrives.
+    if (!gui::wait_until([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) > 0; }, 20000)) return nullptr;
+    return list;
+  }
+  // Selects a row of the preview list as a click does: the dialog hears of the change.
+  void select_listed_row(HWND dialog, int row) {
+    HWND list = GetDlgItem(dialog, IDC_PRINT_LIST);
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PRINT_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list),
+                        SMTO_NORMAL, 10000, nullptr);
+    program_.idle();
+  }
   // Closes the dialog with a button; false when it stays.
   bool close_with(HWND dialog, int id) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
@@ -192,11 +209,8 @@ TEST_F(PrintDialogProgram, PreviewListsTheWideSegmentAndViewOpensItWithoutPrinti
   EXPECT_FALSE(enabled(dialog, IDC_PRINT_AREA_SELECTED)) << "nothing is selected";
   gui::expect_screenshot(dialog, L"print_dialog_narrow");
 
-  s().click(dialog, IDC_PRINT_PREVIEW);
-  HWND list = GetDlgItem(dialog, IDC_PRINT_LIST);
-  // The list fills when the filter's posted change arrives.
-  ASSERT_TRUE(gui::wait_until([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) > 0; }, 20000))
-      << "the preview list stayed empty";
+  HWND list = s().open_preview_list(dialog);
+  ASSERT_NE(list, nullptr) << "the preview list stayed empty";
   RECT wide{};
   GetWindowRect(dialog, &wide);
   EXPECT_EQ(wide.left, narrow.left);
@@ -213,10 +227,7 @@ TEST_F(PrintDialogProgram, PreviewListsTheWideSegmentAndViewOpensItWithoutPrinti
   gui::expect_screenshot(dialog, L"print_dialog_preview");
 
   // Selecting the row enables View, which shows the segment and ends the dialog.
-  SendMessageW(list, LB_SETCURSEL, 0, 0);
-  SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PRINT_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list),
-                      SMTO_NORMAL, 10000, nullptr);
-  s().program().idle();
+  s().select_listed_row(dialog, 0);
   EXPECT_TRUE(enabled(dialog, IDC_PRINT_VIEW));
   ASSERT_TRUE(s().close_with(dialog, IDC_PRINT_VIEW)) << "View left the dialog open";
   EXPECT_TRUE(gui::contains(s().diagram_title(), "1:Wide")) << "View shows the listed segment: " << s().diagram_title();
@@ -356,6 +367,33 @@ TEST(PrintDialogEmptyClassList, TheListAreaIsDisabledAndTheListMadeForTheDialogG
   ASSERT_TRUE(s.close_with(dialog, IDCANCEL));
   EXPECT_TRUE(gui::wait_until([&] { return s.structure_list() == nullptr; }, 5000))
       << "the hidden Structure list stayed after Cancel";
+}
+
+// Leaving through View, which shows a listed segment, closes the list made for the dialog
+// as Cancel does, and the Structure list command stays unchecked.
+TEST(PrintDialogEmptyClassList, ViewClosesTheListMadeForTheDialogToo) {
+  if (!gui::expect_test_printer("PrintDialogEmptyClassList.ViewClosesTheListMadeForTheDialogToo")) return;
+  PrintDialogSession s;
+  ASSERT_TRUE(s.start("LevellistType=1\r\nPrtArea=4\r\n")) << "the program did not start";
+  const std::vector<std::wstring> jobs_before = gui::print_job_files();
+  HWND dialog = s.open_dialog();
+  ASSERT_NE(dialog, nullptr) << "Ctrl+P opened no Print dialog";
+  HWND hidden = s.structure_list();
+  ASSERT_NE(hidden, nullptr) << "the dialog asks a Structure list for its rows";
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  HWND list = s.open_preview_list(dialog);
+  ASSERT_NE(list, nullptr) << "the preview list stayed empty";
+  EXPECT_EQ(list_rows(list), (std::vector<std::string>{"3 x 1  1 Wide"}));
+  s.select_listed_row(dialog, 0);
+  ASSERT_TRUE(enabled(dialog, IDC_PRINT_VIEW));
+  ASSERT_TRUE(s.close_with(dialog, IDC_PRINT_VIEW)) << "View left the dialog open";
+  EXPECT_TRUE(gui::contains(s.diagram_title(), "1:Wide")) << "View shows the listed segment: " << s.diagram_title();
+  EXPECT_TRUE(gui::wait_until([&] { return s.structure_list() == nullptr; }, 5000))
+      << "the hidden Structure list stayed after View";
+  EXPECT_EQ(s.program().menu_state(7510) & MF_CHECKED, 0u);
+  gui::expect_screenshot(s.program().frame(), L"print_dialog_view_closes_hidden_list");
+  Sleep(1500);
+  EXPECT_EQ(gui::print_job_files(), jobs_before) << "View printed a job";
 }
 
 }  // namespace

@@ -9,13 +9,8 @@
 
 #include <string>
 
+#include "app/tests/diagram_fixture_win.h"
 #include "app/tests/gui_support.h"
-#include "core/formats/diagram_file.h"
-#include "core/formats/element_stream.h"
-#include "core/formats/text_stream.h"
-#include "core/model/copy_free.h"
-#include "core/model/factory.h"
-#include "core/platform/dos_file.h"
 #include "core/platform/helpers.h"
 #include "render/tests/key_input_win.h"
 
@@ -296,26 +291,12 @@ bool write_header_diagram(const std::wstring& path) {
   Construct* old_body = get_child(loop, ROLE_BODY);
   set_child(new_statement("x = x + 1;"), loop, ROLE_BODY);
   free_construct_list(nullptr, old_body);
-  Construct* step = wrap_in_segment(new_statement("x = 2;"), false);
+  Construct* step = gui::titled_segment("void step()", new_statement("x = 2;"));
   Construct* first = new_statement("x = 1;");
   if (!step || !first) return false;
-  set_child(new_statement("void step()"), step, ROLE_HEADER);
   first->next = step;
   step->next = loop;
-  Construct* top = wrap_in_segment(first, true);
-  if (!top) return false;
-  set_back_links(top, nullptr);
-  const std::string narrow = gui::narrow(path);
-  TextStream* s = stream_open(narrow.c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
-  bool ok = s != nullptr;
-  if (s) {
-    write_ok = 1;
-    write_diagram_header(s, 0, "JAV");
-    write_tree_chunk(nullptr, top, nullptr, s, TREE_WRITE_FOREIGN_STREAM);
-    ok = write_ok == 1 && stream_close(s) == 0;
-  }
-  free_construct_list(nullptr, top);
-  return ok;
+  return gui::write_diagram_fixture(path, wrap_in_segment(first, true));
 }
 
 class ReplaceInDiagramFile : public ReplaceFixture {

@@ -10,14 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/diagram_fixture_win.h"
 #include "app/tests/gui_support.h"
 #include "render/tests/screen_capture_win.h"
-#include "core/formats/diagram_file.h"
-#include "core/formats/element_stream.h"
-#include "core/formats/text_stream.h"
-#include "core/model/copy_free.h"
-#include "core/model/factory.h"
-#include "core/platform/dos_file.h"
 
 namespace zent {
 namespace {
@@ -58,18 +53,7 @@ bool write_call_diagram(const std::wstring& path) {
   call->next = inner;
   Construct* top = wrap_in_segment(call, true);
   if (!inner || !top) return false;
-  set_back_links(top, nullptr);
-  const std::string narrow = gui::narrow(path);
-  TextStream* s = stream_open(narrow.c_str(), nullptr, DOS_OPEN_CREATE | DOS_OPEN_WRITE, 0);
-  bool ok = s != nullptr;
-  if (s) {
-    write_ok = 1;
-    write_diagram_header(s, 0, "JAV");
-    write_tree_chunk(nullptr, top, nullptr, s, TREE_WRITE_FOREIGN_STREAM);
-    ok = write_ok == 1 && stream_close(s) == 0;
-  }
-  free_construct_list(nullptr, top);
-  return ok;
+  return gui::write_diagram_fixture(path, top);
 }
 
 // A client point of what turned much darker between two pictures of the frame (a

@@ -455,10 +455,7 @@ class PrintPreviewListTest : public ::testing::Test {
     set_preview_list_target(&target);
     for (const auto& s : segments) add_preview_list_entry(std::get<0>(s), std::get<1>(s), std::get<2>(s));
     set_preview_list_target(nullptr);
-    if (target.row_count < rows.count()) {
-      rows.delete_from(target.row_count);
-      target.changed = true;
-    }
+    end_preview_count(&target);
   }
 
   Construct *top = nullptr, *wide = nullptr, *tall = nullptr, *both = nullptr;
@@ -485,9 +482,21 @@ TEST_F(PrintPreviewListTest, ARecountKeepsTheRowsThatStayAndReplacesFromTheFirst
   EXPECT_TRUE(target.changed);
   EXPECT_EQ(rows.rows, (std::vector<std::string>{"2 x 1  Top", "12 x 1  1 Wide", "1 x 2  1.1 Tall"}));
   EXPECT_EQ(rows.data, (std::vector<std::intptr_t>{7, 8, 7}));
+  // The last segment drops out, the rows before it stay: only the tail goes, and the
+  // list counts as changed so that it is redrawn.
+  rows.deletes = 0;
+  count(2, {{top, 2, 1}, {wide, 12, 1}});
+  EXPECT_TRUE(target.changed);
+  EXPECT_EQ(rows.deletes, 1);
+  EXPECT_EQ(rows.rows, (std::vector<std::string>{"2 x 1  Top", "12 x 1  1 Wide"}));
+  EXPECT_EQ(rows.data, (std::vector<std::intptr_t>{7, 8}));
   // Fewer listed segments: the rows after the last are deleted.
   count(0, {{top, 1, 1}, {wide, 3, 1}, {tall, 1, 2}});
   EXPECT_EQ(rows.rows, (std::vector<std::string>{"3 x 1  1 Wide"}));
+  // A count that lists nothing empties the list.
+  count(0, {{top, 1, 1}});
+  EXPECT_TRUE(target.changed);
+  EXPECT_TRUE(rows.rows.empty());
 }
 
 TEST_F(PrintPreviewListTest, NothingIsListedWithoutTheDialog) {

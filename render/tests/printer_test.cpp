@@ -431,6 +431,20 @@ TEST_F(PrinterContexts, DriverLoadedOncePerPrinter) {
   EXPECT_EQ(open_dc_count, 3);
 }
 
+TEST_F(PrinterContexts, UnloadedDriverIsFreedForgottenAndLoadedAgainByTheNextContext) {
+  ASSERT_NE(open_printer_context(sys_, 'I'), nullptr);
+  ASSERT_STREQ(printer_driver_name(), "wineps");
+  unload_printer_driver(sys_);
+  EXPECT_EQ(sys_.calls.back(), "free");
+  EXPECT_FALSE(printer_state.driver_loaded);
+  EXPECT_STREQ(printer_driver_name(), "");
+  // The same printer again: nothing is kept open, so it is loaded anew.
+  ASSERT_NE(open_printer_context(sys_, 'I'), nullptr);
+  EXPECT_EQ(sys_.calls_starting("load"),
+            (std::vector<std::string>{"load ZentPS wineps.drv", "load ZentPS wineps.drv"}));
+  EXPECT_STREQ(printer_driver_name(), "wineps");
+}
+
 TEST_F(PrinterContexts, DriverOutOfMemoryReportedAndContextStillTried) {
   sys_.load_result = kDriverOutOfMemory;
   EXPECT_NE(open_printer_context(sys_, 'I'), nullptr);
