@@ -154,7 +154,9 @@ TEST(ListPrintProgram, PrintDialogPrintsTheStructureListOnSeveralPages) {
   wchar_t line[256] = L"";
   GetDlgItemTextW(progress, 101, line, 256);
   EXPECT_NE(std::wstring(line).find(L"Structure list for"), std::wstring::npos) << gui::narrow(line);
-  EXPECT_FALSE(IsWindowEnabled(p.frame()));
+  // The dialog comes up just before the document starts; the frame goes off with it.
+  EXPECT_TRUE(gui::wait_until([&] { return IsWindowEnabled(p.frame()) == FALSE; }, 10000))
+      << "the frame was not disabled for the job";
   gui::expect_screenshot(progress, L"list-print-progress");
 
   const std::wstring job = gui::wait_print_job(before, "Structure list for", 60000);
@@ -174,7 +176,7 @@ TEST(ListPrintProgram, PrintDialogPrintsTheStructureListOnSeveralPages) {
 TEST(ListPrintProgram, CancelDuringTheJobLeavesNoJobAndGivesTheFrameBack) {
   if (!gui::expect_test_printer("ListPrintProgram.CancelDuringTheJobLeavesNoJobAndGivesTheFrameBack")) return;
   ListPrintSession session;
-  const std::wstring ini = session.write_files(30);
+  const std::wstring ini = session.write_files(40);
   Program& p = session.program();
   ASSERT_TRUE(p.start(L"\"-i=" + ini + L"\" \"" + session.source() + L"\"", session.folder()));
   const std::vector<std::wstring> before = gui::print_job_files();
@@ -188,15 +190,24 @@ TEST(ListPrintProgram, CancelDuringTheJobLeavesNoJobAndGivesTheFrameBack) {
   HWND progress = nullptr;
   ASSERT_TRUE(gui::wait_until([&] { return (progress = progress_dialog(p)) != nullptr; }, 20000))
       << "no progress dialog";
-  // Cancel as the user clicks it, while the job waits out its 30 seconds.
+  ASSERT_TRUE(gui::wait_until([&] { return IsWindowEnabled(p.frame()) == FALSE; }, 10000))
+      << "the frame was not disabled for the job";
+  // The rows take far less than these seconds to print; the job then waits out its 40 seconds
+  // with the document open, and all that time the frame takes no input.
+  EXPECT_FALSE(gui::wait_until([&] { return IsWindowEnabled(p.frame()) != FALSE; }, 8000))
+      << "the frame came back while the job waited out its delay";
+  ASSERT_EQ(progress_dialog(p), progress) << "the job did not wait out its delay";
+  gui::expect_screenshot(progress, L"list-print-waiting");
+  // Cancel as the user clicks it: the wait ends at once, long before its 40 seconds.
   const DWORD clicked = GetTickCount();
   PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
-  ASSERT_TRUE(gui::wait_until([&] { return IsWindowEnabled(p.frame()) != FALSE; }, 20000))
+  ASSERT_TRUE(gui::wait_until([&] { return progress_dialog(p) == nullptr; }, 40000))
+      << "the progress dialog stayed";
+  EXPECT_LT(GetTickCount() - clicked, 10000u) << "Cancel did not end the wait";
+  ASSERT_TRUE(gui::wait_until([&] { return IsWindowEnabled(p.frame()) != FALSE; }, 10000))
       << "the frame stayed disabled";
-  EXPECT_LT(GetTickCount() - clicked, 20000u) << "Cancel did not end the wait";
   EXPECT_TRUE(p.idle());
-  EXPECT_EQ(progress_dialog(p), nullptr);
   EXPECT_EQ(structure_list(p), nullptr);
   // The cancelled document was abandoned: nothing of it reaches the printer.
   EXPECT_TRUE(gui::wait_print_job(before, "Structure list for", 5000).empty());
