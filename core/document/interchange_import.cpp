@@ -9,6 +9,7 @@
 
 #include "core/document/document_internal.h"
 #include "core/document/file_sharing.h"
+#include "core/document/interchange_import_fonts.h"
 #include "core/formats/diagram_file.h"
 #include "core/formats/element_stream.h"
 #include "core/formats/parser_interface.h"
@@ -33,51 +34,10 @@ namespace {
 
 ParserLibraryHost g_library;
 InterchangeImportHost g_import_host;
-LastImportReport g_report;
-
-// What one import keeps between the callbacks. The file's header values are kept here and
-// become the document's only once the work file has loaded, so that a failed import leaves
-// the document's short information, options, fonts and segment counter as they were.
-struct ImportState {
-  TextStream* output = nullptr;
-  std::uint16_t read_flags = 0;
-  bool failed = false;
-  bool callback_failed = false;
-
-  std::string document_path;
-  std::string error_file;
-  TextStream* error_stream = nullptr;
-  bool error_file_tried = false;
-  bool error_file_failed = false;
-  std::uint32_t first_error_line = 0;
-  std::uint16_t errors = 0;
-  std::uint16_t warnings = 0;
-
-  TextStream* debug_log = nullptr;
-  unsigned levels = 0;
-  unsigned lists = 0;
-
-  bool short_info_given = false;
-  char* short_info = nullptr;  // pool string
-  bool if_vertical = false;
-  bool level_numbers = false;
-  bool line_numbers = false;
-  bool screen_font_given = false;
-  bool printer_font_given = false;
-  std::uint32_t level_id = 0;  // the file's segment counter as the import advances it
-};
-
+// Kept from the start of one import to the start of the next.
 ImportState g_state;
 
 // --- Small writers -----------------------------------------------------------------------------
-
-bool put_bytes(TextStream* s, const void* data, int n) { return stream_write(s, data, n) == 0; }
-bool put_u8(TextStream* s, std::uint8_t v) { return put_bytes(s, &v, 1); }
-bool put_u32(TextStream* s, std::uint32_t v) {
-  const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                             static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-  return put_bytes(s, b, 4);
-}
 
 bool output_failed(TextStream* s) { return !s || stream_failed(s) || !write_ok; }
 int stream_result(TextStream* s) { return output_failed(s) ? -1 : 0; }
@@ -216,9 +176,7 @@ void adopt_font(int command, const FontSpec& stored) {
     g_import_host.adopt_font(command, stored);
     return;
   }
-  // Without the font code a record whose font has been made is not replaced under it.
-  FontSpec& current = command == kScreenFontCommandId ? screen_font : printer_font;
-  if (!current.font) current = stored;
+  adopt_stored_font_fallback(command == kScreenFontCommandId ? &screen_font : &printer_font, stored);
 }
 
 void adopt_header_values() {
@@ -249,9 +207,8 @@ bool start_command(const std::string& command) {
 }  // namespace
 
 void set_parser_library_host(const ParserLibraryHost& host) { g_library = host; }
-const ParserLibraryHost& parser_library_host() { return g_library; }
 void set_interchange_import_host(const InterchangeImportHost& host) { g_import_host = host; }
-const LastImportReport& last_import_report() { return g_report; }
+const ImportState& last_import() { return g_state; }
 
 // --- The callbacks ------------------------------------------------------------------------------------
 
@@ -315,8 +272,7 @@ int WRITE_LEVEL_START_V2(void* user, std::uint16_t level_line, std::uint16_t,
   segment.kind = KIND_SEGMENT;
   segment.line = level_line;
   write_tree_element(stream, &segment);
-  put_u8(stream, 0);
-  put_u32(stream, id);
+  write_segment_flags_and_id(stream, 0, id);
   Construct first{};
   if (title && *title) {
     first.kind = KIND_STATEMENT;
@@ -328,12 +284,9 @@ int WRITE_LEVEL_START_V2(void* user, std::uint16_t level_line, std::uint16_t,
   }
   write_tree_element(stream, &first);
   write_tree_element(stream, nullptr);
-  const std::int32_t at = stream_tell(stream);
-  if (position) *position = at < 0 ? 0 : static_cast<std::uint32_t>(at);
   // Record length, source length and source position; WRITE_LEVEL_END fills them in.
-  put_u32(stream, 0);
-  put_u32(stream, 0);
-  put_u32(stream, 0);
+  const std::int32_t at = begin_segment_record(stream, 0, 0);
+  if (position) *position = at < 0 ? 0 : static_cast<std::uint32_t>(at);
   if (g_state.debug_log) {
     std::string entry = formatted(IDS_IMPORT_LOG_LEVEL_START, unsigned{level_line}, unsigned{id},
                                   g_state.levels, position ? unsigned{*position} : 0u);
@@ -359,9 +312,7 @@ int WRITE_LEVEL_END(void* user, std::uint32_t position, std::uint32_t source_pos
   bool ok = here >= 0 && position > 0 && static_cast<std::uint32_t>(here) >= position + kSegmentRecordHeaderSize;
   if (ok) {
     length = static_cast<std::uint32_t>(here) - position;
-    ok = stream_seek(stream, static_cast<std::int32_t>(position)) >= 0 && put_u32(stream, length) &&
-         put_u32(stream, source_length) && put_u32(stream, source_position) &&
-         stream_seek(stream, here) >= 0;
+    end_segment_record(stream, static_cast<std::int32_t>(position), source_length, source_position);
   }
   if (g_state.debug_log)
     log_line(formatted(IDS_IMPORT_LOG_LEVEL_END, unsigned{position}, unsigned{length},
@@ -483,12 +434,11 @@ std::uint16_t run_parser_library(int dos_handle, TextStream* output, WindowRef o
 
 Construct* read_interchange_file(std::uint16_t purpose, WindowRef window, std::uint16_t flags,
                                  DocumentFile* document) {
-  g_report = LastImportReport();
+  reset_state();
   if (!document || !document->stream) {
-    g_report.failed = true;
+    g_state.failed = true;
     return nullptr;
   }
-  reset_state();
   g_state.read_flags = flags;
   g_state.document_path = document->path;
   g_state.error_file = make_error_file_name(document->path);
@@ -565,20 +515,13 @@ Construct* read_interchange_file(std::uint16_t purpose, WindowRef window, std::u
   }
   if (!tree) g_state.failed = true;
 
-  g_report.result = result;
-  g_report.failed = g_state.failed;
-  g_report.errors = g_state.errors;
-  g_report.warnings = g_state.warnings;
-  g_report.first_error_line = g_state.first_error_line;
-  g_report.error_file_written = g_state.error_stream == nullptr && g_state.error_file_tried &&
-                                !g_state.error_file_failed;
-  g_report.error_file_failed = g_state.error_file_failed;
-  g_report.error_file = g_state.error_file;
-  g_report.levels = g_state.levels;
-  g_report.lists = g_state.lists;
+  g_state.result = result;
+  // What the document did not take is not kept for the next import.
+  free_block(g_state.short_info);
+  g_state.short_info = nullptr;
 
   const unsigned errors = g_state.errors, warnings = g_state.warnings;
-  if (g_report.error_file_written) {
+  if (g_state.error_file_written()) {
     report_import_result(purpose, g_state.first_error_line, warnings, errors,
                          g_state.error_file.c_str(), document, window);
   } else if (g_state.error_file_failed) {
@@ -588,7 +531,6 @@ Construct* read_interchange_file(std::uint16_t purpose, WindowRef window, std::u
     message_box(IDS_IMPORT_COUNTS, 0, 0, shown_path(document->path), errors, warnings);
   }
   if (output) busy(false);
-  reset_state();
   return tree;
 }
 
@@ -615,8 +557,7 @@ EditorCommands make_editor_commands(const char* error_editor_template,
                         {IDS_EDITOR_PLACEHOLDER_LINE, line, false},
                         {IDS_EDITOR_PLACEHOLDER_LN, line, false}};
     for (const Row& row : rows)
-      replace_placeholder_text_cased(buffer, text(row.id).c_str(), row.value ? row.value : "",
-                                     sizeof buffer, row.path);
+      replace_placeholder_cased(buffer, row.id, row.value ? row.value : "", sizeof buffer, row.path);
     return std::string(buffer);
   };
   commands.error_file_editor = expand(error_editor_template);
@@ -657,7 +598,6 @@ void report_import_result(std::uint16_t purpose, std::uint32_t first_error_line,
     answer = message_box(IDS_IMPORT_ASK_SOURCE_EDITOR, question, 0, shown.c_str(), errors, warnings);
   if (answer != BUTTON_YES) return;
 
-  bool run_source_now = run_source;
   if (run_source && document->stream) {
     const bool lockable = purpose == LOAD_OPEN && errors == 0 && !document->write_protected &&
                           document_detail::is_lock_required(document->path);
@@ -685,7 +625,7 @@ void report_import_result(std::uint16_t purpose, std::uint32_t first_error_line,
     document->released_to_editor = 1;
   }
   const EditorCommands commands = make_editor_commands(
-      run_error ? error_editor : "", run_source_now ? source_editor : "", shown.c_str(), error_name,
+      run_error ? error_editor : "", run_source ? source_editor : "", shown.c_str(), error_name,
       first_error_line);
   if (!commands.error_file_editor.empty()) start_command(commands.error_file_editor);
   if (!commands.source_file_editor.empty()) start_command(commands.source_file_editor);

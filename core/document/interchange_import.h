@@ -55,7 +55,6 @@ struct ParserLibraryHost {
   // texts and from `DocumentHost::program_directory`.
 };
 void set_parser_library_host(const ParserLibraryHost& host);
-const ParserLibraryHost& parser_library_host();
 
 // --- What the import and its report need from above ----------------------------------------------
 // Each member may be null; the fallback is said at it.
@@ -111,20 +110,45 @@ EditorCommands make_editor_commands(const char* error_editor_template,
                                     const char* source_editor_template, const char* shown_file,
                                     const char* error_file, std::uint32_t first_error_line);
 
-// What the last import did, for callers that report themselves and for tests.
-struct LastImportReport {
-  std::uint16_t result = 0;         // the library's result (0 when it did not run)
-  bool failed = false;              // no tree
-  unsigned errors = 0;
-  unsigned warnings = 0;
-  std::uint32_t first_error_line = 0;
-  bool error_file_written = false;  // the error file was made and holds the messages
-  bool error_file_failed = false;   // it could not be made or written (or names the document)
+// What one import keeps between the callbacks. The file's header values are kept here and
+// become the document's only once the work file has loaded, so that a failed import leaves
+// the document's short information, options, fonts and segment counter as they were. It
+// stays as the import left it (its streams closed, its short information given away or
+// freed) until the next import starts.
+struct ImportState {
+  TextStream* output = nullptr;
+  std::uint16_t read_flags = 0;
+  std::uint16_t result = 0;  // the library's result (0 when it did not run)
+  bool failed = false;       // no tree
+  bool callback_failed = false;
+
+  std::string document_path;
   std::string error_file;
-  unsigned levels = 0;              // WRITE_LEVEL_START_V2 calls
-  unsigned lists = 0;               // WRITE_TREE_START calls
+  TextStream* error_stream = nullptr;
+  bool error_file_tried = false;
+  bool error_file_failed = false;  // it could not be made or written (or names the document)
+  std::uint32_t first_error_line = 0;
+  std::uint16_t errors = 0;
+  std::uint16_t warnings = 0;
+
+  TextStream* debug_log = nullptr;
+  unsigned levels = 0;  // WRITE_LEVEL_START_V2 calls
+  unsigned lists = 0;   // WRITE_TREE_START calls
+
+  bool short_info_given = false;
+  char* short_info = nullptr;  // pool string
+  bool if_vertical = false;
+  bool level_numbers = false;
+  bool line_numbers = false;
+  bool screen_font_given = false;
+  bool printer_font_given = false;
+  std::uint32_t level_id = 0;  // the file's segment counter as the import advances it
+
+  // The error file was made and holds the messages.
+  bool error_file_written() const { return error_file_tried && !error_file_failed; }
 };
-const LastImportReport& last_import_report();
+// The current import's state, or the last one's once it has ended.
+const ImportState& last_import();
 
 // --- The callbacks -------------------------------------------------------------------------------
 // Called by the library during run_parser_library; `user` is the output stream. The

@@ -1230,29 +1230,42 @@ void write_tree_string(const char* text, TextStream* stream) {
 }
 
 void write_segment_flags_and_id(TextStream* stream, const Construct* segment) {
+  const SegmentInfo* info = segment_info(segment);
+  write_segment_flags_and_id(stream, segment_flags(segment) & SEGMENT_LINES_INVALID,
+                             info ? info->segment_id : 0);
+}
+
+void write_segment_flags_and_id(TextStream* stream, std::uint8_t flags, std::uint32_t id) {
   if (!stream) {
     write_ok = 0;
     return;
   }
-  const SegmentInfo* info = segment_info(segment);
-  if (put_u8(stream, segment_flags(segment) & SEGMENT_LINES_INVALID))
-    put_u32(stream, info ? info->segment_id : 0);
+  if (put_u8(stream, flags)) put_u32(stream, id);
 }
 
 std::int32_t begin_segment_record(TextStream* stream, const Construct* segment) {
+  const SegmentInfo* info = segment_info(segment);
+  return begin_segment_record(stream, info ? info->source_length : 0,
+                              info ? info->source_position : 0);
+}
+
+std::int32_t begin_segment_record(TextStream* stream, std::uint32_t source_length,
+                                  std::uint32_t source_position) {
   std::int32_t start = stream_tell(stream);
   if (start < 0) {
     write_ok = 0;
     return -1;
   }
-  const SegmentInfo* info = segment_info(segment);
-  if (!put_u32(stream, 0) || !put_u32(stream, info ? info->source_length : 0) ||
-      !put_u32(stream, info ? info->source_position : 0))
+  if (!put_u32(stream, 0) || !put_u32(stream, source_length) || !put_u32(stream, source_position))
     return -1;
   return start;
 }
 
-void end_segment_record(TextStream* stream, std::int32_t start) {
+namespace {
+
+// Writes the record length (and, when given, the source length and position) into the
+// header at start and returns to the end of the record.
+void patch_record_header(TextStream* stream, std::int32_t start, const std::uint32_t* source) {
   std::int32_t here = stream_tell(stream);
   if (here < 0 || start < 0 || here < start) {
     write_ok = 0;
@@ -1260,8 +1273,21 @@ void end_segment_record(TextStream* stream, std::int32_t start) {
   }
   if (stream_seek(stream, start) < 0 ||
       !put_u32(stream, static_cast<std::uint32_t>(here - start)) ||
+      (source && (!put_u32(stream, source[0]) || !put_u32(stream, source[1]))) ||
       stream_seek(stream, here) < 0)
     write_ok = 0;
+}
+
+}  // namespace
+
+void end_segment_record(TextStream* stream, std::int32_t start) {
+  patch_record_header(stream, start, nullptr);
+}
+
+void end_segment_record(TextStream* stream, std::int32_t start, std::uint32_t source_length,
+                        std::uint32_t source_position) {
+  const std::uint32_t source[2] = {source_length, source_position};
+  patch_record_header(stream, start, source);
 }
 
 void write_segment_record(WindowRef window, Construct* segment, Construct* last,

@@ -135,11 +135,19 @@ void write_tree_string(const char* text, TextStream* stream);
 
 // The segment's flags byte (only SEGMENT_LINES_INVALID is kept) and its 32-bit id.
 void write_segment_flags_and_id(TextStream* stream, const Construct* segment);
+// The same from the values, for a writer that has no segment construct (the import).
+void write_segment_flags_and_id(TextStream* stream, std::uint8_t flags, std::uint32_t id);
 // Writes the record header (length 0, source length, source position) and answers its
 // position (-1 when the stream failed).
 std::int32_t begin_segment_record(TextStream* stream, const Construct* segment);
+// The same from the values (0 and 0 when end_segment_record's patch fills them in later).
+std::int32_t begin_segment_record(TextStream* stream, std::uint32_t source_length,
+                                  std::uint32_t source_position);
 // Patches the record length (current position - start) at start and returns to the end.
 void end_segment_record(TextStream* stream, std::int32_t start);
+// The same, and the source length and position, known only once the record has been written.
+void end_segment_record(TextStream* stream, std::int32_t start, std::uint32_t source_length,
+                        std::uint32_t source_position);
 // Record header, body list, end of the record at start; unless TREE_WRITE_FOREIGN_STREAM the
 // segment becomes SEGMENT_BODY_LOADED + SEGMENT_CLEAN.
 void write_segment_record(WindowRef window, Construct* segment, Construct* last,

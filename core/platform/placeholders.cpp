@@ -42,8 +42,6 @@ bool same_nocase(const char* a, const char* b, std::size_t n) {
   return true;
 }
 
-}  // namespace
-
 int replace_placeholder_text_cased(char* text, const char* placeholder, const char* value,
                                    std::size_t size, bool quote_blanks) {
   if (!text || !placeholder || !*placeholder || size == 0) return 0;
@@ -75,9 +73,12 @@ int replace_placeholder_text_cased(char* text, const char* placeholder, const ch
   return 1;
 }
 
-int replace_placeholder_cased(char* text, unsigned id, const char* value, std::size_t size) {
+}  // namespace
+
+int replace_placeholder_cased(char* text, unsigned id, const char* value, std::size_t size,
+                              bool quote_blanks) {
   const std::string placeholder = zent::text(id);
-  return replace_placeholder_text_cased(text, placeholder.c_str(), value, size, false);
+  return replace_placeholder_text_cased(text, placeholder.c_str(), value, size, quote_blanks);
 }
 
 }  // namespace zent

@@ -12,14 +12,11 @@ constexpr std::size_t kPlaceholderTextLimit = 260;
 // Replaces every occurrence of the placeholder text `id` in `text` (a NUL-terminated text
 // in a buffer of `size` bytes), found without regard to case, by `value`: in lower case
 // where the occurrence is written all in lower-case letters, in upper case where it is all
-// upper case, as it is for any other spelling. The result is cut to size - 1 characters.
-// 1 when something was replaced (or removed), else 0.
-int replace_placeholder_cased(char* text, unsigned id, const char* value, std::size_t size);
-
-// The same for a placeholder given as text. With `quote_blanks` a value holding a blank or a
-// tab is put in double quotes unless the occurrence stands right after a double quote
-// already (a path in a command line stays one argument).
-int replace_placeholder_text_cased(char* text, const char* placeholder, const char* value,
-                                   std::size_t size, bool quote_blanks);
+// upper case, as it is for any other spelling. With `quote_blanks` a value holding a blank
+// or a tab is put in double quotes unless the occurrence stands right after a double quote
+// already (a path in a command line stays one argument). The result is cut to size - 1
+// characters. 1 when something was replaced (or removed), else 0.
+int replace_placeholder_cased(char* text, unsigned id, const char* value, std::size_t size,
+                              bool quote_blanks);
 
 }  // namespace zent

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/model/copy_free.h"
+#include "core/document/interchange_import_fonts.h"
 #include "core/formats/diagram_file.h"
 #include "core/platform/dos_file.h"
 #include "core/formats/element_stream.h"
@@ -90,9 +91,8 @@ void fallback_adopt_header_values(WindowRef, const SourceHeaderValues& values) {
     if (values.line_numbers >= 0)
       set_display_option(OPTION_LINE_NUMBERS, values.line_numbers != 0);
   }
-  // Without the font code a record whose font has been made is not replaced under it.
-  if (!values.screen_font.empty() && !screen_font.font) screen_font = file_screen_font;
-  if (!values.printer_font.empty() && !printer_font.font) printer_font = file_printer_font;
+  if (!values.screen_font.empty()) adopt_stored_font_fallback(&screen_font, file_screen_font);
+  if (!values.printer_font.empty()) adopt_stored_font_fallback(&printer_font, file_printer_font);
 }
 
 // --- Memory images of a diagram file ------------------------------------------------------------

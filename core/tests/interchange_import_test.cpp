@@ -343,8 +343,8 @@ TEST_F(InterchangeImportTest, CallbacksBuildTheDiagramThatTheLoadReadsBack) {
   // The document's stream is closed, no temporary file is left but the work file.
   EXPECT_EQ(document.stream, nullptr);
   EXPECT_EQ(library.frees, 1);
-  EXPECT_EQ(last_import_report().levels, 2u);
-  EXPECT_EQ(last_import_report().lists, 6u);
+  EXPECT_EQ(last_import().levels, 2u);
+  EXPECT_EQ(last_import().lists, 6u);
 }
 
 TEST_F(InterchangeImportTest, TheRecordCarriesTheEditionTheStreamAndTheCounters) {
@@ -408,7 +408,7 @@ TEST_F(InterchangeImportTest, AnElementThatCannotBeWrittenFailsTheImport) {
     EXPECT_EQ(import(), nullptr);
     ASSERT_FALSE(library.answers.empty());
     EXPECT_EQ(library.answers.back(), -1);
-    EXPECT_TRUE(last_import_report().failed);
+    EXPECT_TRUE(last_import().failed);
     EXPECT_STREQ(short_info, "before");
     EXPECT_EQ(temp_files(), std::vector<std::string>{});
   }
@@ -556,7 +556,7 @@ TEST_F(InterchangeImportTest, WarningsOnlyLoadTheDiagramAndWriteTheErrorFile) {
   ASSERT_NE(import(), nullptr);
   const std::string error_file = dir.path("MAIN.ERR");
   EXPECT_EQ(TempSettingsDir::read(error_file), "Line 3: warning: unknown option\r\nLine 9: warning: x\r\n");
-  EXPECT_EQ(last_import_report().first_error_line, 3u);
+  EXPECT_EQ(last_import().first_error_line, 3u);
   EXPECT_EQ(box_texts(), std::vector<std::string>{format(IDS_IMPORT_ERROR_LIST, document_path.c_str(), 0u, 2u,
                                                          error_file.c_str())});
 }
@@ -568,7 +568,7 @@ TEST_F(InterchangeImportTest, AnErrorFileNamedLikeTheDocumentIsNeverWritten) {
   library.result = PARSE_ERRORS;
   EXPECT_EQ(import(), nullptr);
   EXPECT_EQ(TempSettingsDir::read(document_path), "Zentavir=6.0\r\nkeep me\r\n");
-  EXPECT_TRUE(last_import_report().error_file_failed);
+  EXPECT_TRUE(last_import().error_file_failed);
   EXPECT_EQ(box_texts(), std::vector<std::string>{format(IDS_IMPORT_NO_ERROR_FILE, shown_path(document_path.c_str()),
                                                          1u, 0u, document_path.c_str())});
 }
@@ -834,23 +834,24 @@ TEST(PlaceholderTest, ReplacementKeepsTheTextWithinItsLimits) {
   };
   const std::string long_value(250, 'v');
   const Case cases[] = {
-      {"a %FILE% b %file% c %File%", "X.Y", 64, 1, "a X.Y b x.y c X.Y"},
+      {"a %FN% b %fn% c %Fn%", "X.Y", 64, 1, "a X.Y b x.y c X.Y"},
       {"no placeholder", "X", 64, 0, "no placeholder"},
-      {"%FILE%%FILE%", "ab", 64, 1, "ABAB"},
+      {"%FN%%FN%", "ab", 64, 1, "ABAB"},
       // The second value would take the text beyond 260 characters: that occurrence goes.
-      {"%file%-%file%", long_value.c_str(), 600, 1, long_value + "-"},
+      {"%fn%-%fn%", long_value.c_str(), 600, 1, long_value + "-"},
       // The result is cut to the buffer.
-      {"%FILE%", "abcdefgh", 8, 1, "ABCDEFG"},
+      {"%FN%", "abcdefgh", 8, 1, "ABCDEFG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::vector<char> buffer(c.size + 8, '\0');
     copy_bounded(buffer.data(), c.text.c_str(), c.size);
-    EXPECT_EQ(replace_placeholder_text_cased(buffer.data(), "%FILE%", c.value, c.size, false), c.result);
+    EXPECT_EQ(replace_placeholder_cased(buffer.data(), IDS_EDITOR_PLACEHOLDER_FN, c.value, c.size, false),
+              c.result);
     EXPECT_EQ(std::string(buffer.data()), c.expected);
   }
   char by_id[64] = "open %Errfile% now";
-  EXPECT_EQ(replace_placeholder_cased(by_id, IDS_EDITOR_PLACEHOLDER_ERRFILE, "A.ERR", sizeof by_id), 1);
+  EXPECT_EQ(replace_placeholder_cased(by_id, IDS_EDITOR_PLACEHOLDER_ERRFILE, "A.ERR", sizeof by_id, false), 1);
   EXPECT_STREQ(by_id, "open A.ERR now");
 }
 

@@ -1,7 +1,8 @@
-// Benchmark of the editor's interchange paths: diagrams of 1,000 to 100,000 constructs exported by the writer and imported back through the library, the callbacks and the load of the work file.
+// Benchmark of the editor's interchange import: diagrams of 1,000 to 100,000 constructs, exported once, imported back through the library, the callbacks and the load of the work file.
 //
-// Each cost gets a complexity fit over the sizes, which should come out linear; the
-// counters give the constructs per second and the size of the file.
+// The cost gets a complexity fit over the sizes, which should come out linear; the counter
+// gives the constructs per second. The export's own cost is measured by the writer's
+// benchmark in core.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -26,20 +27,6 @@ test::ImportEnvironment& environment() {
   return *env;
 }
 
-void BM_Export(benchmark::State& state) {
-  const std::size_t n = static_cast<std::size_t>(state.range(0));
-  test::ImportEnvironment& env = environment();
-  Construct* tree = test::sized_diagram(n);
-  const std::string path = env.dir().path("bench-export.WDX");
-  for (auto _ : state) {
-    if (!env.export_file(path, tree)) state.SkipWithError("export failed");
-  }
-  free_construct_list(nullptr, tree);
-  state.SetComplexityN(state.range(0));
-  state.counters["constructs_per_second"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void BM_Import(benchmark::State& state) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
   test::ImportEnvironment& env = environment();
@@ -60,7 +47,6 @@ void BM_Import(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_Export)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oAuto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oAuto)->Unit(benchmark::kMillisecond);
 
 }  // namespace

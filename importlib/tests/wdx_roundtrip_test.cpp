@@ -36,8 +36,10 @@ class WdxRoundTripTest : public ::testing::Test {
     free_construct_list(nullptr, imported);
     boxes.host.boxes.clear();
     imported = env.import_file(path, purpose, flags);
+    // Each import on its own says nothing: a message of an earlier case is not cleared away.
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
     // The messages, when there were any, say what the library did not take.
-    const std::string errors = testing_support::TempSettingsDir::read(last_import_report().error_file);
+    const std::string errors = testing_support::TempSettingsDir::read(last_import().error_file);
     EXPECT_EQ(errors, "");
     if (!errors.empty()) ADD_FAILURE() << testing_support::TempSettingsDir::read(path);
   }
@@ -77,14 +79,14 @@ TEST_F(WdxRoundTripTest, RandomDiagramsComeBackEqual) {
     round_trip();
     ASSERT_NE(imported, nullptr);
     EXPECT_EQ(dump(imported), before);
-    EXPECT_EQ(box_texts(), std::vector<std::string>{});
     const test::HeaderValues after = test::current_header_values();
     EXPECT_EQ(after.short_info, test::normalized_line_ends(header.short_info));
     for (int option = 0; option < 3; ++option) EXPECT_EQ(after.options[option], header.options[option]) << option;
     EXPECT_EQ(after.screen_font, header.screen_font);
     EXPECT_EQ(after.printer_font, header.printer_font);
-    EXPECT_GE(after.last_level_id, header.last_level_id);
-    EXPECT_GE(after.last_level_id, generator.largest_id());
+    // The file's counter lies above every id of its segments, so it comes back as it is.
+    ASSERT_GT(header.last_level_id, generator.largest_id());
+    EXPECT_EQ(after.last_level_id, header.last_level_id);
   }
 }
 
@@ -137,7 +139,6 @@ TEST_F(WdxRoundTripTest, EdgeCasesComeBackEqual) {
     ASSERT_NE(imported, nullptr);
     EXPECT_EQ(dump(imported), before);
   }
-  EXPECT_EQ(box_texts(), std::vector<std::string>{});
 }
 
 TEST_F(WdxRoundTripTest, AnInsertedFileOfOneSegmentInsertsItsContents) {
