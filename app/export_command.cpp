@@ -20,12 +20,6 @@ namespace zent {
 
 namespace {
 
-// OFN_* flags as Windows has them.
-constexpr std::uint16_t kOfnOverwritePrompt = 0x0002;
-constexpr std::uint16_t kOfnHideReadOnly = 0x0004;
-constexpr std::uint16_t kOfnPathMustExist = 0x0800;
-constexpr std::uint16_t kOfnNoReadOnlyReturn = 0x8000;
-
 // The name message 20045 gives: relative to the current directory.
 void report_unable_to_open(const char* path) {
   char current[kPathBufferSize] = "";
@@ -33,30 +27,11 @@ void report_unable_to_open(const char* path) {
   message_box(IDS_UNABLE_TO_OPEN, BOX_ICON_EXCLAMATION, 0, shown);
 }
 
-void show_exporting(bool on) {
-  const DocumentHost& host = document_host();
-  if (on) {
-    if (host.show_status) host.show_status(kExportingStatusId);
-    if (host.busy_cursor) host.busy_cursor(true);
-  } else {
-    if (host.busy_cursor) host.busy_cursor(false);
-    if (host.restore_status) host.restore_status();
-  }
-}
-
-bool file_present(const char* path) { return file_access(path, 0) == 0; }
-
 // After a failed export: the previous file back under its name; a file that was not there
 // before the export is not left behind half written.
 void undo_failed_export(const char* path, int backup_made, bool existed) {
   restore_backup_copy(path, backup_made);
-  if (!existed && file_present(path)) {
-    const DocumentHost& host = document_host();
-    if (host.delete_file)
-      host.delete_file(path);
-    else
-      delete_file(path);
-  }
+  if (!existed && document_detail::file_exists(path)) document_detail::delete_path(path);
 }
 
 }  // namespace
@@ -69,14 +44,10 @@ int choose_export_file(WindowRef owner, char* path, std::size_t size) {
   const FileCommandHost& host = file_command_host();
   if (!host.run_file_dialog) return 0;
   FilePaths& p = *file_paths;
-  FileDialogRun run = {};
-  run.type = FILE_DIALOG_EXPORT_AS;
-  propose_target_name(run.path, sizeof run.path, 5, p.export_pattern, p.export_dir);
-  copy_bounded(run.pattern, p.export_pattern, sizeof run.pattern);
-  copy_bounded(run.index_pattern, p.export_pattern, sizeof run.index_pattern);
-  copy_bounded(run.directory, p.export_dir, sizeof run.directory);
-  run.flags = kOfnNoReadOnlyReturn | kOfnPathMustExist | kOfnOverwritePrompt | kOfnHideReadOnly;
-  run.help_id = kExportAsDialogHelpContext;
+  char proposed[260] = "";
+  propose_target_name(proposed, sizeof proposed, 5, p.export_pattern, p.export_dir);
+  FileDialogRun run = file_dialog_run(FILE_DIALOG_EXPORT_AS, proposed, p.export_pattern, p.export_dir,
+                                      kSaveDialogFlags, kExportAsDialogHelpContext);
   free_emergency_reserve();
   const int chosen = host.run_file_dialog(owner, IDS_EXPORT_AS_DIALOG_TITLE, &run);
   alloc_emergency_reserve();
@@ -96,7 +67,7 @@ int export_command(WindowRef owner, Construct* tree, unsigned command_id) {
     copy_bounded(path, export_file->path, sizeof path);
   }
 
-  const bool existed = file_present(path);
+  const bool existed = document_detail::file_exists(path);
   int backup_made = 0;
   if (!make_backup_copy(path, &backup_made)) return 0;
 
@@ -111,9 +82,11 @@ int export_command(WindowRef owner, Construct* tree, unsigned command_id) {
   full_disk_drive = 0;
   write_ok = 1;
   export_aborted = false;
-  show_exporting(true);
+  document_detail::show_status(IDS_STATUS_EXPORTING);
+  document_detail::busy(true);
   bool written = write_wdx_file(stream, tree);
-  show_exporting(false);
+  document_detail::busy(false);
+  document_detail::restore_status();
   if (stream_close(stream) != 0) {
     if (!full_disk_drive) full_disk_drive = last_closed_drive;
     written = false;
@@ -124,6 +97,9 @@ int export_command(WindowRef owner, Construct* tree, unsigned command_id) {
     return 0;
   }
 
+  // The files closed for the backup hold the file under the name again: a document kept
+  // open on it gets its lock back now, not at some later reopen.
+  document_detail::reopen_closed_files();
   // The name is remembered for the next 2250.
   copy_bounded(export_file->path, path, sizeof export_file->path);
   export_file->kind = FILE_KIND_WDX;

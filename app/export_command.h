@@ -16,7 +16,6 @@ struct Construct;
 
 constexpr unsigned kExportCommand = 2250;    // under the remembered name (asks when none)
 constexpr unsigned kExportAsCommand = 2255;  // Export as text file: always asks
-constexpr unsigned kExportingStatusId = 10136;  // "Exporting structure diagram..."
 constexpr unsigned kExportAsDialogHelpContext = 548;
 
 // The Export as dialog (type 5, title 41 "Export as", overwrite prompt, existing path
@@ -27,9 +26,10 @@ int choose_export_file(WindowRef owner, char* path, std::size_t size);
 
 // Exports `tree` (the diagram's root list) for command 2250 or 2255: the name (asked for
 // 2255 and while none is remembered), the previous file moved to its backup name, the file
-// written with status text 10136 and the busy cursor. On success the name is remembered for
-// 2250 (in export_file), the titles are renewed, the name goes onto the Open recent list and
-// the document counts as exported; result 1. On failure (the write, the close, the abort
+// written with status text 10136 and the busy cursor. On success the files closed for the
+// backup are opened again, the name is remembered for 2250 (in export_file), the titles are
+// renewed, the name goes onto the Open recent list and the document counts as exported;
+// result 1. On failure (the write, the close, the abort
 // flag, memory) the previous file is put back (or a file that did not exist before is
 // removed again); result 0. Cancel and a refused backup also give 0 with nothing changed.
 int export_command(WindowRef owner, Construct* tree, unsigned command_id);

@@ -39,12 +39,6 @@ namespace {
 
 FileCommandHost host;
 
-// The OFN_* flags the runs pass, as Windows numbers them.
-constexpr std::uint16_t kOfnOverwritePrompt = 0x0002;
-constexpr std::uint16_t kOfnHideReadOnly = 0x0004;
-constexpr std::uint16_t kOfnPathMustExist = 0x0800;
-constexpr std::uint16_t kOfnNoReadOnlyReturn = 0x8000;
-
 constexpr unsigned kInsertDialogTitleId = 15;
 
 // Whether an attached add-in sent the request being served.
@@ -404,14 +398,8 @@ int choose_save_name(WindowRef frame, const char* current_name, char* name, std:
   free_emergency_reserve();
   int chosen = 0;
   for (;;) {
-    FileDialogRun run = {};
-    run.type = FILE_DIALOG_SAVE_AS;
-    copy_bounded(run.path, proposed, sizeof run.path);
-    copy_bounded(run.pattern, p.save_pattern, sizeof run.pattern);
-    copy_bounded(run.index_pattern, p.save_pattern, sizeof run.index_pattern);
-    copy_bounded(run.directory, p.save_dir, sizeof run.directory);
-    run.flags = kOfnNoReadOnlyReturn | kOfnPathMustExist | kOfnOverwritePrompt | kOfnHideReadOnly;
-    run.help_id = kSaveAsDialogHelpContext;
+    FileDialogRun run = file_dialog_run(FILE_DIALOG_SAVE_AS, proposed, p.save_pattern, p.save_dir,
+                                        kSaveDialogFlags, kSaveAsDialogHelpContext);
     if (!run_dialog(frame, IDS_SAVE_AS_DIALOG_TITLE, &run)) break;
     copy_bounded(proposed, run.path, sizeof proposed);
     if (!check_write_protected_target(frame, run.path)) continue;
@@ -662,12 +650,8 @@ int insert_file_dialog(WindowRef window, char* path) {
   path[0] = '\0';
   if (!file_paths) return 0;
   FilePaths& p = *file_paths;
-  FileDialogRun run = {};
-  run.type = FILE_DIALOG_INSERT;
-  copy_bounded(run.pattern, p.insert_pattern, sizeof run.pattern);
-  copy_bounded(run.index_pattern, p.insert_pattern, sizeof run.index_pattern);
-  copy_bounded(run.directory, p.insert_dir, sizeof run.directory);
-  run.flags = kOfnPathMustExist | kOfnHideReadOnly;
+  FileDialogRun run = file_dialog_run(FILE_DIALOG_INSERT, nullptr, p.insert_pattern, p.insert_dir,
+                                      kOfnPathMustExist | kOfnHideReadOnly, 0);
   if (!run_dialog(window, kInsertDialogTitleId, &run) || !run.path[0]) return 0;
   char dialog_dir[260];
   dialog_directory(run, dialog_dir, sizeof dialog_dir);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/platform/helpers.h"
+
 namespace zent {
 
 // --- Dialog types ------------------------------------------------------------------------
@@ -55,6 +57,31 @@ struct FileDialogRun {
   // In: the help context of the dialog (542 Open, 548 Save as, ...); 0 none.
   std::uint32_t help_id;
 };
+
+// The OFN_* flags the runs pass, as Windows numbers them.
+constexpr std::uint16_t kOfnOverwritePrompt = 0x0002;
+constexpr std::uint16_t kOfnHideReadOnly = 0x0004;
+constexpr std::uint16_t kOfnPathMustExist = 0x0800;
+constexpr std::uint16_t kOfnNoReadOnlyReturn = 0x8000;
+// Those of the save dialogs (Save as, Export as): a writable name in an existing directory,
+// asked about before an existing file is replaced.
+constexpr std::uint16_t kSaveDialogFlags =
+    kOfnNoReadOnlyReturn | kOfnPathMustExist | kOfnOverwritePrompt | kOfnHideReadOnly;
+
+// A run of `type` proposing `proposed` (null: nothing) in `directory`, its filter list made
+// of `pattern` and showing that pattern's entry first, with `flags` and the help context.
+inline FileDialogRun file_dialog_run(FileDialogType type, const char* proposed, const char* pattern,
+                                     const char* directory, std::uint16_t flags, std::uint32_t help_id) {
+  FileDialogRun run = {};
+  run.type = type;
+  if (proposed) copy_bounded(run.path, proposed, sizeof run.path);
+  copy_bounded(run.pattern, pattern, sizeof run.pattern);
+  copy_bounded(run.index_pattern, pattern, sizeof run.index_pattern);
+  copy_bounded(run.directory, directory, sizeof run.directory);
+  run.flags = flags;
+  run.help_id = help_id;
+  return run;
+}
 
 // --- Extensions ----------------------------------------------------------------------------
 

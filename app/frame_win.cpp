@@ -301,39 +301,34 @@ void run_batch_command(HWND frame, unsigned id) {
   PostMessageA(frame, WM_COMMAND, CMD_EXIT, 0);
 }
 
-void batch_save(HWND frame) {
-  if (!current_file || !file_paths) {
-    note_batch_failure(EXIT_COMMAND_FAILED);
-    end_batch_run(frame);
-    return;
-  }
+// The target of a batch save or export, made of `name` in `directory`, becomes the record's
+// name. Without a record or a name the run ends as failed (false).
+bool take_batch_target(HWND frame, DocumentFile* record, const char* name, const char* directory) {
   char target[260] = "";
-  if (!make_batch_target_name(target, sizeof target, current_file->path, file_paths->save_dir)) {
+  if (!record || !name || !directory || !make_batch_target_name(target, sizeof target, name, directory)) {
     note_batch_failure(EXIT_COMMAND_FAILED);
     end_batch_run(frame);
-    return;
+    return false;
   }
-  copy_bounded(current_file->path, target, sizeof current_file->path);
+  copy_bounded(record->path, target, sizeof record->path);
+  return true;
+}
+
+void batch_save(HWND frame) {
+  if (!take_batch_target(frame, current_file, current_file ? current_file->path : nullptr,
+                         file_paths ? file_paths->save_dir : nullptr))
+    return;
   current_file->time_stamp = 0;
   run_batch_command(frame, CMD_SAVE);
 }
 
 // The export target of a batch run becomes the remembered export name, which 2250 writes.
 void batch_export(HWND frame) {
-  if (!export_file || !file_paths) {
-    note_batch_failure(EXIT_COMMAND_FAILED);
-    end_batch_run(frame);
-    return;
-  }
   char proposed[260] = "";
-  propose_target_name(proposed, sizeof proposed, 5, file_paths->export_pattern, file_paths->export_dir);
-  char target[260] = "";
-  if (!make_batch_target_name(target, sizeof target, proposed, file_paths->export_dir)) {
-    note_batch_failure(EXIT_COMMAND_FAILED);
-    end_batch_run(frame);
+  const bool named = export_file && file_paths;
+  if (named) propose_target_name(proposed, sizeof proposed, 5, file_paths->export_pattern, file_paths->export_dir);
+  if (!take_batch_target(frame, export_file, named ? proposed : nullptr, named ? file_paths->export_dir : nullptr))
     return;
-  }
-  copy_bounded(export_file->path, target, sizeof export_file->path);
   run_batch_command(frame, CMD_EXPORT);
 }
 

@@ -16,6 +16,7 @@
 #include "app/file_dialogs.h"
 #include "app/tests/frame_helpers_support.h"
 #include "core/document/document.h"
+#include "core/document/file_sharing.h"
 #include "core/formats/diagram_file.h"
 #include "core/formats/element_stream.h"
 #include "core/formats/segment_bodies.h"
@@ -173,6 +174,15 @@ class ExportCommand : public ::testing::Test {
     planned.answers = {path};
     boxes_.boxes.clear();
     dos_file_clear_failures();
+    app_state->not_exported = 1;
+  }
+  // What a failed export leaves: no name remembered, nothing on the recent list, the titles
+  // as they were, and the document still counts as not exported.
+  void expect_nothing_taken(const std::string& what) const {
+    EXPECT_EQ(export_file->path[0], '\0') << what;
+    EXPECT_TRUE(planned.recent.empty()) << what;
+    EXPECT_EQ(planned.titles_renewed, 0) << what;
+    EXPECT_EQ(app_state->not_exported, 1) << what;
   }
   // Files in the test folder, by name.
   std::vector<std::string> files() const {
@@ -209,15 +219,19 @@ TEST_F(ExportCommand, ExportAsAsksAndExportUnderTheRememberedNameAsksNothing) {
   EXPECT_EQ(planned.recent, std::vector<std::string>{"0 " + path});
   EXPECT_EQ(planned.titles_renewed, 1);
   EXPECT_EQ(app_state->not_exported, 0);
-  EXPECT_EQ(planned.statuses, (std::vector<unsigned>{kExportingStatusId, 0}));
+  EXPECT_EQ(planned.statuses, (std::vector<unsigned>{IDS_STATUS_EXPORTING, 0}));
   EXPECT_EQ(planned.busy, 0);
 
-  // The second time under the remembered name: no dialog, the new content, no backup left.
+  // The second time under the remembered name: no dialog, the new content, the first export
+  // kept as the backup.
   short_info = pool_strdup("changed");
   app_state->not_exported = 1;
   ASSERT_EQ(export_command(frame, tree_, kExportCommand), 1);
   EXPECT_EQ(planned.runs.size(), 1u);
   EXPECT_NE(read_bytes(path).find("Line=changed\r\n"), std::string::npos);
+  EXPECT_EQ(files(), (std::vector<std::string>{"OUT.WDX", "OUT.~WD"}));
+  EXPECT_EQ(read_bytes(dir_ / "OUT.~WD"), first);
+  EXPECT_EQ(planned.titles_renewed, 2);
   EXPECT_EQ(app_state->not_exported, 0);
   EXPECT_TRUE(boxes_.boxes.empty());
 }
@@ -260,8 +274,7 @@ TEST_F(ExportCommand, FailureAtEveryWriteLeavesThePreviousFile) {
     dos_file_clear_failures();
     EXPECT_EQ(read_bytes(path), previous) << "write " << n;
     EXPECT_EQ(files(), std::vector<std::string>{"KEEP.WDX"}) << "write " << n;
-    EXPECT_EQ(export_file->path[0], '\0') << "write " << n;
-    EXPECT_TRUE(planned.recent.empty()) << "write " << n;
+    expect_nothing_taken("write " + std::to_string(n));
     EXPECT_NE(full_disk_drive, 0) << "the dispatcher reports the full disk, write " << n;
     full_disk_drive = 0;
   }
@@ -286,6 +299,7 @@ TEST_F(ExportCommand, FailedOpenOrCloseLeavesThePreviousFile) {
     dos_file_clear_failures();
     EXPECT_EQ(read_bytes(path), previous) << c.name;
     EXPECT_EQ(files(), std::vector<std::string>{"KEEP.WDX"}) << c.name;
+    expect_nothing_taken(c.name);
     if (c.message) {
       ASSERT_EQ(boxes_.boxes.size(), 1u) << c.name;
       EXPECT_NE(boxes_.boxes[0].text.find("KEEP.WDX"), std::string::npos) << boxes_.boxes[0].text << " / " << path;
@@ -294,13 +308,55 @@ TEST_F(ExportCommand, FailedOpenOrCloseLeavesThePreviousFile) {
   }
 }
 
+// The document kept open on the file being replaced is closed for the backup; whatever the
+// export's outcome, it holds its file again afterwards (the new export after success, the
+// previous one after a failure), write-protected by nobody.
+TEST_F(ExportCommand, DocumentKeptOpenOnTheTargetHoldsItAgainAfterTheExport) {
+  const std::string path = target("OPEN.WDX");
+  const std::string previous = "Zentavir=JAV V6.0 01.01.1990 10:00\r\nthe document's own file\r\n";
+  struct Case {
+    const char* name;
+    bool fail_write;
+    int result;
+  } cases[] = {{"successful export", false, 1}, {"failed write", true, 0}};
+  for (const Case& c : cases) {
+    start_attempt(path, previous);
+    ASSERT_EQ(open_document_file(frame, current_file, path.c_str(), 0), 1) << c.name;
+    ASSERT_NE(current_file->stream, nullptr) << c.name;
+    if (c.fail_write) dos_file_fail_at(DOS_OP_WRITE, 1, DOS_ERROR_DISK_FULL, true);
+    EXPECT_EQ(export_command(frame, tree_, kExportAsCommand), c.result) << c.name;
+    dos_file_clear_failures();
+    full_disk_drive = 0;
+
+    EXPECT_EQ(current_file->closed_for_now, 0) << c.name;
+    EXPECT_EQ(current_file->write_protected, 0) << c.name;
+    EXPECT_TRUE(is_same_file(current_file->path, path.c_str())) << c.name << ": " << current_file->path;
+    ASSERT_NE(current_file->stream, nullptr) << c.name << ": the document's file was left closed";
+    // The stream the record holds reads the file now under the name.
+    char head[40] = "";
+    ASSERT_EQ(stream_seek(current_file->stream, 0), 0) << c.name;
+    const int n = stream_read(current_file->stream, head, static_cast<int>(sizeof head - 1));
+    ASSERT_GT(n, 0) << c.name;
+    const std::string expected = c.fail_write ? previous : read_bytes(path);
+    EXPECT_EQ(std::string(head, static_cast<std::size_t>(n)), expected.substr(0, static_cast<std::size_t>(n))) << c.name;
+    if (!c.fail_write) {
+      EXPECT_NE(read_bytes(path), previous) << c.name;
+    }
+    EXPECT_TRUE(boxes_.boxes.empty()) << c.name << ": " << boxes_.boxes.front().text;
+    stream_close(current_file->stream);
+    std::memset(current_file, 0, sizeof *current_file);
+  }
+}
+
 TEST_F(ExportCommand, FailedExportOfANewNameLeavesNoHalfWrittenFile) {
   const std::string path = target("NEW.WDX");
   planned.answers = {path};
+  app_state->not_exported = 1;
   dos_file_fail_at(DOS_OP_WRITE, 2, DOS_ERROR_DISK_FULL, true);
   EXPECT_EQ(export_command(frame, tree_, kExportAsCommand), 0);
   dos_file_clear_failures();
   EXPECT_TRUE(files().empty());
+  expect_nothing_taken("new name");
 }
 
 TEST_F(ExportCommand, BodyThatCannotBeLoadedFailsAndRestoresThePreviousFile) {
@@ -317,10 +373,11 @@ TEST_F(ExportCommand, BodyThatCannotBeLoadedFailsAndRestoresThePreviousFile) {
   last->next = lost;
   lost->back = last;
   planned.answers = {path};
+  app_state->not_exported = 1;
   EXPECT_EQ(export_command(frame, tree_, kExportAsCommand), 0);
   EXPECT_EQ(read_bytes(path), "previous");
   EXPECT_EQ(files(), std::vector<std::string>{"BODY.WDX"});
-  EXPECT_EQ(export_file->path[0], '\0');
+  expect_nothing_taken("body not loaded");
 }
 
 TEST_F(ExportCommand, AbortedExportIsAFailure) {
@@ -331,9 +388,10 @@ TEST_F(ExportCommand, AbortedExportIsAFailure) {
   DocumentHost documents = document_host();
   documents.show_status = [](unsigned) { export_aborted = true; };
   set_document_host(documents);
+  app_state->not_exported = 1;
   EXPECT_EQ(export_command(frame, tree_, kExportAsCommand), 0);
   EXPECT_EQ(read_bytes(path), "previous");
-  EXPECT_EQ(export_file->path[0], '\0');
+  expect_nothing_taken("aborted");
 }
 
 }  // namespace

@@ -118,8 +118,14 @@ TEST_F(ExportInTheProgram, ExportAsWritesTheDiagramAndExportUnderTheNameAsksNoth
   program_.idle();
   EXPECT_TRUE(program_.open_boxes().empty()) << "export under the remembered name asked something";
   const std::string second = gui::read_file(target, &exists);
-  ASSERT_TRUE(exists);
-  EXPECT_EQ(lines_of(second).size(), lines.size());
+  ASSERT_TRUE(exists) << "the export under the remembered name left no file under it";
+  // The same diagram written again in full: every line but the header's time stamp as the
+  // first export had it, while that one now lies under the backup name.
+  const std::vector<std::string> again = lines_of(second);
+  ASSERT_EQ(again.size(), lines.size()) << second;
+  EXPECT_EQ(again[0].rfind("Zentavir=JAV V6.0 ", 0), 0u) << again[0];
+  EXPECT_EQ(std::vector<std::string>(again.begin() + 1, again.end()),
+            std::vector<std::string>(lines.begin() + 1, lines.end()));
   EXPECT_EQ(gui::read_file(dir_.at(L"OUT.~WD")), first);
 }
 
@@ -142,32 +148,50 @@ TEST_F(ExportInTheProgram, ExportAsOverAnExistingFileAsksBeforeReplacingIt) {
   EXPECT_FALSE(gui::file_exists(dir_.at(L"OLD.~WD")));
 }
 
-// A batch export (-e) writes the file under the name given and ends by itself with code 0,
-// the frame never shown.
-TEST_F(ExportInTheProgram, BatchExportWritesTheNamedFileAndEnds) {
-  const std::wstring target = dir_.at(L"BATCH.WDX");
-  ASSERT_TRUE(program_.launch(L"\"-i=" + ini() + L"\" \"-e=" + target + L"\" \"" + dir_.at(L"SAMPLE.CPP") + L"\"",
-                              dir_.path()));
-  bool shown = false;
-  const bool ended = gui::wait_until(
-      [&] {
-        HWND f = program_.frame();
-        if (f && IsWindowVisible(f)) shown = true;
-        return !program_.running();
-      },
-      30000);
-  ASSERT_TRUE(ended) << "the batch run waits";
-  DWORD code = 99;
-  EXPECT_TRUE(program_.wait_exit(0, &code));
-  EXPECT_EQ(code, 0u);
-  EXPECT_FALSE(shown);
-  bool exists = false;
-  const std::vector<std::string> lines = lines_of(gui::read_file(target, &exists));
-  ASSERT_TRUE(exists) << "the batch export wrote nothing";
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0].rfind("Zentavir=JAV V6.0 ", 0), 0u) << lines[0];
-  EXPECT_TRUE(has_line(lines, "Line=int classify(int value)"));
-  EXPECT_EQ(lines.back(), "EndLevel;");
+// A batch export (-e) or save (-s) writes the file under the name given and ends by itself
+// with code 0, the frame never shown: the export as interchange lines, the save as source with its header marker.
+TEST_F(ExportInTheProgram, BatchExportOrSaveWritesTheNamedFileAndEnds) {
+  struct Case {
+    const wchar_t* option;
+    const wchar_t* name;
+    const char* first_line_start;
+    const char* line;  // a line the file must hold
+    const char* last_line;
+  } cases[] = {
+      {L"-e=", L"BATCH.WDX", "Zentavir=JAV V6.0 ", "Line=int classify(int value)", "EndLevel;"},
+      {L"-s=", L"BATCH.CPP", "/* Zentavir V6.0 ", "int classify(int value)", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(gui::narrow(c.option));
+    const std::wstring target = dir_.at(c.name);
+    ASSERT_TRUE(program_.launch(L"\"-i=" + ini() + L"\" \"" + c.option + target + L"\" \"" +
+                                    dir_.at(L"SAMPLE.CPP") + L"\"",
+                                dir_.path()));
+    bool shown = false;
+    const bool ended = gui::wait_until(
+        [&] {
+          HWND f = program_.frame();
+          if (f && IsWindowVisible(f)) shown = true;
+          return !program_.running();
+        },
+        30000);
+    ASSERT_TRUE(ended) << "the batch run waits";
+    DWORD code = 99;
+    EXPECT_TRUE(program_.wait_exit(0, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(shown);
+    bool exists = false;
+    const std::string written = gui::read_file(target, &exists);
+    const std::vector<std::string> lines = lines_of(written);
+    ASSERT_TRUE(exists) << "the batch run wrote nothing";
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind(c.first_line_start, 0), 0u) << lines[0];
+    EXPECT_TRUE(has_line(lines, c.line)) << written;
+    if (c.last_line) {
+      EXPECT_EQ(lines.back(), c.last_line);
+    }
+    program_.kill();
+  }
 }
 
 }  // namespace

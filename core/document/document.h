@@ -178,6 +178,19 @@ const char* shown_path(const char* path);
 // text when the host formats none.
 char* default_time_stamp_text(std::uint32_t time);
 
+// Some of the host's members with their fallbacks, for the commands outside this module that
+// replace a file as Save does (the export): status text, busy cursor, time stamp, the files
+// closed for a backup opened again, the existence and deletion of a file.
+namespace document_detail {
+void show_status(unsigned text_id);
+void restore_status();
+void busy(bool on);
+char* format_time_stamp(std::uint32_t time);
+void reopen_closed_files();
+bool file_exists(const char* path);
+int delete_path(const char* path);
+}  // namespace document_detail
+
 // --- Kind of a file and the load dispatcher ------------------------------------------------------
 
 // The kind of the stream's content from its first bytes: the 4-byte edition code of this

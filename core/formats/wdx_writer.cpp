@@ -1,6 +1,8 @@
 // Interchange (WDX) writer: keyword table, header, short information, options and the constructs as keyword and text lines.
 #include "core/formats/wdx_writer.h"
 
+#include <array>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -46,15 +48,9 @@ void put_n(TextStream* stream, const char* text, std::size_t n) {
 }
 
 void put_unsigned(TextStream* stream, std::uint32_t value) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value);
   char text[12];
-  for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
-  put_n(stream, text, static_cast<std::size_t>(n));
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+  put_n(stream, text, static_cast<std::size_t>(end.ptr - text));
 }
 
 // Whether the write cannot go on: the stream failed, memory ran out or the user stopped it.
@@ -91,7 +87,7 @@ struct ConstructForm {
 };
 
 // Every kind with its lines; the list order is the order in which the import reads them.
-const ConstructForm kForms[] = {
+constexpr ConstructForm kForms[] = {
     {KIND_IF, KW(IF), TextForm::LABEL, -1, 3,
      {{ROLE_CONDITION, KW(THEN)}, {ROLE_THEN, KW(ELSE)}, {ROLE_ELSE, KW(END_IF)}}},
     {KIND_WHILE, KW(WHILE), TextForm::LABEL, -1, 2, {{ROLE_CONDITION, KW(WHILE_BODY)}, {ROLE_BODY, KW(END_WHILE)}}},
@@ -178,10 +174,22 @@ const ConstructForm kForms[] = {
     {KIND_VARIANT, KW(VARIANT), TextForm::LINES, KW(END_VARIANT), 0, {}},
 };
 
-const ConstructForm* form_of(std::uint16_t kind) {
+constexpr bool forms_fit_kind_range() {
   for (const ConstructForm& form : kForms)
-    if (form.kind == kind) return &form;
-  return nullptr;
+    if (form.kind > kLastConstructKind) return false;
+  return true;
+}
+static_assert(forms_fit_kind_range(), "every form's kind has its place in the table by kind");
+
+// The form of each kind, looked up once per construct on the export's path.
+const ConstructForm* form_of(std::uint16_t kind) {
+  static const std::array<const ConstructForm*, kLastConstructKind + 1> by_kind = [] {
+    std::array<const ConstructForm*, kLastConstructKind + 1> table{};
+    for (const ConstructForm& form : kForms)
+      table[form.kind] = &form;
+    return table;
+  }();
+  return kind < by_kind.size() ? by_kind[kind] : nullptr;
 }
 
 // The construct's text as "Line" lines: its own, or what the edition hook composes.
@@ -413,8 +421,7 @@ bool write_wdx_file(TextStream* stream, Construct* tree, std::uint32_t now) {
   if (!load_wdx_keywords()) return false;
 
   // The header line and the document's last-modification text carry the same stamp.
-  char* stamp = document_host().format_time_stamp ? document_host().format_time_stamp(now)
-                                                  : default_time_stamp_text(now);
+  char* stamp = document_detail::format_time_stamp(now);
   std::string header = text(IDS_EDITION_SHORT);
   header += " V";
   header += text(IDS_SOURCE_FORMAT_VERSION);
