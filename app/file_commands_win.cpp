@@ -110,7 +110,6 @@ INT_PTR about_command(HWND dialog, WPARAM wparam) {
 }
 
 // While Print runs the status line says a printout is prepared, and F1 opens its topic.
-constexpr std::uint32_t kPrintPreparingPrompt = 10125;
 constexpr std::uint32_t kPrintHelpContext = 500;
 
 // A print job's page on the status line, and the prompt and help context of the command.
@@ -118,7 +117,7 @@ void install_print_status() {
   PrintStatusHooks status;
   status.show_text = show_status_string;
   status.begin = [] {
-    push_context(kPrintPreparingPrompt, CONTEXT_STATUS);
+    push_context(IDS_STATUS_PREPARING_PRINTOUT, CONTEXT_STATUS);
     push_context(kPrintHelpContext, CONTEXT_HELP);
   };
   status.end = [] { pop_context(CONTEXT_STATUS | CONTEXT_HELP); };

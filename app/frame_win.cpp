@@ -59,6 +59,25 @@ namespace {
 // Closing without questions: set by end_batch_run, read by WM_CLOSE.
 bool closing_unattended = false;
 
+// What reached the frame while a print job served its messages and would have run on the
+// job's tree and printer context: a batch request (its registered message) and a changed
+// printer. Both wait for the job's end.
+UINT held_request = 0;
+bool held_printer_change = false;
+// WM_DEVMODECHANGE carries a string and so cannot be posted: the held change comes as this.
+constexpr UINT kHeldPrinterChange = WM_APP + 0x50;
+
+// The print job has ended: what it held back comes again as the messages it came as.
+void take_up_held_messages() {
+  HWND frame = frame_window;
+  if (frame && IsWindow(frame)) {
+    if (held_printer_change) PostMessageA(frame, kHeldPrinterChange, 0, 0);
+    if (held_request) PostMessageA(frame, held_request, 0, 0);
+  }
+  held_printer_change = false;
+  held_request = 0;
+}
+
 KeyModifiers held_modifiers() {
   KeyModifiers held;
   held.shift = GetKeyState(VK_SHIFT) < 0;
@@ -335,13 +354,20 @@ void batch_export(HWND frame) {
 bool handle_registered_message(HWND frame, UINT message, LRESULT* result) {
   const RegisteredMessages& m = registered_messages;
   if (message == 0) return false;
+  const bool request = message == m.print_and_exit || message == m.generate_and_exit ||
+                       message == m.generate_all_and_exit || message == m.save_and_exit ||
+                       message == m.export_and_exit;
+  if (!request) return false;
   *result = 0;
+  if (print_job_running()) {
+    held_request = message;
+    return true;
+  }
   if (message == m.print_and_exit) run_batch_command(frame, CMD_PRINT);
   else if (message == m.generate_and_exit) run_batch_command(frame, CMD_GENERATE);
   else if (message == m.generate_all_and_exit) run_batch_command(frame, CMD_GENERATE_ALL);
   else if (message == m.save_and_exit) batch_save(frame);
-  else if (message == m.export_and_exit) batch_export(frame);
-  else return false;
+  else batch_export(frame);
   return true;
 }
 
@@ -349,6 +375,7 @@ bool handle_registered_message(HWND frame, UINT message, LRESULT* result) {
 
 LRESULT frame_create(HWND frame) {
   frame_window = frame;
+  set_print_job_end_hook(take_up_held_messages);
   CLIENTCREATESTRUCT client = {};
   client.hWindowMenu = GetSubMenu(GetMenu(frame), WINDOW_MENU_POSITION);
   client.idFirstChild = FIRST_MDI_CHILD_ID;
@@ -473,22 +500,25 @@ LRESULT frame_drop_files(HWND frame, HDROP drop) {
 
 LRESULT frame_command(HWND frame, WPARAM wparam, LPARAM lparam) {
   unsigned id = LOWORD(wparam);
-  // A print job serves its messages while it runs: a command reaching the frame then
-  // would run on the job's tree and printer, so it is left out.
-  if (print_job_running()) return 0;
   dispatch_command(frame, id, HIWORD(wparam), lparam);
   // After Save an attached add-in may put its special lines back.
   HWND addin = addin_connection && addin_connection->attached
                    ? static_cast<HWND>(addin_connection->window)
                    : nullptr;
-  if (id == CMD_SAVE && addin && IsWindow(addin))
+  if (id == CMD_SAVE && addin && IsWindow(addin) && !print_job_running())
     SendMessageA(addin, registered_messages.request_special_lines,
                  reinterpret_cast<WPARAM>(app_instance), 0);
   return 0;
 }
 
-// The printer changed: its font is made again and what was laid out for it is stale.
+// The printer changed: its font is made again and what was laid out for it is stale. While a
+// print job runs, its font is selected into the job's context and the job walks those
+// layouts: the change waits for the job's end.
 LRESULT frame_devmode_change(HWND frame) {
+  if (print_job_running()) {
+    held_printer_change = true;
+    return 0;
+  }
   printer_report_armed = 0;
   realize_font_spec(kPrinterFontCommandId, &printer_font, kRealizeMatch | kRealizeCreate, frame);
   printer_layout_changed();
@@ -567,6 +597,10 @@ LRESULT frame_init_menu_popup(HWND frame, HMENU popup) {
 }  // namespace
 
 int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
+  // A print job serves its messages while it runs: a command that reaches the frame then,
+  // from the menu, a key, an add-in or a batch request, would run on the job's tree and
+  // printer, so it is left out.
+  if (print_job_running()) return 0;
   int result = 0;
   CommandRoute route = route_command(id, 0, false);
   if (!has_memory_for_command(id)) {
@@ -767,6 +801,7 @@ extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wp
     case WM_WININICHANGE:
       return frame_win_ini_change(window, lparam);
     case WM_DEVMODECHANGE:
+    case kHeldPrinterChange:
       return frame_devmode_change(window);
     case WM_FONTCHANGE:
       return frame_font_change(window);

@@ -24,6 +24,7 @@ bool print_aborted = false;
 namespace {
 
 int g_running = 0;
+void (*g_end_hook)() = nullptr;
 bool g_printing_selection = false;
 PrintJobPlatform g_platform;
 // The status line's last count, shown again while a job holds the printer.
@@ -105,7 +106,7 @@ bool visit_page(const GridPage& page, void* context) {
   if (printing()) {
     print_page(v);
     if (print_job.page_open)
-      print_job.used_height += print_job.header_height + v.height;
+      print_job.used_height += print_job.page.header_height + v.height;
     else
       print_job.used_height = 0;
   }
@@ -120,7 +121,10 @@ bool visit_page(const GridPage& page, void* context) {
 
 bool print_job_running() { return g_running > 0; }
 PrintJobRunning::PrintJobRunning() { ++g_running; }
-PrintJobRunning::~PrintJobRunning() { --g_running; }
+PrintJobRunning::~PrintJobRunning() {
+  if (--g_running == 0 && g_end_hook) g_end_hook();
+}
+void set_print_job_end_hook(void (*hook)()) { g_end_hook = hook; }
 
 // --- Platform -------------------------------------------------------------------------------
 
@@ -138,13 +142,7 @@ int PrintPageDevice::check_extent(Construct* segment, Extent extent) {
 // --- Page arithmetic -----------------------------------------------------------------------
 
 void set_print_job_page(Measurer* dc, bool page_header) {
-  const PageMetrics m = compute_page_metrics(dc, page_header);
-  print_job.page_width = m.page_width;
-  print_job.usable_height = m.usable_height;
-  print_job.step_x = m.step_x;
-  print_job.step_y = m.step_y;
-  print_job.header_height = m.header_height;
-  print_job.bottom_strip = m.bottom_strip;
+  print_job.page = compute_page_metrics(dc, page_header);
 }
 
 PageOrigin centred_page_origin(Extent extent, std::int32_t page_width, std::int32_t usable_height,
@@ -225,10 +223,10 @@ int fit_font_to_page(PrintPageDevice* device, Construct* segment, Construct* lis
   std::int32_t height = device->printer_font_height();
   const std::int32_t min_pixels = device->points_to_pixels(print_settings.PrtMinFontSize / 10);
   const std::int32_t one_point = device->points_to_pixels(1);
-  while (extent->w > print_job.page_width || extent->h > print_job.usable_height) {
+  while (extent->w > print_job.page.page_width || extent->h > print_job.page.usable_height) {
     const std::int32_t next =
-        next_fit_font_height(height, extent->w, extent->h, print_job.page_width,
-                             print_job.usable_height, device->printer_font_type(), one_point,
+        next_fit_font_height(height, extent->w, extent->h, print_job.page.page_width,
+                             print_job.page.usable_height, device->printer_font_type(), one_point,
                              min_pixels);
     if (std::abs(next) >= std::abs(height)) break;
     height = next;
@@ -277,7 +275,7 @@ std::uint32_t print_segment_pages(PrintPageDevice* device, Construct* segment, C
   bool loaded_here = false;
   if (print_settings.PrtFitIntoPage &&
       (output_mode == OUTPUT_PRINTING || output_mode == OUTPUT_COUNT_PAGES_DIALOG) &&
-      (e.w > print_job.page_width || e.h > print_job.usable_height)) {
+      (e.w > print_job.page.page_width || e.h > print_job.page.usable_height)) {
     output_device = DEVICE_PRINTER_FITTED;
     bool ok = true;
     if (!(segment_flags(segment) & SEGMENT_BODY_LOADED)) {
@@ -292,8 +290,8 @@ std::uint32_t print_segment_pages(PrintPageDevice* device, Construct* segment, C
   }
 
   const std::int32_t W = e.w, H = e.h;
-  const std::int32_t U = print_job.usable_height, Hd = print_job.header_height;
-  const std::int32_t pw = print_job.page_width;
+  const std::int32_t U = print_job.page.usable_height, Hd = print_job.page.header_height;
+  const std::int32_t pw = print_job.page.page_width;
 
   if (print_settings.PrtSaveSpace && printing()) {
     const SaveSpaceDecision d =
@@ -312,8 +310,11 @@ std::uint32_t print_segment_pages(PrintPageDevice* device, Construct* segment, C
   bool skip = false;
   if (printing() && !poll_abort()) skip = true;
   if (printing() && print_job.error) skip = true;
-  // A page without room, or a diagram beyond the worksheet, gives no grid.
-  if (!skip && (U <= 0 || pw <= 0)) skip = true;
+  // A page without room, or a diagram beyond the worksheet, gives no grid. Nor does a font
+  // wider or higher than the page: its step would be below one, and walking a grid of
+  // one-pixel steps would give a page for each pixel.
+  const TextMetrics tm = device->measurer() ? device->measurer()->text_metrics() : TextMetrics{};
+  if (!skip && (U <= 0 || pw <= 0 || pw < tm.tmMaxCharWidth || U < tm.tmHeight)) skip = true;
   if (!skip && !device->check_extent(segment, e)) skip = true;
 
   if (skip) {
@@ -324,14 +325,13 @@ std::uint32_t print_segment_pages(PrintPageDevice* device, Construct* segment, C
     }
   } else {
     const bool centre_down = !(print_settings.PrtSaveSpace && printing());
-    const TextMetrics tm = device->measurer() ? device->measurer()->text_metrics() : TextMetrics{};
     Extent margins{0, 0};
     if (SegmentInfo* info = segment_info(segment)) {
       const int dv = output_device;
       if (dv >= 0 && dv < DEVICE_COUNT) margins = info->geometry[dv].margins;
     }
-    GridWalk walk{W, H, centred_page_origin(e, pw, U, centre_down), print_job.step_x,
-                  print_job.step_y, tm.tmMaxCharWidth, tm.tmHeight, margins.w, margins.h};
+    GridWalk walk{W, H, centred_page_origin(e, pw, U, centre_down), print_job.page.step_x,
+                  print_job.page.step_y, tm.tmMaxCharWidth, tm.tmHeight, margins.w, margins.h};
     PageVisit visit{device, segment, list, n, H};
     const PageGrid grid = walk_page_grid(walk, visit_page, &visit);
     n = visit.page;
@@ -347,7 +347,6 @@ std::uint32_t print_segment_pages(PrintPageDevice* device, Construct* segment, C
   }
 
   if (fitted) {
-    output_device = saved_device;
     device->drop_fitted_font();
     set_print_job_page(device->measurer(), print_settings.PrtPageHeader != 0);
   }
@@ -409,7 +408,6 @@ int print_selected_area(PrintPageDevice* device) {
   const std::uint32_t start =
       print_settings.PrtPageHeader ? static_cast<std::uint32_t>(print_settings.PrtStartPageNum) : 1;
   std::uint32_t n = start;
-  int ok = 1;
   switch (print_settings.PrtArea) {
     case 3: {
       Construct* first = view->selection_first;
@@ -418,13 +416,13 @@ int print_selected_area(PrintPageDevice* device) {
         // Nothing is selected: the segment is what there is to print.
         n = print_segment_pages(device, shown, shown, n);
         if (print_settings.PrtLowerSegments)
-          ok = print_lower_segments(device, segment_body(shown), shown, &n);
+          print_lower_segments(device, segment_body(shown), shown, &n);
         break;
       }
       cut_list_after(last, true);
       g_printing_selection = true;
       n = print_segment_pages(device, shown, first, n);
-      if (print_settings.PrtLowerSegments) ok = print_lower_segments(device, first, shown, &n);
+      if (print_settings.PrtLowerSegments) print_lower_segments(device, first, shown, &n);
       // The cut always goes back, whatever stopped the walk.
       g_printing_selection = false;
       cut_list_after(last, false);
@@ -433,16 +431,15 @@ int print_selected_area(PrintPageDevice* device) {
     case 4: {
       Construct* top = diagram_root();
       if (!top) top = shown;
-      ok = print_lower_segments(device, top, top, &n);
+      print_lower_segments(device, top, top, &n);
       break;
     }
     default:
       n = print_segment_pages(device, shown, shown, n);
       if (print_settings.PrtLowerSegments)
-        ok = print_lower_segments(device, segment_body(shown), shown, &n);
+        print_lower_segments(device, segment_body(shown), shown, &n);
       break;
   }
-  (void)ok;
   if (printing() && print_job.page_open && print_job.used_height > 0) {
     print_job.page_open = false;
     end_current_page();
@@ -454,11 +451,8 @@ int print_selected_area(void* dc) {
   if (!dc || !g_platform.device_for_dc) return 0;
   PrintPageDevice* device = g_platform.device_for_dc(dc);
   if (!device) return 0;
-  void* saved_dc = print_job.dc;
-  print_job.dc = dc;
   set_print_job_page(device->measurer(), print_settings.PrtPageHeader != 0);
   const int pages = print_selected_area(device);
-  print_job.dc = saved_dc;
   if (g_platform.close_device) g_platform.close_device(device);
   return pages;
 }
@@ -477,8 +471,7 @@ void count_pages_for_status(int* across, int* down) {
       PrintPageDevice* device = g_platform.open_device ? g_platform.open_device(calls) : nullptr;
       if (device) {
         void* saved_job_dc = print_job_dc();
-        print_job.dc = calls->dc();
-        set_print_job_dc(print_job.dc);
+        set_print_job_dc(calls->dc());
         set_print_job_page(device->measurer(), print_settings.PrtPageHeader != 0);
         print_job.pages_across = print_job.pages_down = -1;
         {
@@ -488,7 +481,6 @@ void count_pages_for_status(int* across, int* down) {
         a = print_job.pages_across;
         d = print_job.pages_down;
         set_print_job_dc(saved_job_dc);
-        print_job.dc = nullptr;
         if (g_platform.close_device) g_platform.close_device(device);
       }
       calls->release_dc();
@@ -510,17 +502,16 @@ int run_diagram_print_job(PrintCalls* calls, const char* document, std::uint32_t
   PrintJobRunning running;
   if (calls->create_dc('D') <= 0) return 0;
   PrintJob& job = print_job;
-  job.dc = calls->dc();
   job.calls = calls;
   job.used_height = job.origin_x = job.origin_y = 0;
   job.page_emitted = job.error = job.cancelled = job.page_open = job.page_started = false;
   print_aborted = false;
   void* saved_job_dc = print_job_dc();
-  set_print_job_dc(job.dc);
+  set_print_job_dc(calls->dc());
 
   PrintPageDevice* device = g_platform.open_device ? g_platform.open_device(calls) : nullptr;
   int ended = 0;
-  bool frame_off = false, dialog = false, document_open = false;
+  bool frame_off = false, dialog = false;
   if (device) {
     set_print_job_page(device->measurer(), print_settings.PrtPageHeader != 0);
     calls->enable_frame(false);
@@ -531,7 +522,6 @@ int run_diagram_print_job(PrintCalls* calls, const char* document, std::uint32_t
     if (r <= 0) {
       message_box(IDS_MSG_UNABLE_TO_PRINT, BOX_TASK_MODAL | BOX_ICON_EXCLAMATION, 0);
     } else {
-      document_open = true;
       dialog = calls->create_progress_dialog(1) > 0;
       // Without its dialog the job could not be cancelled: nothing is printed.
       if (!dialog) {
@@ -551,6 +541,13 @@ int run_diagram_print_job(PrintCalls* calls, const char* document, std::uint32_t
         }
       }
       if (print_aborted) job.cancelled = true;
+      if (!job.error && job.cancelled && job.page_emitted && job.page_started) {
+        // The cancel came after a page's content, with pages ended before it. No call drops
+        // that one page (AbortDoc drops the ended pages with it, EndDoc over a started page
+        // makes the driver end it anyway), so it is ended here, complete as it is drawn
+        // before each poll, as the document's last page.
+        end_current_page();
+      }
       if (job.error || (job.cancelled && !job.page_emitted)) {
         // A failed call or a cancel before any page: the document is taken back.
         calls->abort_doc();
@@ -561,16 +558,13 @@ int run_diagram_print_job(PrintCalls* calls, const char* document, std::uint32_t
         else
           calls->report_error(r);
       }
-      document_open = false;
     }
   }
-  (void)document_open;
   if (frame_off) calls->enable_frame(true);
   if (dialog) calls->destroy_progress_dialog();
   if (device && g_platform.close_device) g_platform.close_device(device);
   calls->release_dc();
   set_print_job_dc(saved_job_dc);
-  job.dc = nullptr;
   job.calls = nullptr;
   job.page_open = job.page_started = false;
   job.used_height = 0;

@@ -25,21 +25,13 @@ class PrintCalls;
 // `PrtLowerSegments`, `PrtMaxDepth`, `PrtPageHeader`, `PrtStartPageNum`, `PrtFitIntoPage`,
 // `PrtMinFontSize`, `PrtPreviewList`, `PrtSaveSpace`) are the program's `print_settings`.
 struct PrintJob {
-  void* dc = nullptr;                 // the printer DC or IC of the running job or count
-  std::int32_t page_width = 0;        // HORZRES
-  std::int32_t usable_height = 0;     // VERTRES less the bottom strip and the header
-  std::int32_t step_x = 1;            // between the left edges of neighbouring pages
-  std::int32_t step_y = 1;            // between their top edges
-  std::int32_t header_height = 0;     // 3 text lines with page headers, else 0
+  PageMetrics page;                   // the page of the job's or count's printer and font
   std::int32_t pages_across = 0;      // the status line's count; -1 when not countable
   std::int32_t pages_down = 0;
-  std::int32_t bottom_strip = 0;      // unprinted strip at the bottom of a page: 2 mm
-  bool banding = false;               // the printer asked for bands (not used by Win32 spooling)
   bool page_emitted = false;          // a page was ended successfully
   bool error = false;                 // a spooler call failed
   bool cancelled = false;             // the user cancelled
   char print_date[81] = {};           // date and time of the job in the user's short format
-  char driver_name[81] = {};          // the printer driver's name
   bool page_open = false;             // the last page stays open for the next segment
   bool page_started = false;          // StartPage was called for the page being drawn
   std::int32_t used_height = 0;       // where the next segment goes on an open page
@@ -61,7 +53,11 @@ extern bool print_aborted;
 // waits for the job's end instead.
 bool print_job_running();
 
-// Marks a job as running for its lifetime; nests.
+// Called once the last running job has ended (null: nothing). The frame uses it to take up
+// what it held back while the job ran: a changed printer, add-in and batch requests.
+void set_print_job_end_hook(void (*hook)());
+
+// Marks a job as running for its lifetime; nests. The end hook runs when the outermost ends.
 class PrintJobRunning {
  public:
   PrintJobRunning();

@@ -62,7 +62,7 @@ void enable_tool_windows(bool enable) {
 // header strip, moved down by what an open page holds already.
 void set_page_mapping(HDC dc, HFONT font) {
   SetMapMode(dc, MM_TEXT);
-  SetWindowOrgEx(dc, print_job.origin_x, print_job.origin_y - print_job.header_height, nullptr);
+  SetWindowOrgEx(dc, print_job.origin_x, print_job.origin_y - print_job.page.header_height, nullptr);
   SetViewportOrgEx(dc, 0, print_job.used_height, nullptr);
   if (font) SelectObject(dc, font);
   GdiCanvas canvas(dc);
@@ -179,21 +179,21 @@ class GdiPageDevice : public PrintPageDevice {
     HFONT font = fitted_ ? fitted_ : static_cast<HFONT>(printer_font.font);
     set_page_mapping(dc_, font);
     const int saved = SaveDC(dc_);
-    const std::int32_t top = print_job.origin_y - print_job.header_height;
-    const std::int32_t strip_top = print_job.origin_y + print_job.usable_height;
-    const std::int32_t left = print_job.origin_x, right = left + print_job.page_width;
+    const std::int32_t top = print_job.origin_y - print_job.page.header_height;
+    const std::int32_t strip_top = print_job.origin_y + print_job.page.usable_height;
+    const std::int32_t left = print_job.origin_x, right = left + print_job.page.page_width;
     // The diagram stays off the header strip above it and the strip at the bottom.
     ExcludeClipRect(dc_, left, top, right, print_job.origin_y);
-    ExcludeClipRect(dc_, left, strip_top, right, strip_top + print_job.bottom_strip);
+    ExcludeClipRect(dc_, left, strip_top, right, strip_top + print_job.page.bottom_strip);
     GdiCanvas canvas(dc_);
     paint_diagram(&canvas, segment, list);
     RestoreDC(dc_, saved);
     RECT header{left, top, right, print_job.origin_y};
-    RECT bottom{left, strip_top, right, strip_top + print_job.bottom_strip};
+    RECT bottom{left, strip_top, right, strip_top + print_job.page.bottom_strip};
     HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    if (print_job.header_height > 0) FillRect(dc_, &header, white);
-    if (print_job.bottom_strip > 0) FillRect(dc_, &bottom, white);
-    print_page_header(dc_, segment, print_job.page_width, page);
+    if (print_job.page.header_height > 0) FillRect(dc_, &header, white);
+    if (print_job.page.bottom_strip > 0) FillRect(dc_, &bottom, white);
+    print_page_header(dc_, segment, print_job.page.page_width, page);
     // The next page's mapping starts from the segment's font again.
     set_page_mapping(dc_, font);
   }
@@ -202,7 +202,7 @@ class GdiPageDevice : public PrintPageDevice {
     char label[256] = "";
     get_segment_label(label, true, segment);
     char line[400];
-    std::snprintf(line, sizeof line, text(10112).c_str(), static_cast<unsigned>(page), label);
+    std::snprintf(line, sizeof line, text(IDS_STATUS_PRINTING_DIAGRAM).c_str(), static_cast<unsigned>(page), label);
     g_status.show_text(line);
   }
   void add_preview_entry(Construct* segment, int across, int down) override {
@@ -249,7 +249,9 @@ void init_progress_dialog(HWND dialog, int kind) {
   char printer[160] = "";
   if (!printer_display_name(printer, sizeof printer))
     lstrcpynA(printer, text(IDS_THE_PRINTER).c_str(), sizeof printer);
-  const unsigned ids[4] = {kind ? 170u : 178u, kind ? 171u : 179u, 172u, 173u};
+  const unsigned ids[4] = {kind ? IDS_PROGRESS_DIAGRAM_LINE1 : IDS_PROGRESS_LIST_LINE1,
+                           kind ? IDS_PROGRESS_DIAGRAM_LINE2 : IDS_PROGRESS_LIST_LINE2,
+                           IDS_PROGRESS_DIAGRAM_LINE3, IDS_PROGRESS_DIAGRAM_LINE4};
   for (int i = 0; i < 4; ++i) {
     const int control = IDC_PROGRESS_LINE1 + i;
     SetDlgItemTextA(dialog, control, text(ids[i]).c_str());
@@ -330,9 +332,6 @@ int GdiPrintCalls::create_dc(char kind) {
   saved_ = SaveDC(dc_);
   if (!printer_font.font) realize_font_spec(kPrinterFontCommand, &printer_font, kRealizeMatch, frame_);
   if (printer_font.font) SelectObject(dc_, static_cast<HFONT>(printer_font.font));
-  print_job.banding = (GetDeviceCaps(dc_, RASTERCAPS) & RC_BANDING) != 0;
-  lstrcpynA(print_job.driver_name, printer_driver_name() ? printer_driver_name() : "",
-            sizeof print_job.driver_name);
   format_intl_date_time(kIntlDate | kIntlTime, sizeof print_job.print_date, print_job.print_date,
                         static_cast<std::uint32_t>(std::time(nullptr)));
   return 1;

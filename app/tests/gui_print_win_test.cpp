@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ using gui::Program;
 using gui::TempFolder;
 
 constexpr unsigned kPrintCommand = 2225;
+constexpr unsigned kSaveCommand = 2210;
 constexpr char kPrinter[] = "ZentPS2";
 // Terms of the statement that makes segment "Wide" between two and three landscape pages wide.
 constexpr int kWideTerms = 15;
@@ -113,6 +115,26 @@ class PrintSession {
     SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(box),
                         SMTO_NORMAL, 10000, nullptr);
   }
+  // A radio button or check box clicked as the user would.
+  void click(HWND dialog, int id) {
+    SendMessageTimeoutW(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_NORMAL, 10000, nullptr);
+    program_.idle();
+  }
+  // Preview in the Print dialog: the rows of its list once the count has filled it.
+  std::vector<std::string> preview_rows(HWND dialog) {
+    SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PRINT_PREVIEW, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_PRINT_PREVIEW)), SMTO_NORMAL, 20000, nullptr);
+    HWND list = GetDlgItem(dialog, IDC_PRINT_LIST);
+    std::vector<std::string> rows;
+    if (!gui::wait_until([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) > 0; }, 20000)) return rows;
+    const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      wchar_t text[300] = L"";
+      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      rows.push_back(gui::narrow(text));
+    }
+    return rows;
+  }
   // Ok in the Print dialog: the job starts.
   void print(HWND dialog) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
@@ -138,6 +160,18 @@ std::string open_box_texts(const Program& program) {
   for (HWND box : program.open_boxes())
     texts += "[" + gui::narrow(gui::window_text(box)) + ": " + gui::narrow(gui::box_text(box)) + "] ";
   return texts;
+}
+
+// The interchange files in `folder`.
+std::vector<std::wstring> interchange_files(const std::wstring& folder) {
+  std::vector<std::wstring> found;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"\\*.WDX").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do found.push_back(data.cFileName);
+  while (FindNextFileW(find, &data));
+  FindClose(find);
+  return found;
 }
 
 std::string all_texts(const std::vector<std::string>& pages) {
@@ -261,6 +295,104 @@ TEST_F(PrintProgram, ACommandDuringAJobHeldOpenDoesNotRunInsideIt) {
   HWND again = s().open_print_dialog();
   ASSERT_NE(again, nullptr);
   PostMessageW(again, WM_COMMAND, IDCANCEL, 0);
+}
+
+// The pages a preview row counts ("3 x 1  1 Wide": 3); 0 when the row says no count.
+int counted_pages(const std::string& row) {
+  int across = 0, down = 0;
+  if (std::sscanf(row.c_str(), "%d x %d", &across, &down) != 2 || across < 1 || down < 1) return 0;
+  return across * down;
+}
+
+TEST_F(PrintProgram, TheJobOfASegmentHasAsManyPagesAsThePrintDialogCounts) {
+  if (!gui::expect_test_printer("PrintProgram.TheJobOfASegmentHasAsManyPagesAsThePrintDialogCounts")) return;
+  // The Print dialog's count of the wide segment, which View then shows.
+  HWND dialog = s().open_print_dialog();
+  ASSERT_NE(dialog, nullptr);
+  s().set_check(dialog, IDC_PRINT_FIT_INTO_PAGE, false);
+  const std::vector<std::string> rows = s().preview_rows(dialog);
+  ASSERT_EQ(rows.size(), 1u) << "the preview lists the one segment too wide for a page";
+  const int counted = counted_pages(rows[0]);
+  EXPECT_GT(counted, 1) << rows[0];
+  HWND list = GetDlgItem(dialog, IDC_PRINT_LIST);
+  SendMessageW(list, LB_SETCURSEL, 0, 0);
+  SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PRINT_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list),
+                      SMTO_NORMAL, 10000, nullptr);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_PRINT_VIEW, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_PRINT_VIEW)));
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000)) << "View left the dialog open";
+  s().program().idle();
+
+  // That segment alone: the job holds exactly the counted pages.
+  const std::vector<std::wstring> before = gui::print_job_files();
+  dialog = s().open_print_dialog();
+  ASSERT_NE(dialog, nullptr);
+  s().click(dialog, IDC_PRINT_AREA_CURRENT);
+  s().set_check(dialog, IDC_PRINT_LOWER_SEGMENTS, false);
+  s().print(dialog);
+  const std::wstring job = gui::wait_print_job(before, s().document_name(), 20000);
+  ASSERT_FALSE(job.empty()) << "print_command sent no job; open: " << open_box_texts(s().program());
+  EXPECT_EQ(gui::job_page_count(gui::read_file(job)), counted) << "counted: " << rows[0];
+  const std::vector<std::string> pages = gui::job_page_texts(job);
+  ASSERT_EQ(static_cast<int>(pages.size()), counted) << all_texts(pages);
+  // The wide statement across them, and nothing of the segments below.
+  const std::string printed = all_texts(pages);
+  const std::string last_term = "value" + std::to_string(2000 + kWideTerms - 1);
+  EXPECT_TRUE(gui::contains(printed, "value2000") && gui::contains(printed, last_term.c_str())) << printed;
+  EXPECT_FALSE(gui::contains(printed, "y = 2;")) << printed;
+
+  // The other cases print the whole diagram from its top again.
+  s().program().press_key(VK_HOME, {VK_MENU});
+  s().program().idle();
+  const std::vector<std::wstring> restored = gui::print_job_files();
+  dialog = s().open_print_dialog();
+  ASSERT_NE(dialog, nullptr);
+  s().click(dialog, IDC_PRINT_AREA_DIAGRAM);
+  s().set_check(dialog, IDC_PRINT_LOWER_SEGMENTS, true);
+  s().print(dialog);
+  const std::wstring whole = gui::wait_print_job(restored, s().document_name(), 20000);
+  ASSERT_FALSE(whole.empty());
+  EXPECT_EQ(gui::job_page_count(gui::read_file(whole)), 5);
+}
+
+// A program of its own: the export request ends it.
+TEST(PrintProgramHeldJob, AChangedPrinterAndABatchRequestDuringAJobWaitForItsEnd) {
+  if (!gui::expect_test_printer("PrintProgramHeldJob.AChangedPrinterAndABatchRequestDuringAJobWaitForItsEnd")) return;
+  PrintSession own;
+  ASSERT_TRUE(own.start()) << "the program did not start (or " << kPrinter << " gave no settings)";
+  own.set_print_delay(4);
+  ASSERT_TRUE(interchange_files(own.folder()).empty());
+  ASSERT_FALSE(own.program().item_enabled(kSaveCommand)) << "the diagram starts unchanged";
+  const std::vector<std::wstring> before = gui::print_job_files();
+  HWND dialog = own.open_print_dialog();
+  ASSERT_NE(dialog, nullptr);
+  own.set_check(dialog, IDC_PRINT_FIT_INTO_PAGE, false);
+  own.print(dialog);
+  ASSERT_TRUE(gui::wait_until([&] { return progress_dialog(own.program()) != nullptr; }, 15000))
+      << "no progress dialog while the job is held open";
+
+  // Another instance's printer set-up tells this one (a sent message, as the system's), and
+  // an add-in asks for an export and the end of the program.
+  HWND frame = own.program().frame();
+  SendMessageTimeoutW(frame, WM_DEVMODECHANGE, 0, reinterpret_cast<LPARAM>(L"ZentPS2"), SMTO_NORMAL,
+                      10000, nullptr);
+  PostMessageW(frame, RegisterWindowMessageW(L"Exportieren&Beenden"), 0, 0);
+  Sleep(1000);
+  ASSERT_NE(progress_dialog(own.program()), nullptr) << "the job ended before its delay";
+  EXPECT_FALSE(own.program().item_enabled(kSaveCommand))
+      << "frame_devmode_change remade the printer font and layouts inside the job";
+  EXPECT_TRUE(interchange_files(own.folder()).empty()) << "the export request ran inside the job";
+
+  const std::wstring job = gui::wait_print_job(before, own.document_name(), 20000);
+  ASSERT_FALSE(job.empty()) << "print_command sent no job; open: " << open_box_texts(own.program());
+  EXPECT_EQ(gui::job_page_count(gui::read_file(job)), 5);
+  // After the job both are taken up: the printer change marks the diagram changed, and the
+  // export is written before the program goes on to its end (which asks about the change).
+  EXPECT_TRUE(gui::wait_until([&] { return own.program().item_enabled(kSaveCommand); }, 15000))
+      << "the printer change held back during the job was lost";
+  EXPECT_TRUE(gui::wait_until([&] { return !interchange_files(own.folder()).empty(); }, 15000))
+      << "the export request held back during the job was lost";
+  if (own.program().running()) gui::expect_screenshot(frame, L"print_held_requests_after_job");
 }
 
 TEST_F(PrintProgram, CancelAfterThePagesEndsTheJobWithThemAtOnce) {

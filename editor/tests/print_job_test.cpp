@@ -53,7 +53,7 @@ TEST(PageGrid, ColumnsLeftToRightPagesTopToBottomAndEveryWalkEnds) {
       {"margins leave no room for a second column", {1000, 100, {0, 0}, 994, 1485, 7, 16, 0, 0},
        1, 1, {{0, 0}}},
       {"a step below 1 gives no pages", {5000, 5000, {0, 0}, 0, 1485, 7, 16, 0, 0}, 0, 0, {}},
-      {"a font as high as the page: step 1 but the walk ends at the origin's limit",
+      {"steps of 1 down a diagram beyond the origin's limit: the walk ends at the limit",
        {100, 40000, {0, 0}, 994, 1, 7, 16, 0, 0}, 1, 32767, {{0, 0}, {0, 1}}},
       {"an origin that cannot advance ends the column", {65000, 10, {32000, 0}, 994, 1485, 7, 1,
         0, 0}, 1, 1, {{32000, 0}}},
@@ -311,12 +311,12 @@ class PrintJobTest : public ::testing::Test {
   // the dialog gone, the frame enabled, the context released, no job marked running.
   void expect_all_undone() {
     EXPECT_FALSE(calls_.doc_open);
+    EXPECT_FALSE(calls_.page_open) << "a page was left started";
     EXPECT_FALSE(calls_.dialog_open);
     EXPECT_TRUE(calls_.frame_enabled);
     EXPECT_FALSE(calls_.dc_open);
     EXPECT_FALSE(print_job_running());
     EXPECT_EQ(print_job_dc(), nullptr);
-    EXPECT_EQ(print_job.dc, nullptr);
   }
 
   test::ViewState state_;
@@ -483,12 +483,15 @@ TEST_F(PrintJobTest, CancelBeforeTheFirstPageEndsAbandonsLaterEndsWithThePagesSo
     int cancel_at;  // the abort procedure's call that reports the cancel
     bool abandoned;
     int pages_ended;
+    int pages_drawn;
   };
-  // One call before the grid, then one after each page's content.
-  const Case cases[] = {{1, true, 0}, {2, true, 0}, {4, false, 2}};
+  // One call before the grid, then one after each page's content. A cancel after the third
+  // page's content: no call drops that page alone, so it is ended, complete, as the last.
+  const Case cases[] = {{1, true, 0, 0}, {2, true, 0, 1}, {4, false, 3, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cancel_at);
     calls_ = RecordingPrintCalls();
+    device_.pages.clear();
     calls_.cancel_at = c.cancel_at;
     calls_.on_cancel = cancel_job;
     print_aborted = false;
@@ -496,6 +499,13 @@ TEST_F(PrintJobTest, CancelBeforeTheFirstPageEndsAbandonsLaterEndsWithThePagesSo
     EXPECT_EQ(calls_.has("abort_doc"), c.abandoned);
     EXPECT_EQ(calls_.has("end_doc"), !c.abandoned);
     EXPECT_EQ(calls_.pages_ended, c.pages_ended);
+    EXPECT_EQ(static_cast<int>(device_.pages.size()), c.pages_drawn) << "no page is drawn after the cancel";
+    if (!c.abandoned) {
+      // The last page is ended before the document, never by the document's end.
+      const auto last_page = std::find(calls_.calls.rbegin(), calls_.calls.rend(), "end_page");
+      const auto end = std::find(calls_.calls.rbegin(), calls_.calls.rend(), "end_doc");
+      EXPECT_GT(last_page, end);
+    }
     EXPECT_TRUE(calls_.reported.empty()) << "a cancel is not an error";
     expect_all_undone();
   }
@@ -601,13 +611,13 @@ TEST_F(PrintJobTest, StatusCountsTheShownSegmentAndLeavesARunningJobAlone) {
   // While a job runs the count touches neither the printer nor the job's record.
   {
     PrintJobRunning running;
-    print_job.page_width = 12345;
+    print_job.page.page_width = 12345;
     calls_ = RecordingPrintCalls();
     count_pages_for_status(&across, &down);
     EXPECT_EQ(across, 1);
     EXPECT_EQ(down, 1);
     EXPECT_TRUE(calls_.calls.empty());
-    EXPECT_EQ(print_job.page_width, 12345);
+    EXPECT_EQ(print_job.page.page_width, 12345);
   }
 
   // No printer: not countable. No window: nothing.
@@ -637,6 +647,48 @@ TEST_F(PrintJobTest, APageWithoutRoomCountsNothingAndPrintsNothing) {
   EXPECT_EQ(run_diagram_print_job(&calls_, "doc", 0), 1);
   EXPECT_TRUE(device_.pages.empty());
   EXPECT_EQ(calls_.count("end_page"), 0);
+}
+
+TEST_F(PrintJobTest, AFontWiderOrHigherThanThePageGivesNoGridInsteadOfAPagePerPixel) {
+  struct Case {
+    const char* name;
+    int max_char_width, height;
+  };
+  // The page is 1000 x 1500; the shown segment 2500 x 1800.
+  const Case cases[] = {
+      {"wider than the page", 1001, 16},
+      {"higher than the page", 7, 1501},
+      {"both", 2000, 2000},
+  };
+  auto* measurer = static_cast<test::FixedPitchMeasurer*>(device_.measurer());
+  const TextMetrics font = measurer->metrics;
+  print_settings.PrtArea = 1;
+  print_settings.PrtLowerSegments = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    measurer->metrics = font;
+    measurer->metrics.tmMaxCharWidth = c.max_char_width;
+    measurer->metrics.tmHeight = c.height;
+    int across = 0, down = 0;
+    count_pages_for_status(&across, &down);
+    EXPECT_EQ(across, -1) << "not countable";
+    EXPECT_EQ(down, -1);
+
+    device_.preview.clear();
+    {
+      OutputScope scope(DEVICE_PRINTER, OUTPUT_COUNT_PAGES_DIALOG);
+      EXPECT_EQ(print_selected_area(static_cast<void*>(&device_)), 0);
+    }
+    EXPECT_EQ(device_.preview, std::vector<std::string>{"s -1x-1"});
+
+    calls_ = RecordingPrintCalls();
+    device_.pages.clear();
+    EXPECT_EQ(run_diagram_print_job(&calls_, "doc", 0), 1);
+    EXPECT_TRUE(device_.pages.empty());
+    EXPECT_EQ(calls_.count("start_page"), 0);
+    expect_all_undone();
+  }
+  measurer->metrics = font;
 }
 
 TEST_F(PrintJobTest, ThePrintDialogCountEntersEverySegmentWithItsPages) {

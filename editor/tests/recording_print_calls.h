@@ -134,7 +134,7 @@ class RecordingPrintCalls : public PrintCalls {
  private:
   int queries_ = 0;
   int recorded_ = 0;
-  std::vector<std::pair<std::string, int>> made_;
+  int fail_seen_ = 0;  // calls named `fail_name` made so far
 
   // Records `entry` and gives `ok`, or the failure result when this is the call to fail.
   int record(const std::string& entry, int ok) {
@@ -144,14 +144,7 @@ class RecordingPrintCalls : public PrintCalls {
     if (fail_name.empty()) return recorded_ == fail_at ? fail_result : ok;
     const std::string name = entry.substr(0, entry.find(' '));
     if (name != fail_name && entry != fail_name) return ok;
-    int n = 0;
-    for (auto& m : made_)
-      if (m.first == fail_name) n = ++m.second;
-    if (n == 0) {
-      made_.emplace_back(fail_name, 1);
-      n = 1;
-    }
-    return n == fail_at ? fail_result : ok;
+    return ++fail_seen_ == fail_at ? fail_result : ok;
   }
 };
 
