@@ -273,7 +273,7 @@ TEST_F(PrintProgram, ACommandDuringAJobHeldOpenDoesNotRunInsideIt) {
   EXPECT_FALSE(IsWindowEnabled(s().program().frame())) << "the frame is off during the job";
   gui::expect_screenshot(progress, L"print_progress");
 
-  // Print again and the status timer's turns, while the job still waits.
+  // Print again while the job still waits.
   PostMessageW(s().program().frame(), WM_COMMAND, kPrintCommand, 0);
   Sleep(1500);
   EXPECT_EQ(s().program().wait_window(L"#32770", L"Print", 500), nullptr)
