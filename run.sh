@@ -18,11 +18,20 @@ if [ ! -f "$ini" ]; then
   printf '[Settings]\r\nFtAvailable=no\r\n' >"$ini"
   echo "Made $ini (file transfer off)."
 fi
+# Without a print server of the system's, printing goes to the private test printer, which
+# keeps each job as a PostScript file in build/win/cups/jobs (starting it needs root).
+if ! zent_print_server_runs && [ "$(id -u)" -eq 0 ]; then
+  if zent_start_test_printer "$ZENT_WIN_BUILD"; then
+    trap 'zent_stop_test_printer "$ZENT_WIN_BUILD"' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+  fi
+fi
 # Wine's drive Z: is the root of the file system.
 windows_name="Z:${file//\//\\}"
 if [ -n "${DISPLAY:-}" ]; then
-  exec wine "$exe" "$windows_name"
+  wine "$exe" "$windows_name"
 else
   echo "No DISPLAY: starting under a virtual display (xvfb-run)."
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" wine "$exe" "$windows_name"
+  xvfb-run -a -s "-screen 0 1280x1024x24" wine "$exe" "$windows_name"
 fi

@@ -23,6 +23,8 @@ zent_wine_env
 # The print tests print on a private test printer, stopped with the run.
 zent_start_test_printer "$ZENT_WIN_BUILD"
 trap 'zent_stop_test_printer "$ZENT_WIN_BUILD"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 # One Wine server for the whole run, stopped afterwards.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   source "$3"; zent_wine_start

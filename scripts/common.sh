@@ -110,6 +110,11 @@ zent_wine_start() {
 #
 # The server is given a short link to the folder rather than the folder itself: a socket
 # path is limited to about 100 characters, and the server's files take no blanks.
+# Whether the print server that CUPS_SERVER (or the system's default) names answers.
+zent_print_server_runs() {
+  lpstat -r 2>/dev/null | grep -q 'is running'
+}
+
 zent_start_test_printer() {
   local build=$1 dir link i
   dir=$(cd "$build" && pwd)/cups
@@ -174,10 +179,10 @@ CONF
   echo $! >"$dir/cupsd.pid"
   export CUPS_SERVER=$link/run/cups.sock
   for i in $(seq 1 100); do
-    lpstat -r >/dev/null 2>&1 && break
+    zent_print_server_runs && break
     sleep 0.1
   done
-  if ! lpstat -r >/dev/null 2>&1; then
+  if ! zent_print_server_runs; then
     echo "test printer: the print server did not start (see $dir/logs)" >&2
     cat "$dir/logs/cupsd.out" "$dir/logs/error_log" 2>/dev/null | tail -n 20 >&2
     return 1
@@ -204,6 +209,7 @@ zent_stop_test_printer() {
   if [ -f "$dir/link" ]; then
     link=$(cat "$dir/link")
     [ -L "$link" ] && rm -f "$link"
+    case "${CUPS_SERVER:-}" in "$link"/*) unset CUPS_SERVER ZENT_PRINT_JOBS ;; esac
     rm -f "$dir/link"
   fi
 }
