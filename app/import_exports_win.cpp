@@ -34,7 +34,7 @@ void* system_file_handle(int dos_handle) {
 
 bool start_editor(const char* command) {
   std::string program, arguments;
-  split_command_line(command, &program, &arguments);
+  split_editor_command(command, &program, &arguments);
   HANDLE process = start_program(0, program.c_str(), arguments.c_str(), nullptr, SW_SHOWNORMAL);
   if (!process) return false;
   CloseHandle(process);
@@ -43,7 +43,7 @@ bool start_editor(const char* command) {
 
 }  // namespace
 
-void split_command_line(const char* command, std::string* program, std::string* arguments) {
+void split_editor_command(const char* command, std::string* program, std::string* arguments) {
   std::string line = command ? command : "";
   std::size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) start = line.size();

@@ -16,6 +16,6 @@ void remove_interchange_import();
 
 // An editor's command line split into the program and its arguments: the program is the
 // first word, or the text between the quotes that open the line.
-void split_command_line(const char* command, std::string* program, std::string* arguments);
+void split_editor_command(const char* command, std::string* program, std::string* arguments);
 
 }  // namespace zent

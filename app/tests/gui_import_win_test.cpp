@@ -179,7 +179,7 @@ TEST(ImportEditorCommand, TheProgramIsTheFirstWordOrTheQuotedPath) {
   };
   for (const Case& c : cases) {
     std::string program, arguments;
-    split_command_line(c.command, &program, &arguments);
+    split_editor_command(c.command, &program, &arguments);
     EXPECT_EQ(program, c.program) << c.command;
     EXPECT_EQ(arguments, c.arguments) << c.command;
   }

@@ -1,6 +1,7 @@
 // Reading single files out of a zip archive (the JDK's src.zip), so that tests under Windows, where no unzip program runs, read the same sources as natively.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace zent {

@@ -118,6 +118,8 @@ TEST_F(WdxRealFilesTest, RealSourcesExportAndImportToTheSameTree) {
     if (!opened) continue;
     ++compared;
     if (source.java) ++java_compared;
+    // Which sources a run compared is kept in the test's report (--gtest_output).
+    RecordProperty("compared_" + std::to_string(compared), source.name);
     const std::string wdx = env.dir().path("source.WDX");
     EXPECT_TRUE(env.export_file(wdx, opened));
     Construct* imported = env.import_file(wdx, LOAD_OPEN, READ_KEEP_LINES);
