@@ -168,16 +168,8 @@ TEST_F(ExportInTheProgram, BatchExportOrSaveWritesTheNamedFileAndEnds) {
                                     dir_.at(L"SAMPLE.CPP") + L"\"",
                                 dir_.path()));
     bool shown = false;
-    const bool ended = gui::wait_until(
-        [&] {
-          HWND f = program_.frame();
-          if (f && IsWindowVisible(f)) shown = true;
-          return !program_.running();
-        },
-        30000);
-    ASSERT_TRUE(ended) << "the batch run waits";
     DWORD code = 99;
-    EXPECT_TRUE(program_.wait_exit(0, &code));
+    ASSERT_TRUE(program_.wait_batch_end(30000, &code, &shown)) << "the batch run waits";
     EXPECT_EQ(code, 0u);
     EXPECT_FALSE(shown);
     bool exists = false;

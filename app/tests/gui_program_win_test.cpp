@@ -205,15 +205,7 @@ TEST_F(ProgramTest, FailedBatchRunsEndNonZeroWithoutWaitingForAPerson) {
     ASSERT_TRUE(program_.launch(arguments(run)));
     DWORD code = 0;
     bool shown = false;
-    const bool ended = gui::wait_until(
-        [&] {
-          HWND f = program_.frame();
-          if (f && IsWindowVisible(f)) shown = true;
-          return !program_.running();
-        },
-        30000);
-    ASSERT_TRUE(ended) << "the batch run waits";
-    EXPECT_TRUE(program_.wait_exit(0, &code));
+    ASSERT_TRUE(program_.wait_batch_end(30000, &code, &shown)) << "the batch run waits";
     EXPECT_NE(code, 0u);
     EXPECT_FALSE(shown);
     EXPECT_FALSE(gui::file_exists(out));

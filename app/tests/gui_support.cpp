@@ -326,6 +326,19 @@ bool Program::wait_exit(DWORD timeout_ms, DWORD* exit_code) {
   return true;
 }
 
+bool Program::wait_batch_end(DWORD timeout_ms, DWORD* exit_code, bool* frame_shown) {
+  bool shown = false;
+  const bool ended = wait_until(
+      [&] {
+        HWND f = frame();
+        if (f && IsWindowVisible(f)) shown = true;
+        return !running();
+      },
+      timeout_ms);
+  if (frame_shown) *frame_shown = shown;
+  return ended && wait_exit(0, exit_code);
+}
+
 void Program::kill() {
   release_probe();
   if (!launched_) return;

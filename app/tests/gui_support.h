@@ -103,6 +103,10 @@ class Program {
   bool running() const;
   // Waits for the end of the process; true with its exit code when it ended in time.
   bool wait_exit(DWORD timeout_ms, DWORD* exit_code);
+  // Waits for a batch run to end by itself and collects its exit code; `frame_shown` tells
+  // whether its frame was ever visible meanwhile. False when it still runs after
+  // `timeout_ms`.
+  bool wait_batch_end(DWORD timeout_ms, DWORD* exit_code, bool* frame_shown);
   void kill();
   // File > Exit, answering every question that comes with No (or Cancel, when it has no
   // No), so that nothing is written; waits up to 20 s for the end, then a program still
