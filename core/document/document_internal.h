@@ -16,12 +16,10 @@ void free_descriptor(DocumentFile* file);
 // Closes the record's stream (when open); -1 when the close failed.
 int close_stream(DocumentFile* file);
 
-// The host's members, each with its fallback.
+// The host's members, each with its fallback (those that commands outside this module use
+// are declared in document.h).
 Construct* document_root();
 void remember_document_tree(Construct* tree);
-void show_status(unsigned text_id);
-void restore_status();
-void busy(bool on);
 void refresh_views(WindowRef window);
 void document_changed(WindowRef window);
 void enable_command(std::uint16_t command, bool enable);
@@ -31,21 +29,16 @@ void report_memory();
 void discard_document(WindowRef window, bool keep_views);
 void new_document(WindowRef window);
 bool make_temp_file_name(char* buffer);
-char* format_time_stamp(std::uint32_t time);
 int open_document_file(WindowRef window, DocumentFile* record, const char* path, int read_only);
 int reopen_document_file(std::uint32_t stamp, DocumentFile* record);
 void close_files_of_path(const char* path);
-void reopen_closed_files();
 void forget_closed_files();
 int is_lock_required(const char* path);
 void push_recent_file(int list, const char* path);
 int rename_path(const char* old_path, const char* new_path);
-int delete_path(const char* path);
 
 // The path shown in messages: relative to the Open directory (the one of document.h).
 using ::zent::shown_path;
-// Whether the file exists.
-bool file_exists(const char* path);
 // Whether the character separates directories in a path.
 bool is_separator(char c);
 // Length of the drive and directory part of the path, its last separator included.
