@@ -135,6 +135,9 @@ class PrintSession {
     }
     return rows;
   }
+  // The whole diagram printed without fitting from the Print dialog, its job held open by a
+  // PrintDelay of `delay_seconds`: the progress dialog of the running job, or null.
+  HWND start_held_job(int delay_seconds);
   // Ok in the Print dialog: the job starts.
   void print(HWND dialog) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
@@ -152,6 +155,16 @@ HWND progress_dialog(const Program& program) {
   for (HWND w : gui::process_windows(program.process_id(), L"#32770"))
     if (IsWindowVisible(w) && GetDlgItem(w, IDC_PROGRESS_LINE3) && !GetDlgItem(w, IDC_PRINT_LIST)) return w;
   return nullptr;
+}
+
+HWND PrintSession::start_held_job(int delay_seconds) {
+  set_print_delay(delay_seconds);
+  HWND dialog = open_print_dialog();
+  if (!dialog) return nullptr;
+  set_check(dialog, IDC_PRINT_FIT_INTO_PAGE, false);
+  print(dialog);
+  gui::wait_until([&] { return progress_dialog(program_) != nullptr; }, 15000);
+  return progress_dialog(program_);
 }
 
 // What the program shows instead of going on, for a failure's message.
@@ -258,14 +271,8 @@ TEST_F(PrintProgram, FitIntoPagePutsTheWideSegmentOnOnePage) {
 
 TEST_F(PrintProgram, ACommandDuringAJobHeldOpenDoesNotRunInsideIt) {
   if (!gui::expect_test_printer("PrintProgram.ACommandDuringAJobHeldOpenDoesNotRunInsideIt")) return;
-  s().set_print_delay(4);
   const std::vector<std::wstring> before = gui::print_job_files();
-  HWND dialog = s().open_print_dialog();
-  ASSERT_NE(dialog, nullptr);
-  s().set_check(dialog, IDC_PRINT_FIT_INTO_PAGE, false);
-  s().print(dialog);
-  ASSERT_TRUE(gui::wait_until([&] { return progress_dialog(s().program()) != nullptr; }, 15000))
-      << "no progress dialog while the job is held open";
+  ASSERT_NE(s().start_held_job(4), nullptr) << "no progress dialog while the job is held open";
   HWND progress = progress_dialog(s().program());
   EXPECT_EQ(gui::narrow(gui::window_text(GetDlgItem(progress, IDC_PROGRESS_LINE1))), "PAGES.JAV");
   EXPECT_EQ(gui::narrow(gui::window_text(GetDlgItem(progress, IDC_PROGRESS_LINE2))), "is sent to");
@@ -360,16 +367,10 @@ TEST(PrintProgramHeldJob, AChangedPrinterAndABatchRequestDuringAJobWaitForItsEnd
   if (!gui::expect_test_printer("PrintProgramHeldJob.AChangedPrinterAndABatchRequestDuringAJobWaitForItsEnd")) return;
   PrintSession own;
   ASSERT_TRUE(own.start()) << "the program did not start (or " << kPrinter << " gave no settings)";
-  own.set_print_delay(4);
   ASSERT_TRUE(interchange_files(own.folder()).empty());
   ASSERT_FALSE(own.program().item_enabled(kSaveCommand)) << "the diagram starts unchanged";
   const std::vector<std::wstring> before = gui::print_job_files();
-  HWND dialog = own.open_print_dialog();
-  ASSERT_NE(dialog, nullptr);
-  own.set_check(dialog, IDC_PRINT_FIT_INTO_PAGE, false);
-  own.print(dialog);
-  ASSERT_TRUE(gui::wait_until([&] { return progress_dialog(own.program()) != nullptr; }, 15000))
-      << "no progress dialog while the job is held open";
+  ASSERT_NE(own.start_held_job(4), nullptr) << "no progress dialog while the job is held open";
 
   // Another instance's printer set-up tells this one (a sent message, as the system's), and
   // an add-in asks for an export and the end of the program.
@@ -397,14 +398,8 @@ TEST(PrintProgramHeldJob, AChangedPrinterAndABatchRequestDuringAJobWaitForItsEnd
 
 TEST_F(PrintProgram, CancelAfterThePagesEndsTheJobWithThemAtOnce) {
   if (!gui::expect_test_printer("PrintProgram.CancelAfterThePagesEndsTheJobWithThemAtOnce")) return;
-  s().set_print_delay(30);
   const std::vector<std::wstring> before = gui::print_job_files();
-  HWND dialog = s().open_print_dialog();
-  ASSERT_NE(dialog, nullptr);
-  s().set_check(dialog, IDC_PRINT_FIT_INTO_PAGE, false);
-  s().print(dialog);
-  ASSERT_TRUE(gui::wait_until([&] { return progress_dialog(s().program()) != nullptr; }, 15000))
-      << "no progress dialog while the job is held open";
+  ASSERT_NE(s().start_held_job(30), nullptr) << "no progress dialog while the job is held open";
   // The pages take well under a second; then the job only waits out its delay.
   Sleep(3000);
   const DWORD cancelled_at = GetTickCount();
