@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace zent {
 
@@ -79,5 +80,20 @@ int is_batch_run();
 // or it would not fit.
 int make_batch_target_name(char* path, std::size_t size, const char* proposed,
                            const char* directory);
+
+// The command line of a second instance: the program path, "/i=" and the settings file,
+// "/ro" when read-only is asked, "/l=" and the line when it is not 0, "/prj=" and the
+// project when one is given (non-empty), then the file when one is given. Every value is
+// quoted as a whole word ("/i=C:\\MY DIR\\MY.INI"), so a name with blanks or one that reads
+// like an option ("X /s=Y") stays one word of the new instance. The line has no length
+// limit of its own. Empty when a value holds a double quote (it cannot be passed whole).
+std::string second_instance_command_line(const char* program, const char* settings_file,
+                                         const char* file, std::uint32_t line, bool read_only,
+                                         const char* project);
+
+// Starts a second ZENT-CPP with this run's settings file on `file` (null: none), at `line`
+// (0: none), read-only when asked, and the project when the project browser is loaded.
+// True when the process was started; on failure message 20044 is shown and false returned.
+bool start_new_instance(const char* file /*null: none*/, std::uint32_t line, bool read_only);
 
 }  // namespace zent
