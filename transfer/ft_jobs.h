@@ -3,9 +3,13 @@
 // Everything here is portable and builds text or bytes only: the Win32 side
 // (transfer/ft_jobs_win.h) writes the files, loads the job library and starts the programs.
 // Symbolic names in remote names and follow-up commands are expanded with
-// expand_symbolic_names (transfer/ft_start.h); an expansion that does not fit its place
-// refuses that one transfer (a cut remote name would name another data set), while the
-// partner name of a job record is cut to eight characters as the product expects.
+// expand_symbolic_names (transfer/ft_start.h). A transfer whose texts cannot be passed on is
+// refused before anything of the run is written or started: an expansion that does not fit
+// its place (a cut remote name would name another data set), a control character in any
+// field (a line break would add a line to a job or command file), a '"' inside a quoted
+// job-file field or a command-line value. The partner name of a job record is cut to eight
+// characters as the product expects; a command-line value with a blank is quoted, a local
+// file on a command line is its 8.3 form when it holds a blank.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "transfer/ft_start.h"
 #include "transfer/transfer_options.h"
 #include "transfer/transfer_records.h"
 
@@ -23,16 +28,11 @@ namespace zent {
 // names.
 enum class ExpandMode { plain, remote, local_path };
 
-// A text of a transfer with its symbolic names replaced; false (and `out` empty) when the
-// result does not fit the library's 1023 characters or `limit` characters (0: no own limit).
-bool expand_for_transfer(const char* text, const TransferEntry& entry, ExpandMode mode,
-                         std::size_t limit, std::string* out);
-
-// Why a transfer was refused by a builder: the name of the item that did not fit, for the
-// message that names the transfer.
-struct BuildRefusal {
-  std::string item;  // e.g. "remote file", "remote success command"
-};
+// A text of a transfer with its symbolic names replaced (the remote names stand for the
+// entry's expanded remote file). too_long when the result does not fit kSymbolicResultMax or
+// `limit` characters (0: no own limit), control_character when it holds one.
+FieldProblem expand_for_transfer(const char* text, const TransferEntry& entry, ExpandMode mode,
+                                 std::size_t limit, std::string* out);
 
 // The texts that depend on the admission mode: with the admission profile the profile (the
 // entry's, else the options'); otherwise the logon password (the entry's, else the options').
@@ -45,9 +45,9 @@ inline bool uses_profile(const TransferEntry& entry) { return entry.use_profile 
 
 // The content of one job file, every line ending in CR LF, in ANSI. `qlt` selects the
 // QLT/KRX4 form (-connect with the VNX command); otherwise TCP/IP (-rinet host, and -rport
-// when the host is written host!port). False with `refusal` set when an expansion does not fit.
+// when the host is written host!port). False with `problem` set when a text cannot be passed on.
 bool logft_job_text(const TransferEntry& entry, const TransferOptions& options, bool qlt,
-                    std::string* out, BuildRefusal* refusal);
+                    std::string* out, FieldProblem* problem);
 
 // The name of job file `number`: "~ft" + four lower-case hex digits + `extension` (".0" or the
 // temporary one), in `directory` with a backslash added unless it ends in one.
@@ -96,11 +96,25 @@ struct TorvanJob {
 };
 #pragma pack(pop)
 static_assert(sizeof(TorvanJob) == 1222, "job record size");
+static_assert(offsetof(TorvanJob, partner) == 2 && offsetof(TorvanJob, direction) == 11 &&
+                  offsetof(TorvanJob, local_file) == 13 && offsetof(TorvanJob, remote_file) == 273 &&
+                  offsetof(TorvanJob, remote_success) == 328 &&
+                  offsetof(TorvanJob, remote_failure) == 584 &&
+                  offsetof(TorvanJob, local_success) == 840 &&
+                  offsetof(TorvanJob, local_failure) == 969 && offsetof(TorvanJob, file_type) == 1098 &&
+                  offsetof(TorvanJob, overwrite) == 1100 && offsetof(TorvanJob, user_id) == 1102 &&
+                  offsetof(TorvanJob, account) == 1111 &&
+                  offsetof(TorvanJob, password_or_profile) == 1120 &&
+                  offsetof(TorvanJob, file_password) == 1190 && offsetof(TorvanJob, reserved) == 1210 &&
+                  offsetof(TorvanJob, version) == 1220,
+              "job record offsets");
+// The record's numbers are stored as the machine holds them: only little-endian machines.
+static_assert(static_cast<unsigned char>(0x0102 & 0xFF) == 0x02, "little-endian words");
 
-// Fills a job record for one transfer (zeroed first). False with `refusal` set when an
-// expanded text does not fit its field.
+// Fills a job record for one transfer (zeroed first). False with `problem` set when an
+// expanded text does not fit its field or a text holds a control character.
 bool fill_torvan_job(const TransferEntry& entry, const TransferOptions& options, TorvanJob* job,
-                     BuildRefusal* refusal);
+                     FieldProblem* problem);
 
 // --- WFT and FTOS program runs ------------------------------------------------------------------
 
@@ -112,21 +126,29 @@ std::string program_directory(const TransferOptions& options, const char* enviro
 // The environment variable that names the program directory of a product.
 const char* program_directory_variable(ProgramProduct product);
 
-// The command file of one run (CR LF after every line). False with `refusal` set when an
-// expansion does not fit.
+// The command file of one run (CR LF after every line). False with `problem` set when a
+// text cannot be passed on.
 bool wft_command_file(const TransferEntry& entry, const TransferOptions& options, bool tcpip,
-                      std::string* out, BuildRefusal* refusal);
+                      std::string* out, FieldProblem* problem);
 bool ftos_command_file(const TransferEntry& entry, const TransferOptions& options,
-                       std::string* out, BuildRefusal* refusal);
+                       std::string* out, FieldProblem* problem);
 
-// The command lines. `current_directory` shortens FTOS's local file to its name when it lies
-// there; `window` and `message` are the owner window's 32-bit value and the "FTOSTerm" number.
-std::string wft_command_line(const std::string& program_dir, const std::string& command_file,
-                             const TransferEntry& entry, const TransferOptions& options);
+// The command lines. The program (directory and name) and the command file are quoted when
+// they hold a blank. `current_directory` shortens FTOS's local file to its name when it lies
+// there; a local file with a blank becomes its 8.3 form through `short_path`; `window` and
+// `message` are the owner window's 32-bit value and the "FTOSTerm" number.
+bool wft_command_line(const std::string& program_dir, const std::string& command_file,
+                      const TransferEntry& entry, const TransferOptions& options, std::string* out,
+                      FieldProblem* problem);
 bool ftos_command_line(const std::string& program_dir, const std::string& command_file,
                        const TransferEntry& entry, const TransferOptions& options,
-                       const char* current_directory, std::uint32_t window, std::uint32_t message,
-                       std::string* out, BuildRefusal* refusal);
+                       const char* current_directory, const ShortPathSeam& short_path,
+                       std::uint32_t window, std::uint32_t message, std::string* out,
+                       FieldProblem* problem);
+
+// A value for a command line: quoted when it holds a blank; a '"' or control character
+// refuses it.
+FieldProblem command_line_value(const std::string& value, std::string* out);
 
 // What a program's end means for the run.
 enum class RunOutcome {
@@ -136,14 +158,12 @@ enum class RunOutcome {
   error,            // local failure command (FTOS asks first), next entry
   no_report,        // ended without report (crashed or killed): no follow-up, next entry
 };
-// WFT's exit code: 0 success, 3 nothing further, 51 or 0xFFFF stop, an exception code
-// (0xC0000000 and up) no report, any other an error.
-RunOutcome wft_outcome(std::uint32_t exit_code);
+// A program's exit code (WFT's, or FTD's when it ended without posting "FTOSTerm"): 0
+// success, 3 nothing further, 51 or 0xFFFF stop, an exception code (0xC0000000 and up) no
+// report, any other an error.
+RunOutcome program_exit_outcome(std::uint32_t exit_code);
 // FTOS's result of its "FTOSTerm" message: 0 success, 1 nothing further, other an error.
 RunOutcome ftos_outcome(std::uint32_t result);
-// FTOS's exit code when it ended without posting "FTOSTerm": an exception code is no report;
-// any other end without a result is no report too.
-RunOutcome ftos_exit_outcome(std::uint32_t exit_code);
 
 // The entries a run handles: every one, or with `all` 0 only the selected ones.
 inline bool entry_is_run(const TransferEntry& entry, std::uint16_t all) {
