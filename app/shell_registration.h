@@ -77,7 +77,9 @@ int set_class_value(RegistrationStore& store, const std::string& path,
 // Writes the keys of one class: class = description, extension = the record's class name,
 // class\shell\print\command and class\shell\open\command. With `extension_only` (the
 // older format whose class is the own class) only the extension key is written, so the
-// own class is never described as the older format. 0 when the record has no class name.
+// own class is never described as the older format. A key that cannot be written stays
+// missing and the others are written all the same (registration failures are silent): 0
+// only when the record or the call has no class name.
 int register_file_type(RegistrationStore& store, const RegistrationTexts& texts,
                        const FileTypeRegistration& record, const std::string& class_name,
                        const std::string& extension, bool force, bool extension_only);
