@@ -18,6 +18,7 @@
 #include "app/import_exports_win.h"
 #include "app/settings_dialogs_win.h"
 #include "app/startup_win.h"
+#include "app/transfer_client_win.h"
 #include "app/frame_win.h"
 #include "core/document/document.h"
 #include "core/document/edition_hooks.h"
@@ -261,6 +262,7 @@ void install_program_seams() {
   settings_hooks.save_fonts = save_fonts;
   settings_hooks.post_frame_command = post_frame_command;
   set_settings_hooks(settings_hooks);
+  install_transfer_settings_hooks();
 
   // Segment bodies on demand, old element conversion, the documents' own hooks.
   install_segment_body_manager();

@@ -25,6 +25,7 @@
 #include "app/resources/frame_ids.h"
 #include "app/settings_dialogs_win.h"
 #include "app/startup_win.h"
+#include "app/transfer_client_win.h"
 #include "core/document/document.h"
 #include "core/document/edition_hooks.h"
 #include "core/formats/text_stream.h"
@@ -260,6 +261,10 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return toggle_status_bar(frame);
     case G::page_numbers:
       return toggle_page_numbers(frame);
+    case G::transfer:
+      return transfer_command(frame, transfer_options);
+    case G::transfer_options:
+      return transfer_settings_command(frame);
     case G::source_attributes:
       if (!source_attributes_command(frame)) return 0;
       settings.settings_changed = 1;
@@ -656,6 +661,8 @@ void mark_built_commands() {
   set_commands_built(CMD_PRINT, CMD_PRINT, true);
   set_commands_built(CMD_PRINTER_SETUP, CMD_PRINTER_SETUP, true);
   set_commands_built(CMD_SOURCE_ATTRIBUTES, CMD_SOURCE_ATTRIBUTES, true);
+  set_commands_built(CMD_TRANSFER, CMD_TRANSFER, true);
+  set_commands_built(CMD_FILE_TRANSFER, CMD_FILE_TRANSFER, true);
   set_commands_built(CMD_SAVE_SETTINGS, CMD_SAVE_SETTINGS, true);
   set_commands_built(CMD_OVERVIEW, CMD_OVERVIEW, true);
   set_commands_built(CMD_PAGE_PREVIEW, CMD_PAGE_PREVIEW, true);

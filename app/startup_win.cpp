@@ -169,11 +169,14 @@ void load_transfer_library(HMENU menu) {
     unload_library(transfer_library);
     transfer_library_unusable = true;
     transfer_wrong_version = true;
+    // Gray for the whole run: no later menu refresh may offer what cannot run.
+    set_commands_built(CMD_TRANSFER, CMD_TRANSFER, false);
+    set_commands_built(CMD_FILE_TRANSFER, CMD_FILE_TRANSFER, false);
     gray_menu_items(menu, {CMD_TRANSFER, CMD_FILE_TRANSFER});
     return;
   }
   using InitProc = void*(WINAPI*)(HWND, const char*, const char*);
-  if (auto init = library_entry<InitProc>(transfer_library, "INIT_FILETRANSFER"))
+  if (auto init = library_entry<InitProc>(transfer_library, "init_filetransfer"))
     transfer_options = init(frame_window, program_name, settings_file_name);
 }
 
@@ -307,8 +310,7 @@ void write_exit_settings() {}
 
 int check_transfer_library(HMODULE module) {
   using VersionProc = int(WINAPI*)();
-  auto version = library_entry<VersionProc>(module, "GETFTDLLVERSION");
-  if (!version) version = library_entry<VersionProc>(module, "GetFtDllVersion");
+  auto version = library_entry<VersionProc>(module, "GetFtDllVersion");
   return version && version() == 17 ? 1 : 0;
 }
 

@@ -61,16 +61,15 @@ struct DefaultTransferList {
   // The current file first (when it has a name), then the export file (when it has one).
   std::vector<DefaultTransferEntry> entries;
   // The current file's path with its extension replaced by "FT"; absent (null for the
-  // library) when the document has no name.
+  // library) when the document has no name or that path would not fit 260 bytes.
   bool has_list_file = false;
   std::string list_file;
 };
 // Either path may be null or empty (no such file).
 DefaultTransferList default_transfer_list(const char* current_path, const char* export_path);
 
-// The path with its extension (after the last '.' of the file name) replaced by `extension`,
-// or `extension` appended after a '.' when the name has none.
-std::string replace_extension(const std::string& path, const char* extension);
+// The document's state from the running program (AppState and the document's files).
+TransferDocumentState current_transfer_document_state();
 
 // What transfer_command needs of the program and of the library. The library's calls
 // answer `found` false when their export is missing (then that step does nothing).
@@ -80,9 +79,9 @@ class TransferClientPlatform {
 
   // The file-transfer library is loaded.
   virtual bool library_loaded() = 0;
-  // Asks `question` with Yes/No/Cancel and the question icon: BUTTON_YES, BUTTON_NO or
-  // BUTTON_CANCEL (core/platform/message_box.h).
-  virtual int ask(const std::string& question) = 0;
+  // Asks message 20061 with `words` (transfer_step_words) with Yes/No/Cancel and the
+  // question icon: BUTTON_YES, BUTTON_NO or BUTTON_CANCEL (core/platform/message_box.h).
+  virtual int ask(const std::string& words) = 0;
   // The update steps; each returns 1 on success. Generate is command 2235, Export command
   // 2250 (under the remembered name), Save `save_current` of the document.
   virtual int generate() = 0;
