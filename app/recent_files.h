@@ -18,6 +18,13 @@ extern RecentList insert_recent_list;
 
 enum RecentListKind : int { RECENT_OPEN = 0, RECENT_INSERT = 1 };
 
+// The commands of the lists' items: "Open specified structure diagram", "Insert specified
+// file".
+constexpr unsigned kOpenRecentFirst = 8300;
+constexpr unsigned kOpenRecentLast = 8308;
+constexpr unsigned kInsertRecentFirst = 8400;
+constexpr unsigned kInsertRecentLast = 8408;
+
 // How each list is kept and shown.
 struct RecentListPlace {
   RecentList* list;

@@ -1,0 +1,93 @@
+// The frame's recent-file lists: item texts and the commands that choose an entry.
+#include "app/recent_files.h"
+
+#include "app/app_state.h"
+#include "app/file_commands.h"
+#include "app/file_prompts.h"
+#include "app/resources/frame_ids.h"
+#include "core/document/document.h"
+#include "core/platform/helpers.h"
+#include "core/platform/texts.h"
+#include "core/settings/settings.h"
+#include "editor/view_commands.h"
+#include "render/colors.h"
+
+namespace zent {
+
+RecentList open_recent_list;
+RecentList insert_recent_list;
+
+namespace {
+
+const RecentListPlace kPlaces[] = {
+    {&open_recent_list, IDS_KEY_OPEN_FILE, IDS_KEY_OPEN_FILE_LIST_LENGTH, kOpenRecentFirst,
+     CMD_OPEN},
+    {&insert_recent_list, IDS_KEY_INSERT_FILE, IDS_KEY_INSERT_FILE_LIST_LENGTH,
+     kInsertRecentFirst, CMD_INSERT_FILE},
+};
+
+}  // namespace
+
+const RecentListPlace& recent_list_place(int kind) {
+  return kPlaces[kind == RECENT_INSERT ? 1 : 0];
+}
+
+const char* recent_base_directory(int kind) {
+  if (!file_paths) return "";
+  return kind == RECENT_INSERT ? file_paths->insert_dir : file_paths->open_dir;
+}
+
+std::string recent_menu_item_text(int n, const char* path, const char* base) {
+  std::string item = "&" + std::to_string(n) + " ";
+  for (const char* c = path_relative_to(path ? path : "", base ? base : ""); *c; ++c) {
+    if (*c == '&') item += '&';
+    item += *c;
+  }
+  return item;
+}
+
+std::vector<std::string> recent_menu_items(const RecentList* list, const char* base) {
+  std::vector<std::string> items;
+  for (int n = 1; const char* entry = recent_entry(list, n); ++n)
+    items.push_back(recent_menu_item_text(n, entry, base));
+  return items;
+}
+
+bool recent_opens_separately(std::uint16_t held_modifiers, bool file_in_separate_window,
+                             bool document_empty) {
+  if (held_modifiers & HELD_CTRL) return true;
+  return use_separate_window(held_modifiers, file_in_separate_window) && !document_empty;
+}
+
+int open_recent_file(WindowRef frame, unsigned command) {
+  const char* entry = recent_command_entry(&open_recent_list, command, kOpenRecentFirst);
+  if (!entry) return 0;
+  // The open pushes the name and so moves the entries: the name is taken first.
+  char path[kRecentPathSize] = "";
+  copy_bounded(path, entry, sizeof path);
+  const FileCommandHost& host = file_command_host();
+  const std::uint16_t held = app_state ? app_state->held_modifiers : 0;
+  if (recent_opens_separately(held, file_in_separate_window, is_document_empty() != 0))
+    return host.start_new_instance && host.start_new_instance(path, false) ? 1 : 0;
+  if (!may_replace_document(frame)) return 0;
+  EnsureFileInfo info = ENSURE_NOT_OPENED;
+  // A file that is gone (and was created now, or not) is not opened: nothing more happens.
+  if (ensure_file_exists(frame, path, true, &info) != 0) return 0;
+  open_document(frame, path, 0, 0);
+  notify_file_changed(nullptr);
+  end_embedding();
+  if (host.arrow_cursor) host.arrow_cursor();
+  return 1;
+}
+
+bool insert_recent_path(int index, char* buffer, std::size_t size) {
+  if (index < 0 || !buffer || size == 0) return false;
+  const char* entry = recent_command_entry(&insert_recent_list,
+                                           kInsertRecentFirst + static_cast<unsigned>(index),
+                                           kInsertRecentFirst);
+  if (!entry || safe_strlen(entry) >= size) return false;
+  copy_bounded(buffer, entry, size);
+  return true;
+}
+
+}  // namespace zent
