@@ -38,7 +38,7 @@
 // Log: UTF-8 text, one item a line, "<PROGRAM> <n> <key> <value>" where PROGRAM is the upper-case
 // name without extension (DOSXMV, NCOPY, DFT, RDAC, RDMAIN, FTP, WFT, FTD, LOGFT, ZENTCS, ASK) and
 // n counts that program's runs (calls, for ZENTCS) from 1 in this log. Keys, in this order:
-//   start    (empty value)                   the run begins
+//   start    <tick count>                    the run begins (GetTickCount, milliseconds)
 //   cmdline  <GetCommandLineW>
 //   cwd      <current directory>
 //   arg      <i> <argument>                  the arguments as the program split them, i from 1
@@ -56,7 +56,8 @@
 // matches a run's program and number (or "*") gives its actions:
 //   exit=N     end with exit code N (the transfer is still done unless "fail" is given)
 //   fail       do not transfer; exit code 2 unless exit=N is given
-//   crash      die of an access violation after logging "start" and the arguments (no transfer)
+//   crash      end as an access violation ends a program (exit code 0xC0000005, logged as its
+//              "exit") after logging the start and the arguments; no transfer
 //   result=N   FTD: the wParam of the posted message
 //   key=C      ~ASK.COM: the key answered (exit code = its character code)
 //   delay=MS   wait this long before transferring
@@ -111,6 +112,7 @@ class FakeProducts {
 
   // The log as items, and the items of one program's run.
   std::vector<LogItem> log() const;
+  std::string log_text() const;  // the whole log, for a failure's report
   std::vector<LogItem> run_items(const std::string& program, int run) const;
   int runs(const std::string& program) const;  // how many runs of the program the log holds
   bool logged(const std::string& program, int run, const std::string& key, const std::string& value) const;
@@ -138,6 +140,8 @@ void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 // The files of a folder matching a pattern such as "~FT*.BAT".
 std::vector<std::string> files_in(const std::string& folder, const char* pattern);
+// The 8.3 form of an existing path (the path itself when the system gives none).
+std::string short_path(const std::string& path);
 // The temporary folder as the library sees it (GetTempPathA, no trailing '\').
 std::string temp_folder();
 
