@@ -524,10 +524,4 @@ unsigned field_problem_string_id(FieldProblem problem) {
   return 0;
 }
 
-std::string start_refusal_message(const DosCommandFiles& refusal, const std::string& transfer_word,
-                                  const std::string& commands_word, const std::string& reason) {
-  if (refusal.refused_entry == 0) return commands_word + reason;
-  return transfer_word + std::to_string(refusal.refused_entry) + " (" + refusal.refused_local_file + ")" + reason;
-}
-
 }  // namespace zent

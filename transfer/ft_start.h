@@ -138,13 +138,10 @@ DosCommandFiles build_dos_command_files(const DosBatchInput& input, const DosBat
 // The joined lines as written: each line ANSI -> OEM, CR LF between lines, none after the last.
 std::string join_batch_lines(const std::vector<std::string>& lines);
 
-// The text of a refusal's message: `transfer_word` (string 4200 "Transfer "), the number and
-// the local file in parentheses, then `reason` (the string of field_problem_string_id); for
-// the pre- or post-processing (number 0) `commands_word` (string 4600) stands before the reason.
-std::string start_refusal_message(const DosCommandFiles& refusal, const std::string& transfer_word,
-                                  const std::string& commands_word, const std::string& reason);
 // The library's string that states `problem` (4300 quote or control character, 4400 does not
-// fit, 4500 blank without short form; 0 for none).
+// fit, 4500 blank without short form; 0 for none). A refusal's message is string 4200
+// "Transfer ", the number and the local file in parentheses, then this string; for the pre-
+// or post-processing (number 0) string 4600 stands before it.
 unsigned field_problem_string_id(FieldProblem problem);
 
 }  // namespace zent

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "transfer/ft_file_win.h"
+#include "transfer/ft_start_win.h"
 #include "transfer/transfer_list.h"
 #include "transfer/transfer_options.h"
 #include "transfer/transfer_options_win.h"
@@ -64,6 +65,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     DisableThreadLibraryCalls(instance);
     zent::init_transfer_library(instance);
+    // START_FILE_TRANSFER runs the products from the start; tests may install another driver.
+    zent::install_file_transfer_driver();
   }
   return TRUE;
 }

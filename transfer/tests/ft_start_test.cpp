@@ -515,22 +515,5 @@ TEST_F(DosCommandFileTest, UnsafeFieldsRefuseTheStart) {
   EXPECT_EQ(pre.refused_entry, 0u);
 }
 
-TEST(StartRefusal, TheMessageNamesTheTransfer) {
-  DosCommandFiles refusal;
-  refusal.problem = FieldProblem::quote;
-  refusal.refused_entry = 2;
-  refusal.refused_local_file = "C:\\SRC\\R&D.C";
-  const std::string reason = ": cannot be written.";
-  EXPECT_EQ(start_refusal_message(refusal, "Transfer ", "Pre- or post-processing", reason),
-            "Transfer 2 (C:\\SRC\\R&D.C): cannot be written.");
-  refusal.refused_entry = 0;
-  EXPECT_EQ(start_refusal_message(refusal, "Transfer ", "Pre- or post-processing", reason),
-            "Pre- or post-processing: cannot be written.");
-  EXPECT_EQ(field_problem_string_id(FieldProblem::control_character), 4300u);
-  EXPECT_EQ(field_problem_string_id(FieldProblem::quote), 4300u);
-  EXPECT_EQ(field_problem_string_id(FieldProblem::too_long), 4400u);
-  EXPECT_EQ(field_problem_string_id(FieldProblem::blank_without_short_form), 4500u);
-}
-
 }  // namespace
 }  // namespace zent

@@ -1,0 +1,231 @@
+// The Win32 driver of START_FILE_TRANSFER: the dispatch to the job, job-library and program drivers, and the DOS path through the command files and the command interpreter.
+#include "transfer/ft_start_win.h"
+
+#include <string>
+#include <vector>
+
+#include "transfer/ft_jobs_win.h"
+#include "transfer/ft_process_win.h"
+#include "transfer/ft_start.h"
+#include "transfer/langres_win.h"
+#include "transfer/transfer_dialog.h"
+#include "transfer/transfer_options.h"
+#include "transfer/transfer_options_win.h"
+
+namespace zent {
+namespace {
+
+// Help contexts of the start's messages.
+constexpr std::uint16_t kHelpCannotOpen = 10400;
+constexpr std::uint16_t kHelpCannotLoad = 10402;
+constexpr std::uint16_t kHelpNotFound = 10412;
+constexpr std::uint16_t kHelpNoSystem = 10414;
+
+CommandFileWriter g_writer = nullptr;
+InterpreterStarter g_starter = nullptr;
+
+bool write_all(HANDLE file, const char* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(file, data, chunk, &written, nullptr) || written != chunk) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+std::string library_string(unsigned id) {
+  char text[kTransferMessageMax + 1] = "";
+  load_localized_string(transfer_library_instance(), id, text, sizeof text);
+  return text;
+}
+
+// The folder part of a path with its closing backslash.
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Locks every entry of a chain for the time of a start.
+class LockedChain {
+ public:
+  explicit LockedChain(GlobalHandle first) {
+    for (GlobalHandle h = first; h;) {
+      auto* e = static_cast<TransferEntry*>(global_lock(h));
+      if (!e) break;
+      handles_.push_back(h);
+      entries_.push_back(e);
+      h = e->next;
+    }
+  }
+  ~LockedChain() {
+    for (GlobalHandle h : handles_) global_unlock(h);
+  }
+  LockedChain(const LockedChain&) = delete;
+  LockedChain& operator=(const LockedChain&) = delete;
+  const std::vector<const TransferEntry*>& entries() const { return entries_; }
+
+ private:
+  std::vector<GlobalHandle> handles_;
+  std::vector<const TransferEntry*> entries_;
+};
+
+bool short_path_of(const std::string& path, std::string* out) {
+  char buffer[MAX_PATH] = "";
+  const DWORD n = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+  if (n == 0 || n >= sizeof buffer) return false;
+  *out = buffer;
+  return true;
+}
+
+DosBatchEnvironment dos_environment() {
+  DosBatchEnvironment env;
+  env.ft_bat = ft_bat_path();
+  env.ft1_bat = ft1_bat_path();
+  char module[MAX_PATH] = "";
+  const DWORD n = GetModuleFileNameA(transfer_library_instance(), module, sizeof module);
+  const std::string ask = library_string(3300);
+  env.library_ask = folder_of(std::string(module, n < sizeof module ? n : 0)) + ask;
+  env.temp_ask = folder_of(env.ft_bat) + ask;
+  env.ask_question = library_string(3400);
+  env.answer_no = library_string(3500);
+  env.short_path = short_path_of;
+  return env;
+}
+
+// The command interpreter: COMSPEC when set, else cmd.exe by the search path; empty when
+// neither is there.
+std::string find_interpreter(std::string* name) {
+  char buffer[MAX_PATH] = "";
+  const DWORD n = GetEnvironmentVariableA("COMSPEC", buffer, sizeof buffer);
+  if (n > 0 && n < sizeof buffer) {
+    *name = buffer;
+    return GetFileAttributesA(buffer) != INVALID_FILE_ATTRIBUTES ? std::string(buffer) : std::string();
+  }
+  *name = "cmd.exe";
+  char* part = nullptr;
+  const DWORD found = SearchPathA(nullptr, "cmd.exe", nullptr, sizeof buffer, buffer, &part);
+  return found > 0 && found < sizeof buffer ? std::string(buffer) : std::string();
+}
+
+// Creates `path` and writes `bytes`; a failed write deletes it again. The message of a
+// failure is shown here.
+bool write_command_file(const std::string& path, const std::string& bytes, const char* caption,
+                        const TransferContext* context) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    transfer_message_box(300, path.c_str(), 0, 0, caption, kHelpCannotOpen, context);
+    return false;
+  }
+  const bool written = g_writer ? g_writer(file, bytes.data(), bytes.size()) : write_all(file, bytes.data(), bytes.size());
+  const bool closed = CloseHandle(file) != FALSE;
+  if (written && closed) return true;
+  DeleteFileA(path.c_str());
+  transfer_message_box(400, path.c_str(), 1500, 0, caption, kHelpCannotOpen, context);
+  return false;
+}
+
+// A clear-text password must not stay behind, and a stale ~FT.BAT would block the next start.
+void delete_command_files(const DosBatchEnvironment& env) {
+  DeleteFileA(env.ft_bat.c_str());
+  if (!env.ft1_bat.empty()) DeleteFileA(env.ft1_bat.c_str());
+}
+
+HANDLE start_interpreter(const char* command_line) {
+  return g_starter ? g_starter(command_line) : start_process(command_line, SW_SHOWNORMAL, true);
+}
+
+}  // namespace
+
+void set_command_file_writer(CommandFileWriter writer) { g_writer = writer; }
+void set_interpreter_starter(InterpreterStarter starter) { g_starter = starter; }
+
+std::uint16_t start_dos_transfer(HWND, GlobalHandle first, GlobalHandle options, const char* caption,
+                                 TransferDialogContext* context, std::uint16_t all, const char* pre_processing,
+                                 const char* post_processing) {
+  TransferOptions copy{};
+  {
+    LockedBlock<TransferOptions> locked(options);
+    if (!locked) return 0;
+    copy = *locked.get();
+  }
+  const DosBatchEnvironment env = dos_environment();
+  if (env.ft_bat.empty()) {
+    transfer_message_box(300, "~FT.BAT", 0, 0, caption, kHelpCannotOpen, context);
+    return 0;
+  }
+  DosCommandFiles files;
+  {
+    LockedChain chain(first);
+    DosBatchInput input;
+    input.product = product_from_name(copy.transfer_system);
+    input.options = &copy;
+    input.entries = chain.entries();
+    input.all = all != 0;
+    input.pre_processing = pre_processing ? pre_processing : "";
+    input.post_processing = post_processing ? post_processing : "";
+    files = build_dos_command_files(input, env);
+  }
+  if (!files.ok) {
+    // Nothing is written: the message names the transfer that cannot be passed on.
+    const std::string name = files.refused_entry
+                                 ? std::to_string(files.refused_entry) + " (" + files.refused_local_file + ")"
+                                 : std::string();
+    transfer_message_box(files.refused_entry ? 4200 : 4600, name.c_str(), field_problem_string_id(files.problem),
+                         0, caption, 0, context);
+    return 0;
+  }
+  if (!write_command_file(env.ft_bat, files.ft_bat, caption, context)) return 0;
+  std::string interpreter_name;
+  const std::string interpreter = find_interpreter(&interpreter_name);
+  if (interpreter.empty()) {
+    delete_command_files(env);
+    transfer_message_box(400, interpreter_name.c_str(), 500, 0, caption, kHelpNotFound, context);
+    return 0;
+  }
+  const bool lan = !files.ft1_bat.empty();
+  if (lan && !write_command_file(env.ft1_bat, files.ft1_bat, caption, context)) {
+    delete_command_files(env);
+    return 0;
+  }
+  const std::string command_line = "\"" + interpreter + "\" /C \"" + (lan ? env.ft1_bat : env.ft_bat) + "\"";
+  HANDLE process = start_interpreter(command_line.c_str());
+  if (!process) {
+    delete_command_files(env);
+    transfer_message_box(2000, interpreter_name.c_str(), 2100, 0, caption, kHelpCannotLoad, context);
+    return 0;
+  }
+  // The run goes on by itself in its console; the command files delete themselves at its end.
+  CloseHandle(process);
+  return 1;
+}
+
+std::uint16_t run_file_transfer(void* owner, GlobalHandle first, GlobalHandle options, const char* caption,
+                                TransferDialogContext* context, std::uint16_t all, const char* pre_processing,
+                                const char* post_processing) {
+  TransferProduct product = TransferProduct::none;
+  {
+    LockedBlock<TransferOptions> locked(options);
+    if (locked) product = product_from_name(locked->transfer_system);
+  }
+  HWND window = static_cast<HWND>(owner);
+  switch (start_route(product)) {
+    case StartRoute::job_files:
+      return write_logft_job_files(first, options, caption, context, all, product == TransferProduct::log_ft_qlt);
+    case StartRoute::job_library:
+      return send_torvan_jobs(first, options, caption, context, all);
+    case StartRoute::program_per_file:
+      return run_wft_transfers(window, first, options, caption, context, all, pre_processing, post_processing);
+    case StartRoute::dos_command_file:
+      return start_dos_transfer(window, first, options, caption, context, all, pre_processing, post_processing);
+    case StartRoute::none:
+      break;
+  }
+  transfer_message_box(3700, nullptr, 0, 0, caption, kHelpNoSystem, context);
+  return 0;
+}
+
+void install_file_transfer_driver() { set_start_file_transfer_driver(run_file_transfer); }
+
+}  // namespace zent
