@@ -6,6 +6,8 @@
 #include <new>
 
 #include "app/app_state.h"
+#include "app/file_dialogs.h"
+#include "core/document/document.h"
 #include "core/platform/helpers.h"
 #include "core/platform/profile.h"
 #include "core/platform/texts.h"
@@ -52,6 +54,14 @@ void clear_addin_request() {
   addin_connection->instance = nullptr;
 }
 
+// Word i when it may be an option: not quoted, or quoted whole with its value; null for a
+// name that was quoted.
+const char* option_word(const CommandWords& words, int i) {
+  const char* w = words.words[i];
+  if (!w || (words.quoted[i] && !std::strchr(w, '='))) return nullptr;
+  return w;
+}
+
 // Options that may stand in front of the word "Embedding".
 bool is_leading_action_option(const char* word) {
   return match_option(word, "p", OptionValue::none) ||
@@ -91,6 +101,7 @@ CommandWords* split_command_line(const char* command_line) {
   while (*in && words->count < kMaxCommandWords) {
     while (is_separator(*in)) ++in;
     if (!*in) break;
+    words->quoted[words->count] = *in == '"';
     words->words[words->count++] = out;
     bool quoted = false;
     while (*in && (quoted || !is_separator(*in))) {
@@ -136,7 +147,8 @@ const char* option_value(const char* word) {
 
 int read_inifile_option(const CommandWords& words) {
   for (int i = 0; i < words.count && words.words[i]; ++i) {
-    const char* w = words.words[i];
+    const char* w = option_word(words, i);
+    if (!w) continue;
     if (match_option(w, "i", OptionValue::required) ||
         match_option(w, "inifile", OptionValue::required)) {
       copy_bounded(settings_file_name, option_value(w), sizeof settings_file_name);
@@ -157,7 +169,8 @@ void read_action_options(const CommandWords& words, AddInWindowCheck check) {
   if (get_current_dir(directory, sizeof directory)) s.start_directory = pool_strdup(directory);
 
   for (int i = 0; i < words.count && words.words[i]; ++i) {
-    const char* w = words.words[i];
+    const char* w = option_word(words, i);
+    if (!w) continue;
     if (match_option(w, "p", OptionValue::none) || match_option(w, "print", OptionValue::none)) {
       s.batch_print = 1;
       s.show_command = 0;
@@ -226,7 +239,8 @@ void read_open_options(const CommandWords& words) {
   s.read_only_start = 0;
   s.project_given = 0;
   for (int i = 0; i < words.count && words.words[i]; ++i) {
-    const char* w = words.words[i];
+    const char* w = option_word(words, i);
+    if (!w) continue;
     if (match_option(w, "ro", OptionValue::none) || match_option(w, "readonly", OptionValue::none)) {
       s.read_only_start = 1;
     } else if (match_option(w, "prj", OptionValue::required) ||
@@ -244,9 +258,11 @@ void scan_command_options(const CommandWords& words, AddInWindowCheck check) {
 
 int find_embedding_word(const CommandWords& words) {
   if (words.count == 0 || !words.words[0]) return 0;
-  const char* word = words.words[0];
-  if (is_leading_action_option(word)) word = words.count > 1 ? words.words[1] : nullptr;
-  if (!word) return 0;
+  const char* first = option_word(words, 0);
+  const int index = first && is_leading_action_option(first) ? 1 : 0;
+  // A quoted word is a name: a file called "Embedding" is opened, not served.
+  if (index >= words.count || !words.words[index] || words.quoted[index]) return 0;
+  const char* word = words.words[index];
   if (is_option_start(*word)) ++word;
   std::string embedding = text(IDS_REG_EMBEDDING);
   return !embedding.empty() && embedding == word ? 1 : 0;
@@ -256,8 +272,8 @@ const char* first_file_argument(const CommandWords& words) {
   for (int i = 0; i < words.count && words.words[i]; ++i) {
     const char* w = words.words[i];
     // "initialize A.CPP" is a normal start on A.CPP: the registration word names no file.
-    if (is_initialize_command(w)) continue;
-    if (!is_option_start(w[0]) || is_slash_path(w)) return w;
+    if (!words.quoted[i] && is_initialize_command(w)) continue;
+    if (!option_word(words, i) || !is_option_start(w[0]) || is_slash_path(w)) return w;
   }
   return nullptr;
 }
@@ -277,14 +293,11 @@ void upper_case(char* text) {
   for (; *text; ++text) *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
 }
 
-// directory, a '\' unless it ends in one, and the name; false when it does not fit.
-bool join_path(char* path, std::size_t size, const char* directory, const char* name) {
+// directory, a '\' unless it ends in one, and the name.
+std::string joined_path(const char* directory, const char* name) {
   std::string joined = directory ? directory : "";
   if (!joined.empty() && joined.back() != '\\') joined += '\\';
-  joined += name;
-  if (joined.size() >= size) return false;
-  std::memcpy(path, joined.c_str(), joined.size() + 1);
-  return true;
+  return joined + name;
 }
 
 }  // namespace
@@ -295,38 +308,63 @@ int make_batch_target_name(char* path, std::size_t size, const char* proposed,
   path[0] = '\0';
   const char* target = app_state ? app_state->batch_target : nullptr;
   const char* start = app_state ? app_state->start_directory : nullptr;
-  bool made = false;
+  std::string made;
   if (target && *target) {
     const char* colon = std::strchr(target, ':');
     if (std::strchr(target, '\\')) {
-      if (std::strlen(target) < size) {
-        std::memcpy(path, target, std::strlen(target) + 1);
-        made = true;
-      }
+      made = target;
     } else if (!colon) {
-      made = join_path(path, size, start, target);
-    } else {
+      made = joined_path(start, target);
+    } else if (colon == target + 1) {
       char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(target[0])));
       char start_drive =
           start ? static_cast<char>(std::toupper(static_cast<unsigned char>(start[0]))) : 0;
-      if (colon == target + 1 && drive == start_drive) {
-        made = join_path(path, size, start, colon + 1);
-      } else if (colon == target + 1) {
-        char drive_directory[kPathBufferSize] = "";
-        if (drive_current_directory(drive, drive_directory, sizeof drive_directory))
-          made = join_path(path, size, drive_directory, colon + 1);
-      }
+      char drive_directory[kPathBufferSize] = "";
+      if (drive == start_drive)
+        made = joined_path(start, colon + 1);
+      else if (drive_current_directory(drive, drive_directory, sizeof drive_directory))
+        made = joined_path(drive_directory, colon + 1);
     }
   } else if (proposed && *proposed) {
-    made = std::strchr(proposed, '\\') ? join_path(path, size, nullptr, proposed)
-                                       : join_path(path, size, directory, proposed);
+    made = joined_path(std::strchr(proposed, '\\') ? nullptr : directory, proposed);
   }
-  if (!made) {
-    path[0] = '\0';
+  if (made.empty()) return 0;
+  // A name that does not fit is refused: cut, it would name another file.
+  if (made.size() >= size || made.size() >= kPathBufferSize) {
+    message_box(IDS_MSG_FILE_NAME_TOO_LONG, BOX_OK, 0, made.c_str());
     return 0;
   }
+  std::memcpy(path, made.c_str(), made.size() + 1);
   upper_case(path);
   return 1;
+}
+
+int check_batch_target(const char* path, int kind) {
+  if (!path || !*path) return 0;
+  if (!is_allowed_extension(path, 1)) return 0;
+  if (kind == 5 && current_file && current_file->path[0] && is_same_file(current_file->path, path)) {
+    message_box(IDS_MSG_CURRENT_SOURCE_TARGET, BOX_OK, 0);
+    return 0;
+  }
+  return 1;
+}
+
+std::string second_instance_command_line(const char* program, const char* settings_file,
+                                         const char* file, std::uint32_t line, bool read_only,
+                                         const char* project) {
+  // Every value goes between quotes; one holding a quote itself cannot be passed whole.
+  for (const char* value : {program, settings_file, file, project})
+    if (value && std::strchr(value, '"')) return std::string();
+  std::string command = "\"" + std::string(program ? program : "") + "\"";
+  if (settings_file && *settings_file) command += " /i=\"" + std::string(settings_file) + "\"";
+  if (read_only) command += " /ro";
+  if (line) command += " /l=" + std::to_string(line);
+  if (project && *project) command += " /prj=\"" + std::string(project) + "\"";
+  if (file && *file) {
+    // ".\" keeps a name such as "-s=X.JAV" from reading as the save option.
+    command += std::string(" \"") + (file[0] == '-' ? ".\\" : "") + file + "\"";
+  }
+  return command;
 }
 
 }  // namespace zent

@@ -13,10 +13,12 @@ struct DocumentFile;
 constexpr int kMaxCommandWords = 64;
 
 // The words of a command line: a pool copy of the line cut in place (a NUL after each
-// word) and up to 64 pointers into it; unused entries are null.
+// word) and up to 64 pointers into it; unused entries are null. `quoted` tells which
+// words began with a double quote.
 struct CommandWords {
   char* text = nullptr;
   char* words[kMaxCommandWords] = {};
+  bool quoted[kMaxCommandWords] = {};
   int count = 0;
 };
 
@@ -24,6 +26,11 @@ struct CommandWords {
 // ends a quoted stretch in which blanks belong to the word (the quotes are dropped), so
 // that a path with blanks is one word. At most 64 words are taken. Returns null when
 // memory runs out; free the result with free_command_words.
+//
+// A word that began with a quote is a name, never an option, even when it starts with '-'
+// (the shell's "%1", a file called "-p"). The one exception is a whole option word quoted
+// for the blanks of its value ("-i=C:\My Files\Z.INI"): a quoted word with a '=' counts
+// as the option it spells.
 CommandWords* split_command_line(const char* command_line);
 void free_command_words(CommandWords* words);
 
@@ -51,6 +58,10 @@ int read_inifile_option(const CommandWords& words);
 // a running program, with that program's instance in *instance.
 using AddInWindowCheck = bool (*)(std::uintptr_t handle, void** instance);
 
+// The program's check (Win32 side): the handle is a window (IsWindow) whose process still
+// runs, and its instance is that window's. The native build has no such windows.
+bool addin_window_check(std::uintptr_t handle, void** instance);
+
 // The action options (p, ps, s, e, l, o, ai), then the open options (ro, prj), into
 // AppState and AddInConnection; `check` decides about an add-in window (null: none is
 // taken). The first action option ends the scan of the action options.
@@ -76,17 +87,24 @@ int is_batch_run();
 // upper-cased: batch_target with a '\' as it is; a bare name in start_directory; a drive
 // and name in start_directory when the drive is that of start_directory, else against the
 // current directory of its drive. Without a batch target `proposed` (the name the command
-// would propose) in `directory` unless it names a directory itself. 0 when no name results
-// or it would not fit.
+// would propose) in `directory` unless it names a directory itself. 0 when no name results,
+// or when it would not fit (message 20098: the name is refused, never cut to another).
 int make_batch_target_name(char* path, std::size_t size, const char* proposed,
                            const char* directory);
+
+// Whether a batch save (kind 1) or export (kind 5) may write `path`: its extension must be
+// one the program writes (is_allowed_extension, message 20038 otherwise), and an export
+// never goes over the source being edited (message 20091), as the Save as and Export as
+// dialogs refuse them. 1 allowed, 0 refused (the message was shown).
+int check_batch_target(const char* path, int kind);
 
 // The command line of a second instance: the program path, "/i=" and the settings file,
 // "/ro" when read-only is asked, "/l=" and the line when it is not 0, "/prj=" and the
 // project when one is given (non-empty), then the file when one is given. Every value is
-// quoted as a whole word ("/i=C:\\MY DIR\\MY.INI"), so a name with blanks or one that reads
-// like an option ("X /s=Y") stays one word of the new instance. The line has no length
-// limit of its own. Empty when a value holds a double quote (it cannot be passed whole).
+// quoted (/i="C:\MY DIR\MY.INI", "A B.CPP"), so a name with blanks or one that reads like
+// an option ("X /s=Y") stays one word of the new instance, and a file whose name starts
+// with '-' gets ".\" in front. The line has no length limit of its own. Empty when a value
+// holds a double quote (it cannot be passed whole).
 std::string second_instance_command_line(const char* program, const char* settings_file,
                                          const char* file, std::uint32_t line, bool read_only,
                                          const char* project);

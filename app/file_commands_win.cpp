@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/command_line.h"
 #include "app/file_commands.h"
 #include "app/file_dialogs.h"
 #include "app/file_dialogs_win.h"
@@ -32,25 +33,9 @@ int dialog_run(WindowRef owner, unsigned title_id, FileDialogRun* run) {
   return run_file_dialog(static_cast<HWND>(owner), title_id, run);
 }
 
-// A second ZENT-CPP on `path` with this run's settings file.
+// A second ZENT-CPP on `path` with this run's settings file, at no particular line.
 bool start_second_instance(const char* path, bool read_only) {
-  char program[MAX_PATH] = "";
-  DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
-  if (n == 0 || n >= sizeof program) return false;
-  std::string line = "\"" + std::string(program) + "\"";
-  if (settings_file_name[0]) line += " \"-i=" + std::string(settings_file_name) + "\"";
-  if (read_only) line += " -ro";
-  if (path && *path) line += " \"" + std::string(path) + "\"";
-  std::string buffer = line;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, &buffer[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process))
-    return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
+  return start_new_instance(path && *path ? path : nullptr, 0, read_only);
 }
 
 void send_frame_command(WindowRef frame, unsigned command) {

@@ -79,7 +79,22 @@ bool program_closing() { return closing; }
 void mark_program_closing() { closing = true; }
 void reset_program_closing() { closing = false; }
 
-int unattended_answer(std::uint16_t style) {
+int unattended_answer(std::uint16_t style, std::uint16_t id) {
+  struct NamedAnswer {
+    std::uint16_t id;
+    int button;
+  };
+  static const NamedAnswer named[] = {
+      {IDS_FILE_DOES_NOT_EXIST, BUTTON_NO},
+      {IDS_NO_BACKUP_COPY, BUTTON_NO},
+      {IDS_FILE_CHANGED_OVERWRITE, BUTTON_CANCEL},
+      {IDS_SAVE_SETTINGS_QUESTION, BUTTON_NO},
+      {IDS_FILE_IN_USE_OPEN_PROTECTED, BUTTON_YES},
+  };
+  if (style & BOX_BUTTON_MASK) {
+    for (const NamedAnswer& n : named)
+      if (n.id == id) return n.button;
+  }
   switch (style & BOX_BUTTON_MASK) {
     case BOX_OK:
       return BUTTON_OK;
@@ -108,7 +123,7 @@ std::string batch_log_path(const char* settings_file, const std::string& profile
 }
 
 bool log_batch_message(const std::string& log_path, const char* caption, const char* text,
-                       std::uint16_t style) {
+                       std::uint16_t style, std::uint16_t id) {
   char stamp[32] = "";
   std::time_t now = std::time(nullptr);
   if (const std::tm* local = std::localtime(&now))
@@ -120,7 +135,8 @@ bool log_batch_message(const std::string& log_path, const char* caption, const c
   }
   if (style & BOX_BUTTON_MASK) {
     line += " [answered ";
-    switch (unattended_answer(style)) {
+    switch (unattended_answer(style, id)) {
+      case BUTTON_YES: line += "Yes"; break;
       case BUTTON_NO: line += "No"; break;
       case BUTTON_ABORT: line += "Abort"; break;
       default: line += "Cancel"; break;

@@ -58,10 +58,14 @@ void reset_program_closing();
 
 // --- Runs without a person --------------------------------------------------------------
 
-// The button a box of `style` gets when nobody can answer it: OK for a notice, and for a
-// question the answer that goes no further (Cancel, No, Abort), so that nothing is
-// overwritten, deleted or saved that nobody confirmed.
-int unattended_answer(std::uint16_t style);
+// The button a box of `style` (message `id`) gets when nobody can answer it: OK for a
+// notice, and for a question the answer that writes and discards nothing on disk. Most
+// questions get the one that goes no further (Cancel, No, Abort), so that nothing is
+// overwritten, deleted or saved that nobody confirmed; a few are named by id: "create the
+// missing file?" No, "save without a backup copy?" No, "overwrite another program's
+// change?" Cancel, "save the settings?" No, and "open the file in use write-protected?" Yes
+// (reading it protected changes nothing).
+int unattended_answer(std::uint16_t style, std::uint16_t id = 0);
 
 // Where a run without a person writes its messages: the settings file's name with the
 // extension .LOG, in the settings file's folder (a settings file without a folder lives
@@ -71,7 +75,7 @@ std::string batch_log_path(const char* settings_file, const std::string& profile
 // Appends one message to the log file (creating it) and to the error output. False when
 // the file could not be written.
 bool log_batch_message(const std::string& log_path, const char* caption, const char* text,
-                       std::uint16_t style);
+                       std::uint16_t style, std::uint16_t id = 0);
 
 // The exit codes of a run: 0 done, or why it ended without doing its work.
 enum BatchExitCode : int {

@@ -116,14 +116,18 @@ class FrameMessageBoxHost final : public MessageBoxHost {
   void pop_context(std::uint16_t flags) override { zent::pop_context(flags); }
   std::uint32_t disable_tool_windows() override { return disable_modeless_tool_windows(); }
   void restore_tool_windows(std::uint32_t states) override { restore_modeless_tool_windows(states); }
+  // Nobody sits in front of a batch run: its messages go to the log and get the answer
+  // that writes and discards nothing.
+  int answer_unattended(std::uint16_t id, const char* text, const char* caption,
+                        std::uint16_t style) override {
+    if (!is_batch_run()) return 0;
+    log_batch_message(batch_log_path(settings_file_name, profile_directory()), caption, text,
+                      style, id);
+    return unattended_answer(style, id);
+  }
   int show_box(const char* text, const char* caption, std::uint16_t style) override {
-    // Nobody sits in front of a batch run: its messages go to the log and get the answer
-    // that goes no further.
-    if (is_batch_run()) {
-      log_batch_message(batch_log_path(settings_file_name, profile_directory()), caption, text,
-                        style);
-      return unattended_answer(style);
-    }
+    // A box shown directly, not through message_box, is answered the same way.
+    if (int answer = answer_unattended(0, text, caption, style)) return answer;
     HWND owner = frame_exists() ? GetLastActivePopup(frame_window) : nullptr;
     return MessageBoxA(owner, text, caption, style);
   }

@@ -325,11 +325,15 @@ void run_batch_command(HWND frame, unsigned id) {
   PostMessageA(frame, WM_COMMAND, CMD_EXIT, 0);
 }
 
-// The target of a batch save or export, made of `name` in `directory`, becomes the record's
-// name. Without a record or a name the run ends as failed (false).
-bool take_batch_target(HWND frame, DocumentFile* record, const char* name, const char* directory) {
+// The target of a batch save (kind 1) or export (kind 5), made of `name` in `directory`,
+// becomes the record's name. Without a record or a name, with a target too long for a path,
+// one of a refused extension or an export onto the open source, the run ends as failed
+// (false) with nothing written.
+bool take_batch_target(HWND frame, DocumentFile* record, int kind, const char* name,
+                       const char* directory) {
   char target[260] = "";
-  if (!record || !name || !directory || !make_batch_target_name(target, sizeof target, name, directory)) {
+  if (!record || !name || !directory || !make_batch_target_name(target, sizeof target, name, directory) ||
+      !check_batch_target(target, kind)) {
     note_batch_failure(EXIT_COMMAND_FAILED);
     end_batch_run(frame);
     return false;
@@ -339,7 +343,7 @@ bool take_batch_target(HWND frame, DocumentFile* record, const char* name, const
 }
 
 void batch_save(HWND frame) {
-  if (!take_batch_target(frame, current_file, current_file ? current_file->path : nullptr,
+  if (!take_batch_target(frame, current_file, 1, current_file ? current_file->path : nullptr,
                          file_paths ? file_paths->save_dir : nullptr))
     return;
   current_file->time_stamp = 0;
@@ -351,7 +355,7 @@ void batch_export(HWND frame) {
   char proposed[260] = "";
   const bool named = export_file && file_paths;
   if (named) propose_target_name(proposed, sizeof proposed, 5, file_paths->export_pattern, file_paths->export_dir);
-  if (!take_batch_target(frame, export_file, named ? proposed : nullptr, named ? file_paths->export_dir : nullptr))
+  if (!take_batch_target(frame, export_file, 5, named ? proposed : nullptr, named ? file_paths->export_dir : nullptr))
     return;
   run_batch_command(frame, CMD_EXPORT);
 }
@@ -399,7 +403,8 @@ LRESULT frame_destroy(HWND frame) {
   frame_destroy_cleanup(app_instance, frame);
   frame_window = nullptr;
   mdi_client_window = nullptr;
-  PostQuitMessage(0);
+  // The process ends with WM_QUIT's wParam: 0, or why a batch run did not do its work.
+  PostQuitMessage(batch_exit_code());
   return 0;
 }
 

@@ -276,16 +276,6 @@ void make_instance_temp_file_name(char* buffer) {
   if (GetTempFileNameA(dir, "ZEN", 0, name)) copy_bounded(buffer, name, 260);
 }
 
-// The window of the a/addin option: a window of a running program, and its instance.
-bool addin_window_check(std::uintptr_t handle, void** instance) {
-  HWND window = reinterpret_cast<HWND>(handle);
-  if (!IsWindow(window)) return false;
-  DWORD process = 0;
-  if (!GetWindowThreadProcessId(window, &process) || !process) return false;
-  *instance = reinterpret_cast<void*>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
-  return *instance != nullptr;
-}
-
 // "initialize": names and strings of the registration, then the program ends.
 int registration_start(HINSTANCE instance) {
   app_instance = instance;
@@ -570,7 +560,8 @@ int run_program(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int 
                  reinterpret_cast<WPARAM>(instance), 0);
   }
   final_cleanup(instance);
-  return batch_exit_code() != EXIT_DONE ? batch_exit_code() : code;
+  // The frame's end posts the run's exit code as WM_QUIT's wParam.
+  return code;
 }
 
 }  // namespace zent

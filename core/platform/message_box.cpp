@@ -42,6 +42,9 @@ int show_message(std::uint16_t id, std::uint16_t style, std::uint16_t help_id,
   if (!frame) style &= static_cast<std::uint16_t>(~(BOX_TASK_MODAL | BOX_SYSTEM_MODAL));
   if (help_id == 0) help_id = id;
 
+  std::string caption = text(IDS_PROGRAM_TITLE);
+  if (int answer = host.answer_unattended(id, message, caption.c_str(), style)) return answer;
+
   if (startup_queue_active || host.load_request_served()) {
     queue_message(message, style, help_id);
     return BUTTON_OK;
@@ -69,7 +72,6 @@ int show_message(std::uint16_t id, std::uint16_t style, std::uint16_t help_id,
   }
 
   std::uint32_t tool_states = host.disable_tool_windows();
-  std::string caption = text(IDS_PROGRAM_TITLE);
   int button = host.show_box(message, caption.c_str(), style);
   host.restore_tool_windows(tool_states);
 

@@ -104,6 +104,16 @@ struct MessageBoxHost {
   virtual CursorRef shown_cursor() = 0;
   virtual CursorRef hourglass_cursor() = 0;
 
+  // A run that nobody attends answers its boxes itself: the button message `id` gets (its
+  // formatted text, the caption and the final style given), once the host has kept the
+  // message where such runs keep them; 0 when a person may answer, and the box is queued or
+  // shown as usual. Asked first for every box, before the queue. Default: 0.
+  virtual int answer_unattended(std::uint16_t id, const char* text, const char* caption,
+                                std::uint16_t style) {
+    (void)id, (void)text, (void)caption, (void)style;
+    return 0;
+  }
+
   // Whether the program is serving a load request that an add-in sent from another task
   // (the add-in connection's driven flag); asked for every box once start-up is over: while
   // it is set boxes are queued.
