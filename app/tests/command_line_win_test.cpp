@@ -1,0 +1,93 @@
+// The add-in window check of the command line against real windows and processes: a window
+// counts only while it exists and its process runs.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/command_line.h"
+
+namespace zent {
+namespace {
+
+std::uintptr_t handle_of(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
+
+// The folder of this test program, where the build puts the small helper programs.
+std::string bin_folder() {
+  char path[MAX_PATH] = "";
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, n);
+  return folder.substr(0, folder.find_last_of("\\/") + 1);
+}
+
+struct WindowOfProcess {
+  DWORD process_id;
+  HWND found;
+};
+
+BOOL CALLBACK find_window_of_process(HWND window, LPARAM lparam) {
+  auto* search = reinterpret_cast<WindowOfProcess*>(lparam);
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  char name[16] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (id != search->process_id || std::string(name) != "zuzared") return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+TEST(AddInWindowCheck, AWindowOfThisRunningProcessCountsAndADestroyedOneDoesNot) {
+  HWND window = CreateWindowExA(0, "STATIC", "add-in", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  void* instance = nullptr;
+  EXPECT_TRUE(addin_window_check(handle_of(window), &instance));
+  EXPECT_EQ(instance, reinterpret_cast<void*>(GetModuleHandleA(nullptr)));
+  DestroyWindow(window);
+  instance = nullptr;
+  EXPECT_FALSE(addin_window_check(handle_of(window), &instance));
+  EXPECT_FALSE(addin_window_check(1234, &instance));
+  EXPECT_FALSE(addin_window_check(0, &instance));
+}
+
+// The window of a program that has ended is no add-in's window, even where a stale handle
+// would still look like one.
+TEST(AddInWindowCheck, TheWindowOfAnEndedProcessDoesNotCount) {
+  const std::string program = bin_folder() + "ZENT-CPP.EXE";
+  // A settings file of its own, so that the run touches no one else's.
+  char temp[MAX_PATH] = "";
+  char ini[MAX_PATH] = "";
+  ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
+  ASSERT_NE(GetTempFileNameA(temp, "ZAI", 0, ini), 0u);
+  ASSERT_TRUE(WritePrivateProfileStringA("Settings", "FtAvailable", "no", ini));
+  std::string command = "\"" + program + "\" \"-i=" + ini + "\" -ro";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process));
+  WindowOfProcess search{process.dwProcessId, nullptr};
+  for (int i = 0; i < 500 && !search.found; ++i) {
+    Sleep(20);
+    EnumWindows(find_window_of_process, reinterpret_cast<LPARAM>(&search));
+  }
+  void* instance = nullptr;
+  if (search.found) EXPECT_TRUE(addin_window_check(handle_of(search.found), &instance));
+  // Closed as a user would, so that it cleans up after itself; ended when it does not go.
+  if (search.found) PostMessageA(search.found, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, 10000);
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  DeleteFileA(ini);
+  ASSERT_NE(search.found, nullptr) << "the program made no frame";
+  EXPECT_FALSE(addin_window_check(handle_of(search.found), &instance));
+}
+
+}  // namespace
+}  // namespace zent
