@@ -2,9 +2,9 @@
 // the order in which they are written.
 #include "app/shell_registration.h"
 
-#include <cctype>
-
 #include "core/model/work_buffers.h"
+#include "core/platform/codepage.h"
+#include "core/platform/helpers.h"
 #include "core/platform/texts.h"
 
 namespace zent {
@@ -21,15 +21,6 @@ std::string registration_string(char* const* strings, unsigned id) {
 }
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
-
-bool same_class(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 }  // namespace
 
@@ -58,7 +49,7 @@ std::string old_format_description(const RegistrationTexts& t) {
   if (open != std::string::npos) {
     std::string extension = t.old_extension;
     if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
-    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : extension) c = ansi_upper_char(c);
     title = title.substr(0, open + 1) + extension + ")";
   }
   return title + " " + t.document_kind + " " + t.old_format;
@@ -132,7 +123,7 @@ int register_file_types(RegistrationStore& store, const RegistrationTexts& t,
   // as the older format only when it is another class than the current one.
   record.description = old_format_description(t);
   register_file_type(store, t, record, t.old_file_class, t.old_extension, force,
-                     same_class(t.old_file_class, record.class_name));
+                     same_text_nocase(t.old_file_class.c_str(), record.class_name.c_str()));
   record.description = own_format_description(t);
   return register_file_type(store, t, record, record.class_name, record.extension, force,
                             false);

@@ -11,6 +11,7 @@
 #include "app/file_prompts.h"
 #include "app/frame_helpers.h"
 #include "app/frame_helpers_win.h"
+#include "app/frame_placement_win.h"
 #include "app/frame_host_win.h"
 #include "app/frame_state.h"
 #include "app/frame_views_win.h"
@@ -19,6 +20,7 @@
 #include "app/help_status_win.h"
 #include "app/key_filters.h"
 #include "app/resources/frame_ids.h"
+#include "app/shell_registration_win.h"
 #include "core/document/document.h"
 #include "core/model/pool.h"
 #include "core/model/work_buffers.h"
@@ -284,17 +286,20 @@ int registration_start(HINSTANCE instance) {
   std::string path = module_path();
   make_settings_file_name(path.c_str(), settings_file_name, sizeof settings_file_name);
   load_default_extension(settings_file_name);
-  // The registration of the file types itself belongs to the shell registration; its
-  // strings are loaded and freed as that needs them.
-  char** strings = load_string_list(kFirstRegistrationStringId, kRegistrationStringCount);
-  free_string_list(strings, kRegistrationStringCount);
+  // The registration strings live only for this run's forced registration.
+  registration_strings = load_string_list(kFirstRegistrationStringId, kRegistrationStringCount);
+  register_file_types(true);
+  registration_strings = free_string_list(registration_strings, kRegistrationStringCount);
   return EXIT_DONE;
 }
 
 // What the run writes back at its end, each only when it was loaded by this run: the
 // result file of the program list, the frame placement (only after a diagram window was
-// shown), the recent-file lists. None of them is loaded by this program yet.
-void write_exit_settings() {}
+// shown), the recent-file lists.
+void write_exit_settings() {
+  // A run that never showed a diagram window (a batch run) leaves the placement alone.
+  if (window_shown) save_window_placement(app_instance, frame_window);
+}
 
 }  // namespace
 
@@ -417,12 +422,14 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   }
   reset_contexts(19);                                        // 21
   show_loading_titles();                                     // 22
-  step = 24;                                                 // 23: no stored placement yet
+  restore_window_placement(frame);                           // 23
+  step = 24;
   if (!open_first_diagram_window(frame)) return fail_start(instance, step);
   display_objects_made = make_display_objects(frame);        // 25
   step = 26;
   adapt_edition_menu(menu);
   DeleteMenu(menu, CMD_GENERATE_ALL, MF_BYCOMMAND);          // 27
+  if (!register_file_types(false)) return fail_start(instance, step);  // 28
   bind_browser_library(menu);                                // 29
   load_source_options(settings_file_name);                   // 30
   copy_bounded(app_state->inline_assembler, settings.inline_assembler,
@@ -431,7 +438,11 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   app_state->preprocessor_column = settings.preprocessor_column;
   gray_unbuilt_commands(menu);
   DrawMenuBar(frame);
-  if (app_state->show_command && !app_state->embedded_start) {  // 31
+  // 31: a plain start (the shell's normal show, or a caller's default) shows the frame
+  // as it was left: maximized when it was closed maximized.
+  if (app_state->show_command == SW_SHOWNORMAL || app_state->show_command == SW_SHOWDEFAULT)
+    app_state->show_command = static_cast<std::uint16_t>(stored_show_command(instance));
+  if (app_state->show_command && !app_state->embedded_start) {
     ShowWindow(frame, app_state->show_command);
     UpdateWindow(frame);
   }

@@ -1,0 +1,80 @@
+// The frame's placement on the Win32 screen: restore with the cascade past other frames of
+// the program, and the save at shut-down.
+#include "app/frame_placement_win.h"
+
+#include <cstring>
+
+#include "core/platform/profile.h"
+#include "core/platform/texts.h"
+#include "app/startup_win.h"
+
+namespace zent {
+
+namespace {
+
+// The match flag of one enumeration, and the frame the enumeration leaves out.
+bool other_frame_matched = false;
+HWND placing_frame = nullptr;
+
+bool other_frame_on(const PlacementRect& rect, void*) {
+  other_frame_matched = false;
+  PlacementRect candidate = rect;
+  EnumWindows(CHECKOTHERSCALLBACK, reinterpret_cast<LPARAM>(&candidate));
+  return other_frame_matched;
+}
+
+}  // namespace
+
+ScreenMetrics system_screen_metrics() {
+  ScreenMetrics m;
+  m.caption_height = GetSystemMetrics(SM_CYCAPTION);
+  m.screen_width = GetSystemMetrics(SM_CXSCREEN);
+  m.screen_height = GetSystemMetrics(SM_CYSCREEN);
+  m.full_screen_width = GetSystemMetrics(SM_CXFULLSCREEN);
+  m.full_screen_height = GetSystemMetrics(SM_CYFULLSCREEN);
+  return m;
+}
+
+extern "C" BOOL CALLBACK CHECKOTHERSCALLBACK(HWND window, LPARAM rectangle) {
+  const auto* candidate = reinterpret_cast<const PlacementRect*>(rectangle);
+  const HWND own = placing_frame ? placing_frame : frame_window;
+  if (!candidate || window == own) return TRUE;
+  char name[16] = "";
+  if (!GetClassNameA(window, name, sizeof name)) return TRUE;
+  if (_stricmp(name, text(IDS_PROGRAM_NAME).c_str()) != 0) return TRUE;
+  if (!IsWindowVisible(window) || IsIconic(window) || IsZoomed(window)) return TRUE;
+  RECT r = {};
+  if (!GetWindowRect(window, &r)) return TRUE;
+  if (PlacementRect{r.left, r.top, r.right, r.bottom} != *candidate) return TRUE;
+  other_frame_matched = true;
+  return FALSE;
+}
+
+void restore_window_placement(HWND frame) {
+  PlacementRect p;
+  placing_frame = frame;
+  const bool placed =
+      placement_at_start(settings_file_name, system_screen_metrics(), other_frame_on, nullptr, &p);
+  placing_frame = nullptr;
+  if (!placed) return;
+  SetWindowPos(frame, nullptr, p.left, p.top, p.right - p.left, p.bottom - p.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+int stored_show_command(HINSTANCE) {
+  return stored_show_command(settings_file_name) == kShowMaximized ? SW_SHOWMAXIMIZED
+                                                                    : SW_SHOWNORMAL;
+}
+
+void save_window_placement(HINSTANCE, HWND frame) {
+  if (!frame || !IsWindow(frame)) return;
+  FrameShowState state = FrameShowState::normal;
+  if (IsIconic(frame)) state = FrameShowState::minimized;
+  else if (IsZoomed(frame)) state = FrameShowState::maximized;
+  RECT r = {};
+  if (state == FrameShowState::normal && !GetWindowRect(frame, &r)) return;
+  write_window_placement(state, PlacementRect{r.left, r.top, r.right, r.bottom},
+                         settings_file_name);
+}
+
+}  // namespace zent

@@ -1,0 +1,3 @@
+int third(int c) {
+  return c * 3;
+}
