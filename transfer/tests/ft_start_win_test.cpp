@@ -108,6 +108,9 @@ class DosStartTest : public ::testing::Test {
     DeleteFileA(ft_bat_path());
     DeleteFileA(ft1_bat_path());
     for (const std::string& f : made_) DeleteFileA(f.c_str());
+    for (const std::string& f : folders_) RemoveDirectoryA(f.c_str());
+    SetEnvironmentVariableA("ZENT_FAKE_HOSTS", nullptr);
+    SetEnvironmentVariableA("ZENT_FAKE_LOG", nullptr);
     RemoveDirectoryA(folder_.c_str());
     RemoveDirectoryA(files_.c_str());
     SetEnvironmentVariableA("TMP", had_tmp_ ? saved_tmp_.c_str() : nullptr);
@@ -168,7 +171,8 @@ class DosStartTest : public ::testing::Test {
   HMODULE library_ = nullptr;
   GlobalHandle options_ = nullptr;
   GlobalHandle list_ = nullptr;
-  std::vector<std::string> made_;
+  std::vector<std::string> made_;     // files removed at the end
+  std::vector<std::string> folders_;  // then these folders, inner ones first
 
  private:
   std::string saved_tmp_, saved_temp_, saved_comspec_;
@@ -270,6 +274,37 @@ TEST_F(DosStartTest, AMissingInterpreterIsNamedAndNothingStays) {
   EXPECT_EQ(text, "File " + folder_ + "NOSUCH.EXE not found.");
   EXPECT_FALSE(exists(ft_bat_path()));
   EXPECT_EQ(g_starts, 0);
+}
+
+// The interpreter runs the written command file as it is: a transfer program (the test
+// stand-in of the DOS product, named as the options' own command) gets a file name and a
+// password holding the interpreter's special characters unchanged, and the command files
+// delete themselves at the end.
+TEST_F(DosStartTest, TheInterpreterRunsTheCommandFileAndItDeletesItself) {
+  product("DURMEX (KRV)");
+  add("R&D.C");
+  put(entry(0)->logon_password, "a%b&c");
+  release(0);
+  const std::string program = executable_folder() + "fakes\\DOSXMV.EXE";
+  ASSERT_TRUE(exists(program));
+  put(LockedBlock<TransferOptions>(options_)->dos_command, ("\"" + program + "\"").c_str());
+  const std::string hosts = files_ + "hosts";
+  CreateDirectoryA(hosts.c_str(), nullptr);
+  CreateDirectoryA((hosts + "\\HOST").c_str(), nullptr);
+  const std::string log = files_ + "fake.log";
+  made_.insert(made_.end(), {hosts + "\\HOST\\R&D.C", log});
+  folders_.insert(folders_.end(), {hosts + "\\HOST", hosts});
+  SetEnvironmentVariableA("ZENT_FAKE_HOSTS", hosts.c_str());
+  SetEnvironmentVariableA("ZENT_FAKE_LOG", log.c_str());
+  EXPECT_EQ(start_dos_transfer(nullptr, list_, options_, kCaption, nullptr, 1, "", ""), 1);
+  EXPECT_TRUE(wait_for([&] { return !exists(ft_bat_path()); }, 30000)) << read_all(ft_bat_path());
+  EXPECT_TRUE(wait_for([&] { return exists(hosts + "\\HOST\\R&D.C"); }, 5000));
+  EXPECT_EQ(read_all(hosts + "\\HOST\\R&D.C"), "data");
+  const std::string logged = read_all(log);
+  const std::size_t arg = logged.find(" arg 4 U1,A1,a%b&c");
+  ASSERT_NE(arg, std::string::npos) << logged;
+  EXPECT_TRUE(logged[arg + 18] == '\r' || logged[arg + 18] == '\n') << logged;
+  EXPECT_FALSE(exists(folder_ + "~ASK.COM"));
 }
 
 // --- ~ASK.COM -----------------------------------------------------------------------------------
