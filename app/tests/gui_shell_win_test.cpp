@@ -311,6 +311,22 @@ TEST_F(ShellInTheProgram, TheFramesPlaceAndMaximizedStateComeBack) {
   EXPECT_EQ(gui::profile_value(ini(), "Settings", "WindowStyle"), "NORMAL");
 }
 
+TEST_F(ShellInTheProgram, ABatchRunLeavesTheStoredPlacementAlone) {
+  const std::string placement = "WindowCoordinates=120,90,860,650\r\nWindowStyle=MAXIMIZED\r\n";
+  write_settings(placement);
+  const std::wstring file = fixture("FIRST.JAV");
+  const std::wstring out = dir_.at(L"OUT.JAV");
+  ASSERT_TRUE(program_.launch(with_ini(L"\"-s=" + out + L"\" \"" + file + L"\""), dir_.path()));
+  DWORD code = 99;
+  bool shown = true;
+  ASSERT_TRUE(program_.wait_batch_end(30000, &code, &shown)) << "the batch run waits";
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(gui::file_exists(out));
+  EXPECT_EQ(gui::profile_value(ini(), "Settings", "WindowCoordinates"), "120,90,860,650");
+  EXPECT_EQ(gui::profile_value(ini(), "Settings", "WindowStyle"), "MAXIMIZED");
+}
+
 TEST_F(ShellInTheProgram, ASecondAndAThirdInstanceOpenCascaded) {
   write_settings("FileInSepWnd=yes\r\nWindowCoordinates=100,80,840,620\r\nWindowStyle=NORMAL\r\n");
   start_on(fixture("FIRST.JAV"));
