@@ -15,10 +15,8 @@
 namespace zent {
 namespace {
 
-// Help contexts of the start's messages.
-constexpr std::uint16_t kHelpCannotOpen = 10400;
+// Help contexts of the start's own messages (the others are the dialogs').
 constexpr std::uint16_t kHelpCannotLoad = 10402;
-constexpr std::uint16_t kHelpNotFound = 10412;
 constexpr std::uint16_t kHelpNoSystem = 10414;
 
 CommandFileWriter g_writer = nullptr;
@@ -110,19 +108,24 @@ std::string find_interpreter(std::string* name) {
 }
 
 // Creates `path` and writes `bytes`; a failed write deletes it again. The message of a
-// failure is shown here.
-bool write_command_file(const std::string& path, const std::string& bytes, const char* caption,
+// failure is shown here. An `exclusive` file that exists already belongs to a run still going
+// on (or broken off): it is neither overwritten nor deleted.
+bool write_command_file(const std::string& path, const std::string& bytes, bool exclusive, const char* caption,
                         const TransferContext* context) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, exclusive ? CREATE_NEW : CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    transfer_message_box(300, path.c_str(), 0, 0, caption, kHelpCannotOpen, context);
+    if (GetLastError() == ERROR_FILE_EXISTS)
+      transfer_message_box(1300, path.c_str(), 1400, 0, caption, kHelpCommandFileExists, context);
+    else
+      transfer_message_box(300, path.c_str(), 0, 0, caption, kHelpUnableToOpen, context);
     return false;
   }
   const bool written = g_writer ? g_writer(file, bytes.data(), bytes.size()) : write_all(file, bytes.data(), bytes.size());
   const bool closed = CloseHandle(file) != FALSE;
   if (written && closed) return true;
   DeleteFileA(path.c_str());
-  transfer_message_box(400, path.c_str(), 1500, 0, caption, kHelpCannotOpen, context);
+  transfer_message_box(400, path.c_str(), 1500, 0, caption, kHelpUnableToCreate, context);
   return false;
 }
 
@@ -152,7 +155,7 @@ std::uint16_t start_dos_transfer(HWND, GlobalHandle first, GlobalHandle options,
   }
   const DosBatchEnvironment env = dos_environment();
   if (env.ft_bat.empty()) {
-    transfer_message_box(300, "~FT.BAT", 0, 0, caption, kHelpCannotOpen, context);
+    transfer_message_box(300, "~FT.BAT", 0, 0, caption, kHelpUnableToOpen, context);
     return 0;
   }
   DosCommandFiles files;
@@ -176,16 +179,16 @@ std::uint16_t start_dos_transfer(HWND, GlobalHandle first, GlobalHandle options,
                          0, caption, 0, context);
     return 0;
   }
-  if (!write_command_file(env.ft_bat, files.ft_bat, caption, context)) return 0;
+  if (!write_command_file(env.ft_bat, files.ft_bat, true, caption, context)) return 0;
   std::string interpreter_name;
   const std::string interpreter = find_interpreter(&interpreter_name);
   if (interpreter.empty()) {
     delete_command_files(env);
-    transfer_message_box(400, interpreter_name.c_str(), 500, 0, caption, kHelpNotFound, context);
+    transfer_message_box(400, interpreter_name.c_str(), 500, 0, caption, kHelpFileNotFound, context);
     return 0;
   }
   const bool lan = !files.ft1_bat.empty();
-  if (lan && !write_command_file(env.ft1_bat, files.ft1_bat, caption, context)) {
+  if (lan && !write_command_file(env.ft1_bat, files.ft1_bat, false, caption, context)) {
     delete_command_files(env);
     return 0;
   }

@@ -192,6 +192,20 @@ TEST_F(DosStartTest, AFailedWriteShowsTheFileAndLeavesNoCommandFileAndStartsNoth
   EXPECT_EQ(g_starts, 0);
 }
 
+// The command file of a run still going on is neither overwritten nor deleted.
+TEST_F(DosStartTest, ACommandFileOfAnotherRunStaysAsItIs) {
+  product("KOVA-FT-DOS (COMPUTER-KONTOR)");
+  add("A.C");
+  std::ofstream(ft_bat_path(), std::ios::binary) << "@echo off\r\nrem another run";
+  set_interpreter_starter(recording_starter);
+  std::string text;
+  EXPECT_EQ(start_answering(&text, nullptr), 0);
+  EXPECT_EQ(text, "Unable to start further file transfer while command file " + std::string(ft_bat_path()) +
+                      " exists.");
+  EXPECT_EQ(read_all(ft_bat_path()), "@echo off\r\nrem another run");
+  EXPECT_EQ(g_starts, 0);
+}
+
 TEST_F(DosStartTest, AFieldThatWouldAddACommandRefusesTheStartNamingTheTransfer) {
   product("DFT (INTRA-SYS)");
   add("A.C");
