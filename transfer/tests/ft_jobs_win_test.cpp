@@ -1,0 +1,512 @@
+// The job-file, job-library and program drivers under Wine: job files in a real folder, the job library's messages, WFT and FTD runs with the stand-in programs, their follow-up commands, waits and questions.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "transfer/ft_jobs.h"
+#include "transfer/ft_jobs_win.h"
+#include "transfer/ft_process_win.h"
+#include "transfer/langres_win.h"
+#include "transfer/tests/fake_products_support.h"
+#include "transfer/transfer_list.h"
+
+namespace zent {
+namespace {
+
+using fakes::FakeProducts;
+using fakes::files_in;
+using fakes::read_file;
+using fakes::write_file;
+
+constexpr const char kCaption[] = "Job driver test";
+
+// The library's strings come from the built ZENT-FTL.DLL beside the test program.
+class LibraryStrings {
+ public:
+  LibraryStrings() : module_(LoadLibraryA("ZENT-FTL.DLL")) { set_language_library_instance(module_); }
+  ~LibraryStrings() {
+    set_language_library_instance(nullptr);
+    if (module_) FreeLibrary(module_);
+  }
+  bool loaded() const { return module_ != nullptr; }
+
+ private:
+  HMODULE module_;
+};
+
+// Answers the library's message boxes of this thread from a helper thread, in order, and keeps
+// their texts. A box beyond the given answers is answered OK (or No).
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(std::vector<int> answers = {}) : answers_(std::move(answers)), thread_id_(GetCurrentThreadId()) {
+    helper_ = std::thread([this] { run(); });
+  }
+  ~BoxAnswerer() {
+    stop_ = true;
+    helper_.join();
+  }
+  std::vector<std::string> texts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return texts_;
+  }
+
+ private:
+  static BOOL CALLBACK find(HWND window, LPARAM data) {
+    char cls[32] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    // Read without a message: the test thread may be busy with no message loop running.
+    wchar_t title[128] = L"";
+    InternalGetWindowText(window, title, 128);
+    char narrow[128] = "";
+    WideCharToMultiByte(CP_ACP, 0, title, -1, narrow, sizeof narrow, nullptr, nullptr);
+    if (std::strcmp(narrow, kCaption) == 0) {
+      *reinterpret_cast<HWND*>(data) = window;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  void run() {
+    while (!stop_) {
+      HWND box = nullptr;
+      EnumThreadWindows(thread_id_, find, reinterpret_cast<LPARAM>(&box));
+      if (box) {
+        char text[1024] = "";
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        int button;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          texts_.push_back(text);
+          button = next_ < answers_.size() ? answers_[next_++] : (GetDlgItem(box, IDNO) ? IDNO : IDOK);
+        }
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+        for (int i = 0; i < 500 && IsWindow(box); ++i) Sleep(10);
+      }
+      Sleep(20);
+    }
+  }
+
+  std::vector<int> answers_;
+  std::size_t next_ = 0;
+  DWORD thread_id_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<std::string> texts_;
+  std::thread helper_;
+};
+
+// A list of transfers made from plain records; freed at the end.
+class TestList {
+ public:
+  explicit TestList(const std::vector<TransferEntry>& entries) {
+    GlobalHandle last = nullptr;
+    for (const TransferEntry& e : entries) {
+      GlobalHandle h = new_transfer_entry();
+      {
+        LockedBlock<TransferEntry> block(h);
+        *block.get() = e;
+        block->next = nullptr;
+      }
+      if (last) {
+        LockedBlock<TransferEntry> previous(last);
+        previous->next = h;
+      } else {
+        first_ = h;
+      }
+      last = h;
+    }
+  }
+  ~TestList() { free_list_of_transfers(first_); }
+  GlobalHandle first() const { return first_; }
+
+ private:
+  GlobalHandle first_ = nullptr;
+};
+
+class TestOptions {
+ public:
+  TestOptions() : handle_(init_transfer_options()) {}
+  ~TestOptions() { global_free(handle_); }
+  TransferOptions* operator->() { return static_cast<TransferOptions*>(global_lock(handle_)); }
+  GlobalHandle handle() {
+    while (global_unlock(handle_)) {
+    }
+    return handle_;
+  }
+
+ private:
+  GlobalHandle handle_;
+};
+
+template <std::size_t N>
+void set(char (&field)[N], const std::string& text) {
+  ASSERT_LT(text.size(), N);
+  std::strcpy(field, text.c_str());
+}
+
+TransferEntry entry(const std::string& local, const char* host, const char* remote, bool send = true) {
+  TransferEntry e{};
+  set(e.local_file, local);
+  set(e.host, host);
+  set(e.remote_file, remote);
+  set(e.user_id, "U1");
+  set(e.account, "A1");
+  e.send = send ? 1 : 0;
+  e.text = 1;
+  e.overwrite = 1;
+  return e;
+}
+
+// A private folder (with a blank in its name), removed with what it holds.
+class TempFolder {
+ public:
+  explicit TempFolder(const char* name) {
+    char dir[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, dir);
+    path_ = std::string(dir) + "zent fj " + std::to_string(GetCurrentProcessId()) + " " + name;
+    CreateDirectoryA(path_.c_str(), nullptr);
+  }
+  ~TempFolder() {
+    for (const std::string& f : files_in(path_, "*")) {
+      const std::string full = path_ + "\\" + f;
+      SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(full.c_str());
+    }
+    RemoveDirectoryA(path_.c_str());
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// --- LOG-FT job files -------------------------------------------------------------------------
+
+TEST(LogFtJobFilesWin, TwoTransfersTakeTheNextFreeNumbersAndAreWrittenWhole) {
+  LibraryStrings strings;
+  ASSERT_TRUE(strings.loaded());
+  TempFolder aws("aws");
+  write_file(aws.path() + "\\~ft0001.0", "older job");
+  write_file(aws.path() + "\\~ft0002.TMP", "a job being written");
+  SetFileAttributesA((aws.path() + "\\~ft0002.TMP").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  TestOptions options;
+  set(options->aws_directory, aws.path());
+  TransferEntry a = entry("C:\\SRC\\A.C", "HOST!2000", "%LOCNAME%.SRC");
+  TransferEntry skipped = entry("C:\\SRC\\SKIPPED.C", "HOST", "S");
+  TransferEntry b = entry("C:\\SRC\\B.C", "HOST", "B", false);
+  a.selected = b.selected = 1;
+  TestList list({a, skipped, b});
+  BoxAnswerer boxes;
+  EXPECT_EQ(write_logft_job_files(list.first(), options.handle(), kCaption, nullptr, 0, false), 0);
+  std::string expected_a, expected_b;
+  ASSERT_TRUE(logft_job_text(a, *options.operator->(), false, &expected_a, nullptr));
+  ASSERT_TRUE(logft_job_text(b, *options.operator->(), false, &expected_b, nullptr));
+  EXPECT_EQ(read_file(aws.path() + "\\~ft0003.0"), expected_a);
+  EXPECT_EQ(read_file(aws.path() + "\\~ft0004.0"), expected_b);
+  EXPECT_EQ(read_file(aws.path() + "\\~ft0001.0"), "older job");
+  EXPECT_EQ(read_file(aws.path() + "\\~ft0002.TMP"), "a job being written");
+  // Only the four files: no temporary one of this run is left.
+  EXPECT_EQ(files_in(aws.path(), "*").size(), 4u);
+  EXPECT_NE(expected_a.find("-rinet HOST\r\n-rport 2000\r\n"), std::string::npos);
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(boxes.texts()[0], "Instruction file(s) for transfer list created.");
+}
+
+TEST(LogFtJobFilesWin, RefusalsAndFailuresWriteNothing) {
+  LibraryStrings strings;
+  TempFolder aws("refusals");
+  TestOptions options;
+  TransferEntry good = entry("C:\\SRC\\A.C", "HOST", "A");
+  TransferEntry bad = entry("C:\\SRC\\B.C", "HOST", "B\r\n-local \"C:\\OTHER\"");
+  {
+    TestList list({good});
+    BoxAnswerer boxes;
+    EXPECT_EQ(write_logft_job_files(list.first(), options.handle(), kCaption, nullptr, 1, true), 1);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "AWS directory not specified.");
+  }
+  set(options->aws_directory, aws.path());
+  {
+    // A line break in the second transfer would add a line: the whole run is refused.
+    TestList list({good, bad});
+    BoxAnswerer boxes;
+    EXPECT_EQ(write_logft_job_files(list.first(), options.handle(), kCaption, nullptr, 1, true), 1);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0].rfind("Transfer 2 (C:\\SRC\\B.C):", 0), 0u) << boxes.texts()[0];
+    EXPECT_TRUE(files_in(aws.path(), "*").empty());
+  }
+  set(options->aws_directory, aws.path() + "\\missing");
+  {
+    TestList list({good});
+    BoxAnswerer boxes;
+    EXPECT_EQ(write_logft_job_files(list.first(), options.handle(), kCaption, nullptr, 1, true), 1);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "File " + aws.path() + "\\missing\\~ft0001.0:\r\nUnable to create file.");
+  }
+}
+
+// --- The job library --------------------------------------------------------------------------
+
+// WIN.INI's job-library name, put back afterwards.
+class JobLibraryName {
+ public:
+  explicit JobLibraryName(const char* name) {
+    had_ = GetProfileStringA(kTorvanSection, kTorvanKey, "\x01", saved_, sizeof saved_) > 0 &&
+           std::strcmp(saved_, "\x01") != 0;
+    WriteProfileStringA(kTorvanSection, kTorvanKey, name);
+  }
+  ~JobLibraryName() { WriteProfileStringA(kTorvanSection, kTorvanKey, had_ ? saved_ : nullptr); }
+
+ private:
+  char saved_[MAX_PATH] = "";
+  bool had_ = false;
+};
+
+TEST(TorvanJobsWin, MissingLibraryOrFunctionIsReported) {
+  LibraryStrings strings;
+  TestOptions options;
+  TestList list({entry("C:\\SRC\\A.C", "HOST", "A")});
+  const struct {
+    const char* configured;
+    const char* named;
+  } cases[] = {
+      {"ZENT-NO-SUCH-JOBS.DLL", "ZENT-NO-SUCH-JOBS.DLL"},
+      {"KERNEL32.DLL", "ZENTCS.DLL"},  // loads, but has no job function
+  };
+  for (const auto& c : cases) {
+    JobLibraryName name(c.configured);
+    BoxAnswerer boxes;
+    EXPECT_EQ(send_torvan_jobs(list.first(), options.handle(), kCaption, nullptr, 1), 0) << c.configured;
+    ASSERT_EQ(boxes.texts().size(), 1u) << c.configured;
+    EXPECT_EQ(boxes.texts()[0], std::string("Dynamic Link Library ") + c.named + " not found or incorrect!");
+  }
+}
+
+TEST(TorvanJobsWin, EveryRunTransferReachesTheLibraryAsOneRecord) {
+  LibraryStrings strings;
+  FakeProducts fakes;
+  fakes.name_job_library(fakes.job_library_path().c_str());
+  const std::string local = fakes.local_folder() + "\\A.C";
+  write_file(local, "source text");
+  fakes.host_folder("PARTNER1");
+  TestOptions options;
+  TestList list({entry(local, "PARTNER123", "%LOCNAME%.SRC"), entry(local, "PARTNER1", "SECOND")});
+  BoxAnswerer boxes;
+  EXPECT_EQ(send_torvan_jobs(list.first(), options.handle(), kCaption, nullptr, 1), 1);
+  EXPECT_TRUE(boxes.texts().empty());
+  EXPECT_EQ(fakes.runs("ZENTCS"), 2) << fakes.log_text();
+  EXPECT_TRUE(fakes.logged("ZENTCS", 1, "field", "partner=PARTNER1")) << fakes.log_text();
+  EXPECT_EQ(read_file(fakes.host_folder("PARTNER1") + "\\A.SRC"), "source text");
+  EXPECT_EQ(read_file(fakes.host_folder("PARTNER1") + "\\SECOND"), "source text");
+}
+
+// --- Program runs -----------------------------------------------------------------------------
+
+// A window of this thread for the runs to disable (and FTD to post to).
+class OwnerWindow {
+ public:
+  OwnerWindow() : window_(CreateWindowA("STATIC", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr)) {}
+  ~OwnerWindow() { DestroyWindow(window_); }
+  HWND get() const { return window_; }
+
+ private:
+  HWND window_;
+};
+
+std::size_t command_files_left() { return files_in(fakes::temp_folder(), "WFT*.TMP").size(); }
+
+struct WftCase {
+  const char* script;         // for the first run
+  bool success_command;       // the local success command ran after it
+  bool failure_command;       // the local failure command ran after it
+  bool second_run;            // the second transfer was started
+};
+
+TEST(ProgramRunsWin, WftExitCodesDecideFollowUpAndGoingOn) {
+  LibraryStrings strings;
+  const WftCase cases[] = {
+      {"WFT 1 exit=0", true, false, true},
+      {"WFT 1 exit=3", false, false, true},
+      {"WFT 1 exit=7", false, true, true},
+      {"WFT 1 exit=51", false, false, false},
+      {"WFT 1 crash", false, false, true},
+  };
+  for (const WftCase& c : cases) {
+    FakeProducts fakes;
+    fakes.set_script(std::string(c.script) + "\n");
+    fakes.host_folder("HOST");
+    const std::string local = fakes.local_folder() + "\\PROG.C";
+    write_file(local, "int main;");
+    TestOptions options;
+    set(options->transfer_system, "WFT QLT (INTRA-SYS)");
+    set(options->product_directory, fakes.fakes_folder());
+    set(options->processor_name, "PROC");
+    set(options->logon_password, "a%b&c");
+    TransferEntry e = entry(local, "HOST", "%LOCNAME%.SRC");
+    set(e.local_success_send, "RDMAIN success %LOCFILE%");
+    set(e.local_failure_send, "RDMAIN failure %LOCFILE%");
+    TestList list({e, entry(local, "HOST", "TWO")});
+    OwnerWindow owner;
+    const std::size_t before = command_files_left();
+    BoxAnswerer boxes;
+    EXPECT_EQ(run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, "", ""), 1)
+        << c.script;
+    EXPECT_TRUE(IsWindowEnabled(owner.get())) << c.script;
+    EXPECT_TRUE(boxes.texts().empty()) << c.script;
+    EXPECT_EQ(command_files_left(), before) << c.script << ": a command file was left";
+    EXPECT_EQ(fakes.runs("WFT"), c.second_run ? 2 : 1) << c.script << "\n" << fakes.log_text();
+    EXPECT_TRUE(fakes.logged("WFT", 1, "line", "-rem PROG.SRC")) << fakes.log_text();
+    EXPECT_TRUE(fakes.logged("WFT", 1, "arg", "4 a%b&c")) << "the password arrives unchanged\n" << fakes.log_text();
+    EXPECT_EQ(fakes.logged("RDMAIN", 1, "arg", "1 success"), c.success_command) << c.script << "\n" << fakes.log_text();
+    EXPECT_EQ(fakes.logged("RDMAIN", 1, "arg", "1 failure"), c.failure_command) << c.script << "\n" << fakes.log_text();
+    if (c.success_command || c.failure_command) {
+      EXPECT_TRUE(fakes.logged("RDMAIN", 1, "arg", "2 PROG.C")) << fakes.log_text();
+    }
+  }
+}
+
+TEST(ProgramRunsWin, FtosErrorAsksWhetherToGoOnAndNoEndsTheRun) {
+  LibraryStrings strings;
+  FakeProducts fakes;
+  fakes.set_script("FTD 1 result=2\nFTD 2 result=5\n");
+  fakes.host_folder("HOST");
+  const std::string local = fakes.local_folder() + "\\PROG.C";
+  write_file(local, "x");
+  TestOptions options;
+  set(options->transfer_system, "FTOS (CCOM)");
+  set(options->product_directory, fakes.fakes_folder());
+  TransferEntry e = entry(local, "HOST", "A");
+  set(e.local_failure_send, "RDMAIN failure");
+  OwnerWindow owner;
+  {
+    // First of three fails, answered Yes: the second fails too, answered No: the third is not run.
+    TestList list({e, e, e});
+    BoxAnswerer boxes({IDYES, IDNO});
+    EXPECT_EQ(run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, "", ""), 1);
+    ASSERT_EQ(boxes.texts().size(), 2u);
+    EXPECT_EQ(boxes.texts()[0], "File transfer error. Returncode=2. Continue transfer with next file?");
+    EXPECT_EQ(boxes.texts()[1], "File transfer error. Returncode=5. Continue transfer with next file?");
+    EXPECT_EQ(fakes.runs("FTD"), 2) << fakes.log_text();
+    EXPECT_EQ(fakes.runs("RDMAIN"), 2) << "the failure command runs after each answer\n" << fakes.log_text();
+  }
+}
+
+TEST(ProgramRunsWin, FtosLastErrorIsOnlyReportedAndRunsStartTheWaitApart) {
+  LibraryStrings strings;
+  FakeProducts fakes;
+  fakes.set_script("FTD 2 result=9\n");
+  fakes.host_folder("HOST");
+  const std::string local = fakes.local_folder() + "\\PROG.C";
+  write_file(local, "x");
+  TestOptions options;
+  set(options->transfer_system, "FTOS (CCOM)");
+  set(options->product_directory, fakes.fakes_folder());
+  options->ftos_wait_ms = 1500;
+  OwnerWindow owner;
+  TestList list({entry(local, "HOST", "ONE"), entry(local, "HOST", "TWO")});
+  BoxAnswerer boxes;
+  EXPECT_EQ(run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, "", ""), 1);
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(boxes.texts()[0], "File transfer error. Returncode=9");
+  ASSERT_EQ(fakes.runs("FTD"), 2) << fakes.log_text();
+  std::vector<unsigned long> starts;
+  for (int run = 1; run <= 2; ++run) {
+    for (const fakes::LogItem& item : fakes.run_items("FTD", run)) {
+      if (item.key == "start") starts.push_back(std::stoul(item.value));
+    }
+  }
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_GE(starts[1] - starts[0], 1500u);
+  EXPECT_TRUE(fakes.logged("FTD", 1, "arg", "1 put")) << fakes.log_text();
+  EXPECT_EQ(read_file(fakes.host_folder("HOST") + "\\ONE"), "x");
+}
+
+TEST(ProgramRunsWin, QuitDuringAWaitStopsTheRunAndStaysQueued) {
+  LibraryStrings strings;
+  FakeProducts fakes;
+  fakes.set_script("WFT * delay=4000\n");
+  fakes.host_folder("HOST");
+  const std::string local = fakes.local_folder() + "\\PROG.C";
+  write_file(local, "x");
+  TestOptions options;
+  set(options->transfer_system, "WFT TCP/IP (INTRA-SYS)");
+  set(options->product_directory, fakes.fakes_folder());
+  TransferEntry e = entry(local, "HOST", "A");
+  set(e.local_success_send, "RDMAIN success");
+  TestList list({e, e});
+  OwnerWindow owner;
+  // The program is asked to end while the first transfer runs.
+  SetTimer(owner.get(), 1, 500, [](HWND w, UINT, UINT_PTR id, DWORD) {
+    KillTimer(w, id);
+    PostQuitMessage(17);
+  });
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, "", "RDMAIN post"), 1);
+  EXPECT_LT(GetTickCount() - start, 3500u) << "the run waited for the program instead of ending";
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 17u);
+  EXPECT_TRUE(IsWindowEnabled(owner.get()));
+  fakes.wait_for_exits("WFT", 1, 10000);
+  EXPECT_EQ(fakes.runs("WFT"), 1) << fakes.log_text();
+  EXPECT_EQ(fakes.runs("RDMAIN"), 0) << "no follow-up and no post-processing after a quit\n" << fakes.log_text();
+}
+
+TEST(ProgramRunsWin, RefusedTransferStartsNothingAndMissingProgramIsReported) {
+  LibraryStrings strings;
+  FakeProducts fakes;
+  TestOptions options;
+  set(options->transfer_system, "WFT QLT (INTRA-SYS)");
+  set(options->product_directory, fakes.fakes_folder());
+  OwnerWindow owner;
+  TransferEntry bad = entry("C:\\SRC\\A.C", "HOST", "A");
+  set(bad.logon_password, "pw\r\nx");
+  {
+    TestList list({entry("C:\\SRC\\B.C", "HOST", "B"), bad});
+    BoxAnswerer boxes;
+    EXPECT_EQ(run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, "RDMAIN pre", ""), 0);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0].rfind("Transfer 2 (C:\\SRC\\A.C):", 0), 0u) << boxes.texts()[0];
+    EXPECT_EQ(fakes.runs("WFT"), 0);
+    EXPECT_EQ(fakes.runs("RDMAIN"), 0);
+  }
+  set(options->product_directory, fakes.folder() + "\\no programs here");
+  {
+    TestList list({entry("C:\\SRC\\B.C", "HOST", "B")});
+    const std::size_t before = command_files_left();
+    BoxAnswerer boxes;
+    EXPECT_EQ(run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, "", ""), 0);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "Unable to run WFT.EXE.");
+    EXPECT_TRUE(IsWindowEnabled(owner.get()));
+    EXPECT_EQ(command_files_left(), before);
+  }
+}
+
+TEST(ProcessWin, RunAndWaitAndTheEnvironment) {
+  FakeProducts fakes;
+  const DWORD start = GetTickCount();
+  fakes.set_script("RDMAIN * delay=700\n");
+  EXPECT_GE(run_and_wait("RDMAIN waited"), 32);
+  EXPECT_GE(GetTickCount() - start, 700u);
+  EXPECT_EQ(fakes.runs("RDMAIN"), 1);
+  EXPECT_LT(run_and_wait("ZENT-NO-SUCH-PROGRAM.EXE"), 32);
+  char value[8];
+  SetEnvironmentVariableA("ZENT_FJ_VALUE", "1234567");
+  EXPECT_EQ(get_environment_value("ZENT_FJ_VALUE", value, sizeof value), 1);
+  EXPECT_STREQ(value, "1234567");
+  EXPECT_EQ(get_environment_value("ZENT_FJ_VALUE", value, 7), 0) << "a value as long as the buffer";
+  SetEnvironmentVariableA("ZENT_FJ_VALUE", nullptr);
+  EXPECT_EQ(get_environment_value("ZENT_FJ_VALUE", value, sizeof value), 0);
+}
+
+}  // namespace
+}  // namespace zent
