@@ -8,15 +8,10 @@
 
 #include "transfer/ft_jobs.h"
 #include "transfer/ft_start.h"
+#include "transfer/transfer_dialog.h"
 
 namespace zent {
 namespace {
-
-template <std::size_t N>
-void put(char (&field)[N], const char* text) {
-  std::strncpy(field, text, N - 1);
-  field[N - 1] = '\0';
-}
 
 // A few distinct entries; the long list names them in turn (the builders read, never keep them).
 struct BenchList {
@@ -25,23 +20,23 @@ struct BenchList {
   TransferOptions options{};
 
   explicit BenchList(std::size_t count) : pool(64) {
-    put(options.partner, "HOST");
-    put(options.user_id, "USER");
-    put(options.account, "ACCT");
-    put(options.logon_password, "a%b&c");
-    put(options.vnx_command, "VNX");
+    put_text(options.partner, "HOST");
+    put_text(options.user_id, "USER");
+    put_text(options.account, "ACCT");
+    put_text(options.logon_password, "a%b&c");
+    put_text(options.vnx_command, "VNX");
     for (std::size_t i = 0; i < pool.size(); ++i) {
       TransferEntry& e = pool[i];
       char local[64];
       std::snprintf(local, sizeof local, "C:\\PROJECT\\SRC\\MODULE%02u.CPP", static_cast<unsigned>(i));
-      put(e.local_file, local);
-      put(e.remote_file, "%LOCNAME%.SRC");
-      put(e.host, i % 2 ? "HOST" : "OTHER");
-      put(e.user_id, "USER");
-      put(e.account, "ACCT");
-      put(e.remote_success_send, "del %REMFILE%.OLD");
-      put(e.local_success_send, "copy %LOCFULLNAME% %LOCDRIVE%\\BAK");
-      put(e.vnx_command, "VNX");
+      put_text(e.local_file, local);
+      put_text(e.remote_file, "%LOCNAME%.SRC");
+      put_text(e.host, i % 2 ? "HOST" : "OTHER");
+      put_text(e.user_id, "USER");
+      put_text(e.account, "ACCT");
+      put_text(e.remote_success_send, "del %REMFILE%.OLD");
+      put_text(e.local_success_send, "copy %LOCFULLNAME% %LOCDRIVE%\\BAK");
+      put_text(e.vnx_command, "VNX");
       e.send = 1;
       e.text = 1;
       e.overwrite = 1;

@@ -7,15 +7,10 @@
 #include <vector>
 
 #include "transfer/ft_start.h"
+#include "transfer/transfer_dialog.h"
 
 namespace zent {
 namespace {
-
-template <std::size_t N>
-void put(char (&field)[N], const char* text) {
-  std::strncpy(field, text, N - 1);
-  field[N - 1] = '\0';
-}
 
 // --- Symbolic names -----------------------------------------------------------------------------
 
@@ -176,14 +171,14 @@ class DosCommandFileTest : public ::testing::Test {
     env.ft1_bat = "C:\\TEMP\\~FT1.BAT";
     env.library_ask = "C:\\ZENT\\~ASK.COM";
     env.temp_ask = "C:\\TEMP\\~ASK.COM";
-    put(options.partner, "HOST");
+    put_text(options.partner, "HOST");
   }
 
   TransferEntry& add(const char* local, const char* remote, std::uint16_t send) {
     entries.emplace_back();
     TransferEntry& e = entries.back();
-    put(e.local_file, local);
-    put(e.remote_file, remote);
+    put_text(e.local_file, local);
+    put_text(e.remote_file, remote);
     e.send = send;
     e.selected = 1;
     return e;
@@ -220,23 +215,23 @@ TEST_F(DosCommandFileTest, DurmexWritesEveryTransferWithItsErrorBranch) {
   TransferEntry& a = add("C:\\SRC\\PROG.C", "%LOCNAME%.SRC", 1);
   a.text = 1;
   a.overwrite = 1;
-  put(a.host, "HOST");
-  put(a.user_id, "U1");
-  put(a.account, "A1");
-  put(a.local_success_send, "copy %LOCFULLNAME% C:\\BAK");
+  put_text(a.host, "HOST");
+  put_text(a.user_id, "U1");
+  put_text(a.account, "A1");
+  put_text(a.local_success_send, "copy %LOCFULLNAME% C:\\BAK");
   TransferEntry& b = add("C:\\IN\\X.DAT", "DATA.%2", 0);
   b.compress = 1;
-  put(b.host, "H2");
-  put(b.user_id, "U2");
-  put(b.account, "A2");
-  put(b.file_password, "FP");
-  put(b.remote_success_receive, "del %3");
-  put(b.local_failure_receive, "echo failed %LOCFILE%");
-  put(b.logon_password, "a%b&c");
+  put_text(b.host, "H2");
+  put_text(b.user_id, "U2");
+  put_text(b.account, "A2");
+  put_text(b.file_password, "FP");
+  put_text(b.remote_success_receive, "del %3");
+  put_text(b.local_failure_receive, "echo failed %LOCFILE%");
+  put_text(b.logon_password, "a%b&c");
   TransferEntry& c = add("C:\\SRC\\R&D.C", "%LOCFILE%", 1);
   c.text = 1;
   c.use_profile = 1;
-  put(options.profile, "PROF");
+  put_text(options.profile, "PROF");
 
   const DosCommandFiles files = build(TransferProduct::durmex, "echo start", "echo done");
   ASSERT_TRUE(files.ok);
@@ -282,13 +277,13 @@ TEST_F(DosCommandFileTest, TheTransferLineOfEachProductWithAllItsParts) {
   TransferEntry& e = add("C:\\A\\B.C", "B.%2", 1);
   e.compress = 1;
   e.overwrite = 1;
-  put(e.host, "H");
-  put(e.user_id, "U");
-  put(e.account, "A");
-  put(e.logon_password, "PW");
-  put(e.file_password, "FP");
-  put(e.remote_success_send, "ok %REMFILE%");
-  put(e.remote_failure_send, "bad %1 100%");
+  put_text(e.host, "H");
+  put_text(e.user_id, "U");
+  put_text(e.account, "A");
+  put_text(e.logon_password, "PW");
+  put_text(e.file_password, "FP");
+  put_text(e.remote_success_send, "ok %REMFILE%");
+  put_text(e.remote_failure_send, "bad %1 100%");
   const struct {
     TransferProduct product;
     const char* command;
@@ -300,7 +295,7 @@ TEST_F(DosCommandFileTest, TheTransferLineOfEachProductWithAllItsParts) {
       {TransferProduct::dft, "MYFT", "MYFT -kbfo C:\\A\\B.C H!B.C U,A,PW -pFP \"-sok B.C\" \"-fbad B 100%%\""},
   };
   for (const auto& c : cases) {
-    put(options.dos_command, c.command);
+    put_text(options.dos_command, c.command);
     const DosCommandFiles files = build(c.product);
     ASSERT_TRUE(files.ok);
     EXPECT_NE(files.ft_bat.find("\r\n" + std::string(c.line) + "\r\nif errorlevel 1 goto 1fail\r\n"),
@@ -327,12 +322,12 @@ TEST_F(DosCommandFileTest, OnlySelectedEntriesRunAndKeepTheirNumbers) {
 TEST_F(DosCommandFileTest, RdacExpandsTheRemoteName) {
   TransferEntry& a = add("C:\\SRC\\PROG.C", "%LOCNAME%.SRC", 1);
   a.overwrite = 1;
-  put(a.host, "HOST");
-  put(a.user_id, "U1");
+  put_text(a.host, "HOST");
+  put_text(a.user_id, "U1");
   TransferEntry& b = add("C:\\IN\\X.DAT", "DATA.%2", 0);
-  put(b.host, "H2");
-  put(b.user_id, "U2");
-  put(b.logon_password, "a%b&c");
+  put_text(b.host, "H2");
+  put_text(b.user_id, "U2");
+  put_text(b.logon_password, "a%b&c");
   const DosCommandFiles files = build(TransferProduct::rdac, "echo start", "echo done");
   ASSERT_TRUE(files.ok);
   EXPECT_EQ(files.ft_bat, lines({
@@ -349,9 +344,9 @@ TEST_F(DosCommandFileTest, RdacExpandsTheRemoteName) {
 TEST_F(DosCommandFileTest, SchneiderWritesAScriptAndItsRunner) {
   add("C:\\SRC\\PROG.C", "%LOCNAME%.SRC", 1);
   add("C:\\IN\\X.DAT", "DATA.%2", 0);
-  put(options.account, "ACC");
-  put(options.user_id, "USR");
-  put(options.partner, "PARTNER");
+  put_text(options.account, "ACC");
+  put_text(options.user_id, "USR");
+  put_text(options.partner, "PARTNER");
   DosCommandFiles files = build(TransferProduct::lan_schneider, "echo start", "echo done");
   ASSERT_TRUE(files.ok);
   EXPECT_EQ(files.ft_bat, lines({"acct ACC", "put C:\\SRC\\PROG.C PROG.SRC", "get DATA.DAT C:\\IN\\X.DAT", "quit"}));
@@ -362,7 +357,7 @@ TEST_F(DosCommandFileTest, SchneiderWritesAScriptAndItsRunner) {
                                "del C:\\TEMP\\~FT.BAT",
                                "del C:\\TEMP\\~FT1.BAT",
                            }));
-  put(options.logon_password, "a%b&c");
+  put_text(options.logon_password, "a%b&c");
   env.ft_bat = "C:\\MY TEMP\\~FT.BAT";
   env.ft1_bat = "C:\\MY TEMP\\~FT1.BAT";
   files = build(TransferProduct::lan_schneider);
@@ -382,10 +377,10 @@ class ExcelanTest : public DosCommandFileTest {
     for (auto& f : files) {
       TransferEntry& e = add(f[0], f[1], 1);
       e.text = 1;
-      put(e.host, "HOST");
-      put(e.user_id, "U");
-      put(e.account, account);
-      put(e.logon_password, "P");
+      put_text(e.host, "HOST");
+      put_text(e.user_id, "U");
+      put_text(e.account, account);
+      put_text(e.logon_password, "P");
     }
   }
 };
@@ -411,12 +406,12 @@ TEST_F(ExcelanTest, AnEmptyAccountLogsInForEveryTransfer) {
 
 TEST_F(ExcelanTest, AnotherHostIsClosedToAndLoggedInto) {
   add_three("A");
-  put(entries[1].host, "OTHER");
+  put_text(entries[1].host, "OTHER");
   TransferEntry& r = add("C:\\IN\\D.DAT", "%1.%2", 0);
-  put(r.host, "OTHER");
-  put(r.user_id, "U");
-  put(r.account, "A");
-  put(r.logon_password, "P");
+  put_text(r.host, "OTHER");
+  put_text(r.user_id, "U");
+  put_text(r.account, "A");
+  put_text(r.logon_password, "P");
   const DosCommandFiles files = build(TransferProduct::lan_excelan);
   ASSERT_TRUE(files.ok);
   EXPECT_EQ(files.ft_bat, lines({"open HOST", "user U P A", "ascii", "put C:\\SRC\\A.C",                   //
@@ -438,7 +433,7 @@ TEST_F(DosCommandFileTest, LinesAreOemWithCrLfBetweenThemAndNoneAtTheEnd) {
 
 TEST_F(DosCommandFileTest, LocalPathsWithABlankAndTheLibrarysPathsWithABlank) {
   TransferEntry& e = add("C:\\MY FILES\\A.C", "%LOCFILE%", 1);
-  put(e.local_success_send, "echo %LOCFULLNAME%");
+  put_text(e.local_success_send, "echo %LOCFULLNAME%");
   env.library_ask = "C:\\Program Files\\Zent\\~ASK.COM";
   DosCommandFiles files = build(TransferProduct::durmex);
   EXPECT_FALSE(files.ok);
@@ -474,32 +469,32 @@ TEST_F(DosCommandFileTest, UnsafeFieldsRefuseTheStart) {
     std::size_t entry;
   } cases[] = {
       {"CR LF in a user ID", TransferProduct::durmex,
-       [](DosCommandFileTest* t, const std::string&) { put(t->entries[1].user_id, "U\r\ndel"); },
+       [](DosCommandFileTest* t, const std::string&) { put_text(t->entries[1].user_id, "U\r\ndel"); },
        FieldProblem::control_character, 2},
       {"quote in a remote command", TransferProduct::kova,
-       [](DosCommandFileTest* t, const std::string&) { put(t->entries[0].remote_success_send, "say \"hi\""); },
+       [](DosCommandFileTest* t, const std::string&) { put_text(t->entries[0].remote_success_send, "say \"hi\""); },
        FieldProblem::quote, 1},
       {"quote in a password", TransferProduct::rdac,
-       [](DosCommandFileTest* t, const std::string&) { put(t->entries[1].logon_password, "a\"b"); },
+       [](DosCommandFileTest* t, const std::string&) { put_text(t->entries[1].logon_password, "a\"b"); },
        FieldProblem::quote, 2},
       {"control character in a local command", TransferProduct::dft,
-       [](DosCommandFileTest* t, const std::string&) { put(t->entries[1].local_success_send, "echo\x1a"); },
+       [](DosCommandFileTest* t, const std::string&) { put_text(t->entries[1].local_success_send, "echo\x1a"); },
        FieldProblem::control_character, 2},
       {"remote command longer than 1023 when expanded", TransferProduct::durmex,
-       [](DosCommandFileTest* t, const std::string& s) { put(t->entries[1].remote_failure_send, s.c_str()); },
+       [](DosCommandFileTest* t, const std::string& s) { put_text(t->entries[1].remote_failure_send, s.c_str()); },
        FieldProblem::too_long, 2},
       {"control character in the ftp script", TransferProduct::lan_excelan,
-       [](DosCommandFileTest* t, const std::string&) { put(t->entries[1].logon_password, "p\nquit"); },
+       [](DosCommandFileTest* t, const std::string&) { put_text(t->entries[1].logon_password, "p\nquit"); },
        FieldProblem::control_character, 2},
       {"control character in the runner's password", TransferProduct::lan_schneider,
-       [](DosCommandFileTest* t, const std::string&) { put(t->options.logon_password, "p\r\n"); },
+       [](DosCommandFileTest* t, const std::string&) { put_text(t->options.logon_password, "p\r\n"); },
        FieldProblem::control_character, 0},
   };
   for (const auto& c : cases) {
     entries.clear();
     options.logon_password[0] = '\0';
     add("C:\\SRC\\A.C", "%LOCFILE%", 1);
-    put(add("C:\\SRC\\LONGNAME.C", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABC", 1).user_id, "U");
+    put_text(add("C:\\SRC\\LONGNAME.C", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABC", 1).user_id, "U");
     ASSERT_TRUE(build(c.product).ok) << c.what;
     c.spoil(this, many_remote);
     const DosCommandFiles files = build(c.product);

@@ -12,6 +12,7 @@
 #include "render/tests/dialog_test_driver_win.h"
 #include "transfer/ft_start_win.h"
 #include "transfer/langres_win.h"
+#include "transfer/transfer_dialog.h"
 #include "transfer/transfer_list.h"
 #include "transfer/transfer_options.h"
 #include "transfer/transfer_options_win.h"
@@ -22,12 +23,6 @@ namespace {
 using namespace dialog_test;
 
 constexpr const char* kCaption = "Transfer start test";
-
-template <std::size_t N>
-void put(char (&field)[N], const char* text) {
-  std::strncpy(field, text, N - 1);
-  field[N - 1] = '\0';
-}
 
 std::string env_value(const char* name, bool* present) {
   char buffer[32768] = "";
@@ -127,8 +122,8 @@ class DosStartTest : public ::testing::Test {
 
   void product(const char* name) {
     LockedBlock<TransferOptions> o(options_);
-    put(o->transfer_system, name);
-    put(o->partner, "HOST");
+    put_text(o->transfer_system, name);
+    put_text(o->partner, "HOST");
   }
 
   // Appends a send of a local file made in the private folder of files.
@@ -139,10 +134,10 @@ class DosStartTest : public ::testing::Test {
     GlobalHandle h = new_transfer_entry();
     list_ = append_transfers(list_, h);
     auto* e = static_cast<TransferEntry*>(global_lock(h));
-    put(e->local_file, local.c_str());
-    put(e->remote_file, "%LOCFILE%");
-    put(e->user_id, "U1");
-    put(e->account, "A1");
+    put_text(e->local_file, local.c_str());
+    put_text(e->remote_file, "%LOCFILE%");
+    put_text(e->user_id, "U1");
+    put_text(e->account, "A1");
     e->send = 1;
     e->text = 1;
     global_unlock(h);
@@ -210,7 +205,7 @@ TEST_F(DosStartTest, AFieldThatWouldAddACommandRefusesTheStartNamingTheTransfer)
   product("DFT (INTRA-SYS)");
   add("A.C");
   add("B.C");
-  put(entry(1)->logon_password, "pw\r\ndel *.*");
+  put_text(entry(1)->logon_password, "pw\r\ndel *.*");
   release(1);
   set_interpreter_starter(recording_starter);
   std::string text;
@@ -267,7 +262,7 @@ TEST_F(DosStartTest, TheInterpreterRunsTheQuotedRunnerOfALanProduct) {
 TEST_F(DosStartTest, AFailedStartDeletesBothCommandFilesAndSaysSo) {
   product("LAN (Schneider&Koch)");
   add("A.C");
-  put(LockedBlock<TransferOptions>(options_)->logon_password, "secret");
+  put_text(LockedBlock<TransferOptions>(options_)->logon_password, "secret");
   SetEnvironmentVariableA("COMSPEC", "C:\\windows\\system32\\cmd.exe");
   set_interpreter_starter(failing_starter);
   std::string text;
@@ -297,11 +292,11 @@ TEST_F(DosStartTest, AMissingInterpreterIsNamedAndNothingStays) {
 TEST_F(DosStartTest, TheInterpreterRunsTheCommandFileAndItDeletesItself) {
   product("DURMEX (KRV)");
   add("R&D.C");
-  put(entry(0)->logon_password, "a%b&c");
+  put_text(entry(0)->logon_password, "a%b&c");
   release(0);
   const std::string program = executable_folder() + "fakes\\DOSXMV.EXE";
   ASSERT_TRUE(exists(program));
-  put(LockedBlock<TransferOptions>(options_)->dos_command, ("\"" + program + "\"").c_str());
+  put_text(LockedBlock<TransferOptions>(options_)->dos_command, ("\"" + program + "\"").c_str());
   const std::string hosts = files_ + "hosts";
   CreateDirectoryA(hosts.c_str(), nullptr);
   CreateDirectoryA((hosts + "\\HOST").c_str(), nullptr);
