@@ -163,6 +163,23 @@ TEST_F(BatchRuns, ExportWritesTheInterchangeFileIntoTheExportDirectory) {
   EXPECT_EQ(folder_files(work()), before) << "the export changed the work folder";
 }
 
+// A source another program holds open is read write-protected (the question about it is
+// answered Yes, reading changes nothing), so the export of it is still done.
+TEST_F(BatchRuns, ASourceHeldByAnotherProgramIsReadProtectedAndExported) {
+  const std::string source = gui::read_file(work() + L"A.JAV");
+  HANDLE held = CreateFileW((work() + L"A.JAV").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const BatchEnd end = run(L"-e A.JAV");
+  CloseHandle(held);
+  expect_done(end);
+  bool exists = false;
+  const std::string wdx = gui::read_file(exports() + L"A.WDX", &exists);
+  ASSERT_TRUE(exists) << "nothing exported; the log says: " << gui::read_file(dir_.at(L"ZENT.LOG"));
+  EXPECT_TRUE(gui::contains(wdx, "int charge(int amount)"));
+  EXPECT_EQ(gui::read_file(work() + L"A.JAV"), source);
+}
+
 // Every run that cannot do its work ends by itself, non-zero, without a window, and every
 // file of the folders stays byte for byte as it was: nothing written, cut or half done.
 TEST_F(BatchRuns, RefusedOrFailedRunsEndNonZeroAndLeaveEveryFileAsItWas) {
