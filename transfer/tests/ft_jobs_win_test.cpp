@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -297,11 +298,22 @@ TEST(TorvanJobsWin, EveryRunTransferReachesTheLibraryAsOneRecord) {
   write_file(local, "source text");
   fakes.host_folder("PARTNER1");
   TestOptions options;
-  TestList list({entry(local, "PARTNER123", "%LOCNAME%.SRC"), entry(local, "PARTNER1", "SECOND")});
+  const TransferEntry first = entry(local, "PARTNER123", "%LOCNAME%.SRC");
+  TestList list({first, entry(local, "PARTNER1", "SECOND")});
   BoxAnswerer boxes;
   EXPECT_EQ(send_torvan_jobs(list.first(), options.handle(), kCaption, nullptr, 1), 1);
   EXPECT_TRUE(boxes.texts().empty());
   EXPECT_EQ(fakes.runs("ZENTCS"), 2) << fakes.log_text();
+  // The library got exactly the record's 1222 bytes.
+  TorvanJob job;
+  ASSERT_TRUE(fill_torvan_job(first, *options.operator->(), &job, nullptr));
+  std::string hex;
+  for (std::size_t i = 0; i < sizeof job; ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", reinterpret_cast<const unsigned char*>(&job)[i]);
+    hex += two;
+  }
+  EXPECT_TRUE(fakes.logged("ZENTCS", 1, "record", hex)) << fakes.log_text();
   EXPECT_TRUE(fakes.logged("ZENTCS", 1, "field", "partner=PARTNER1")) << fakes.log_text();
   EXPECT_EQ(read_file(fakes.host_folder("PARTNER1") + "\\A.SRC"), "source text");
   EXPECT_EQ(read_file(fakes.host_folder("PARTNER1") + "\\SECOND"), "source text");
