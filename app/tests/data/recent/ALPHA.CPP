@@ -1,0 +1,6 @@
+int alpha = 1;
+
+int main()
+{
+  return alpha;
+}

@@ -1,0 +1,6 @@
+int beta = 2;
+
+int main()
+{
+  return beta;
+}

@@ -1,0 +1,6 @@
+int gamma = 3;
+
+int main()
+{
+  return gamma;
+}

@@ -1,0 +1,6 @@
+int inserted(int a) {
+  if (a > 0) {
+    return a;
+  }
+  return 0;
+}

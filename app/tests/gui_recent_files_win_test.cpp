@@ -1,0 +1,246 @@
+// The recent-file lists in the real program under Wine: opened files appear numbered at the
+// end of the File menu, choosing one opens it and moves it to the front, the lists are in the
+// settings file after Exit, commands beyond the entries (or with the list off) do nothing,
+// and an Insert-list item inserts its file. Screenshots of the open File menu.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cwctype>
+#include <string>
+#include <vector>
+
+#include "app/tests/gui_support.h"
+
+namespace zent {
+namespace {
+
+using gui::Program;
+using gui::TempFolder;
+
+constexpr unsigned CMD_OPEN = 2205;
+constexpr unsigned CMD_SAVE = 2210;
+constexpr unsigned CMD_EXIT = 2280;
+constexpr unsigned CMD_INSERT_FILE = 5500;
+constexpr unsigned kOpenRecentFirst = 8300;
+constexpr unsigned kInsertRecentFirst = 8400;
+constexpr int kFileNameEdit = 1152;
+
+std::wstring data_file(const wchar_t* name) {
+  return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/recent/") + name;
+}
+
+std::wstring upper(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
+  return text;
+}
+
+bool ends_with_nocase(const std::wstring& text, const std::wstring& end) {
+  return text.size() >= end.size() && upper(text.substr(text.size() - end.size())) == upper(end);
+}
+
+bool same_path(const std::string& a, const std::wstring& b) {
+  return upper(gui::widen(a)) == upper(b);
+}
+
+class RecentFilesInTheProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const wchar_t* name : {L"ALPHA.CPP", L"BETA.CPP", L"GAMMA.CPP", L"PIECE.CPP"})
+      ASSERT_TRUE(gui::copy_test_file(data_file(name), dir_.at(name))) << gui::narrow(name);
+  }
+  void TearDown() override { program_.exit_or_kill(); }
+
+  std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
+  void write_ini(const std::string& recent_section) {
+    ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\n" + recent_section));
+  }
+  void start(const wchar_t* file) {
+    ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\" \"" + dir_.at(file) + L"\"", dir_.path()));
+    ASSERT_TRUE(program_.open_boxes().empty());
+  }
+  std::wstring title() const { return gui::window_text(program_.frame()); }
+  bool shows(const wchar_t* file) const { return upper(title()).find(upper(file)) != std::wstring::npos; }
+
+  // File > Open with the name typed into the dialog.
+  void open_by_dialog(const wchar_t* file) {
+    program_.post_command(CMD_OPEN);
+    HWND dialog = program_.wait_window(L"#32770", L"Open", 10000);
+    ASSERT_NE(dialog, nullptr);
+    const std::wstring path = dir_.at(file);
+    SendMessageTimeoutW(GetDlgItem(dialog, kFileNameEdit), WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(path.c_str()), SMTO_NORMAL, 5000, nullptr);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
+    program_.idle();
+    ASSERT_TRUE(shows(file)) << gui::narrow(title());
+  }
+
+  // The items that follow `anchor` in its submenu after the separator: the list's items.
+  std::vector<gui::MenuItem> list_items(unsigned first) const {
+    std::vector<gui::MenuItem> items;
+    for (const gui::MenuItem& item : program_.menu())
+      if (item.id >= static_cast<int>(first) && item.id <= static_cast<int>(first) + 8)
+        items.push_back(item);
+    return items;
+  }
+  // The list's items must be these files, "&1 " onwards, and nothing more.
+  void expect_items(unsigned first, const std::vector<std::wstring>& files) {
+    const std::vector<gui::MenuItem> items = list_items(first);
+    ASSERT_EQ(items.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(items[i].id, static_cast<int>(first + i));
+      const std::wstring prefix = L"&" + std::to_wstring(i + 1) + L" ";
+      EXPECT_EQ(items[i].text.substr(0, prefix.size()), prefix) << gui::narrow(items[i].text);
+      EXPECT_TRUE(ends_with_nocase(items[i].text, files[i])) << gui::narrow(items[i].text);
+      EXPECT_EQ(items[i].state & (MF_GRAYED | MF_DISABLED), 0u) << gui::narrow(items[i].text);
+    }
+  }
+  // Exit; the settings file is then read.
+  void exit_program() {
+    program_.post_command(CMD_EXIT);
+    DWORD code = 1;
+    ASSERT_TRUE(program_.wait_exit(20000, &code));
+    EXPECT_EQ(code, 0u);
+  }
+  std::string stored(const char* key) const { return gui::profile_value(ini(), "RecentFileList", key); }
+  // A menu of the menu bar opened from the keyboard (Alt and its letter), as the user sees it.
+  void screenshot_menu(WORD letter, const wchar_t* name) {
+    program_.press_key(letter, {VK_MENU});
+    const bool open = gui::wait_until(
+        [&] { return !gui::process_windows(program_.process_id(), L"#32768").empty(); }, 5000);
+    EXPECT_TRUE(open) << "the menu did not open";
+    gui::expect_screenshot(program_.frame(), name);
+    program_.press_key(VK_ESCAPE);
+    program_.press_key(VK_ESCAPE);
+    program_.idle();
+  }
+
+  TempFolder dir_{L"zent gui recent "};
+  Program program_;
+};
+
+TEST_F(RecentFilesInTheProgram, OpenedFilesAreNumberedAndChoosingOneMovesItToTheFront) {
+  write_ini("");
+  start(L"ALPHA.CPP");
+  open_by_dialog(L"BETA.CPP");
+  open_by_dialog(L"GAMMA.CPP");
+  expect_items(kOpenRecentFirst, {L"GAMMA.CPP", L"BETA.CPP", L"ALPHA.CPP"});
+  // The items stand at the end of the File menu, behind Exit and a separator.
+  const std::vector<gui::MenuItem> menu = program_.menu();
+  std::size_t exit_at = menu.size();
+  for (std::size_t i = 0; i < menu.size(); ++i)
+    if (menu[i].id == static_cast<int>(CMD_EXIT)) exit_at = i;
+  ASSERT_LT(exit_at + 2, menu.size());
+  EXPECT_EQ(menu[exit_at + 1].id, 0) << "a separator follows Exit";
+  EXPECT_EQ(menu[exit_at + 2].id, static_cast<int>(kOpenRecentFirst));
+  screenshot_menu('F', L"recent-file-menu-three");
+
+  // &3 is ALPHA: it opens and becomes &1.
+  ASSERT_TRUE(program_.send_command(kOpenRecentFirst + 2));
+  program_.idle();
+  EXPECT_TRUE(shows(L"ALPHA.CPP")) << gui::narrow(title());
+  expect_items(kOpenRecentFirst, {L"ALPHA.CPP", L"GAMMA.CPP", L"BETA.CPP"});
+  screenshot_menu('F', L"recent-file-menu-third-first");
+
+  exit_program();
+  EXPECT_TRUE(same_path(stored("OpenFile1"), dir_.at(L"ALPHA.CPP"))) << stored("OpenFile1");
+  EXPECT_TRUE(same_path(stored("OpenFile2"), dir_.at(L"GAMMA.CPP"))) << stored("OpenFile2");
+  EXPECT_TRUE(same_path(stored("OpenFile3"), dir_.at(L"BETA.CPP"))) << stored("OpenFile3");
+  EXPECT_EQ(stored("OpenFile4"), "");
+}
+
+// Three entries in four slots: 8303 lands on the empty slot, 8305 and 8308 beyond the
+// capacity (taken modulo it, 8305 would name the second entry).
+TEST_F(RecentFilesInTheProgram, CommandsBeyondTheEntriesDoNothing) {
+  write_ini("[RecentFileList]\r\nOpenFile1=" + gui::narrow(dir_.at(L"ALPHA.CPP")) +
+            "\r\nOpenFile2=" + gui::narrow(dir_.at(L"BETA.CPP")) + "\r\n");
+  start(L"GAMMA.CPP");
+  expect_items(kOpenRecentFirst, {L"GAMMA.CPP", L"ALPHA.CPP", L"BETA.CPP"});
+  for (unsigned command : {kOpenRecentFirst + 3, kOpenRecentFirst + 5, kOpenRecentFirst + 8}) {
+    ASSERT_TRUE(program_.send_command(command));
+    program_.idle();
+    EXPECT_TRUE(shows(L"GAMMA.CPP")) << command << ": " << gui::narrow(title());
+    EXPECT_TRUE(program_.open_boxes().empty()) << command;
+    EXPECT_TRUE(program_.running());
+  }
+  expect_items(kOpenRecentFirst, {L"GAMMA.CPP", L"ALPHA.CPP", L"BETA.CPP"});
+}
+
+TEST_F(RecentFilesInTheProgram, EntryOfAFileThatIsGoneAsksAndStays) {
+  const std::wstring gone = dir_.at(L"GONE.CPP");
+  write_ini("[RecentFileList]\r\nOpenFile1=" + gui::narrow(gone) + "\r\n");
+  start(L"ALPHA.CPP");
+  expect_items(kOpenRecentFirst, {L"ALPHA.CPP", L"GONE.CPP"});
+  program_.post_command(kOpenRecentFirst + 1);
+  HWND box = program_.wait_box(L"does not exist");
+  ASSERT_NE(box, nullptr) << "no question whether to create the missing file";
+  gui::expect_screenshot(box, L"recent-file-gone");
+  ASSERT_TRUE(program_.answer(box, IDNO));
+  EXPECT_TRUE(shows(L"ALPHA.CPP")) << gui::narrow(title());
+  EXPECT_FALSE(gui::file_exists(gone));
+  expect_items(kOpenRecentFirst, {L"ALPHA.CPP", L"GONE.CPP"});
+}
+
+TEST_F(RecentFilesInTheProgram, ListSwitchedOffShowsNothingAndItsKeysGoAtExit) {
+  write_ini("[RecentFileList]\r\nOpenFileListLength=0\r\nOpenFile1=" +
+            gui::narrow(dir_.at(L"ALPHA.CPP")) + "\r\nOpenFile2=" +
+            gui::narrow(dir_.at(L"BETA.CPP")) + "\r\n");
+  start(L"GAMMA.CPP");
+  EXPECT_TRUE(list_items(kOpenRecentFirst).empty());
+  ASSERT_TRUE(program_.send_command(kOpenRecentFirst));
+  program_.idle();
+  EXPECT_TRUE(program_.running());
+  EXPECT_TRUE(shows(L"GAMMA.CPP")) << gui::narrow(title());
+  EXPECT_TRUE(program_.open_boxes().empty());
+  screenshot_menu('F', L"recent-file-menu-off");
+  exit_program();
+  EXPECT_EQ(stored("OpenFile1"), "");
+  EXPECT_EQ(stored("OpenFile2"), "");
+  EXPECT_EQ(stored("OpenFileListLength"), "0");
+}
+
+TEST_F(RecentFilesInTheProgram, InsertListItemInsertsItsFile) {
+  write_ini("[RecentFileList]\r\nInsertFile1=" + gui::narrow(dir_.at(L"PIECE.CPP")) +
+            "\r\nInsertFile2=" + gui::narrow(dir_.at(L"BETA.CPP")) + "\r\n");
+  start(L"ALPHA.CPP");
+  expect_items(kInsertRecentFirst, {L"PIECE.CPP", L"BETA.CPP"});
+  screenshot_menu('I', L"recent-insert-menu");
+  // The statement in the middle of the window is selected: the place to insert at.
+  gui::post_click(program_.active_diagram_window(), 0, 0);
+  program_.idle();
+  program_.post_command(kInsertRecentFirst);
+  program_.idle();
+  if (!program_.item_enabled(CMD_SAVE)) {
+    // The place is asked for first.
+    program_.press_key(VK_RETURN);
+    program_.idle();
+  }
+  ASSERT_TRUE(program_.item_enabled(CMD_SAVE)) << "nothing was inserted";
+  ASSERT_TRUE(program_.send_command(CMD_SAVE));
+  program_.idle();
+  const std::string now = gui::read_file(dir_.at(L"ALPHA.CPP"));
+  EXPECT_TRUE(gui::contains(now, "inserted")) << now;
+  EXPECT_TRUE(gui::contains(now, "alpha")) << now;
+  // Commands beyond the two entries insert nothing (taken modulo the four slots, 8404 would
+  // insert the first entry again).
+  const std::string before = now;
+  for (unsigned command : {kInsertRecentFirst + 2, kInsertRecentFirst + 4}) {
+    program_.post_command(command);
+    program_.idle();
+    // Return would place what an insertion mode waits with; Esc ends anything else.
+    program_.press_key(VK_RETURN);
+    program_.idle();
+    program_.press_key(VK_ESCAPE);
+    program_.idle();
+    EXPECT_FALSE(program_.item_enabled(CMD_SAVE)) << "something was inserted by " << command;
+  }
+  exit_program();
+  EXPECT_TRUE(same_path(stored("InsertFile1"), dir_.at(L"PIECE.CPP"))) << stored("InsertFile1");
+  EXPECT_TRUE(same_path(stored("InsertFile2"), dir_.at(L"BETA.CPP"))) << stored("InsertFile2");
+  EXPECT_EQ(gui::read_file(dir_.at(L"ALPHA.CPP")), before);
+}
+
+}  // namespace
+}  // namespace zent
