@@ -16,6 +16,7 @@
 #include "app/help_status.h"
 #include "app/help_status_win.h"
 #include "app/import_exports_win.h"
+#include "app/recent_files_win.h"
 #include "app/settings_dialogs_win.h"
 #include "app/startup_win.h"
 #include "app/transfer_client_win.h"
@@ -295,6 +296,7 @@ void install_program_seams() {
   documents.refresh_views = refresh_document_views;
   documents.document_changed = document_changed_views;
   fill_file_command_document_host(&documents);
+  fill_recent_file_hosts(&documents, nullptr, nullptr);
   documents.format_time_stamp = format_user_time_stamp;
   documents.read_interchange_file = read_interchange_file;
   set_document_host(documents);
@@ -329,6 +331,7 @@ void install_program_seams() {
 
   FileCommandHost file_commands = {};
   fill_file_command_host(&file_commands);
+  fill_recent_file_hosts(nullptr, &file_commands, nullptr);
   set_file_command_host(file_commands);
 
   HelpStatusHooks help = {};
@@ -356,6 +359,7 @@ void install_program_seams() {
 
   SettingsDialogHost settings_dialogs = {};
   settings_dialogs.window_titles_changed = renew_window_titles;
+  fill_recent_file_hosts(nullptr, nullptr, &settings_dialogs);
   set_settings_dialog_host(settings_dialogs);
 }
 

@@ -22,6 +22,7 @@
 #include "app/help_status.h"
 #include "app/help_status_win.h"
 #include "app/key_filters.h"
+#include "app/recent_files.h"
 #include "app/resources/frame_ids.h"
 #include "app/settings_dialogs_win.h"
 #include "app/startup_win.h"
@@ -188,6 +189,8 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
     case G::file_save:
     case G::about:
       return file_command(frame, id, code);
+    case G::recent_open:
+      return open_recent_file(frame, id);
     case G::generate:
       return generate_command(frame, static_cast<std::uint16_t>(id));
     case G::export_file: {
@@ -691,6 +694,7 @@ void mark_built_commands() {
     if (editing && id != EDIT_CMD_HEADER_TEXT) set_commands_built(id, id, true);
   }
   set_commands_built(FACTORY_INSERT_RECENT_FIRST, FACTORY_INSERT_RECENT_LAST, true);
+  set_commands_built(kOpenRecentFirst, kOpenRecentLast, true);
   set_commands_built(kSearchCommand, kSearchCommand, true);
   set_commands_built(kContinueSearchCommand, kContinueSearchCommand, true);
   // The View commands; Definition and References (6320, 6330) wait for the browser.

@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/file_commands.h"
+#include "app/frame_state.h"
 #include "app/recent_files.h"
 #include "app/settings_dialogs.h"
 #include "app/startup_win.h"
@@ -102,9 +103,15 @@ void rebuild_recent_menus() {
 void save_recent_file_lists() {
   if (!lists_loaded) return;
   lists_loaded = false;
+  // A hidden unattended run changed nothing in the lists and leaves the settings file as it
+  // was (the frame is already hidden here, so it is the diagram window that tells).
+  const bool write = !(is_unattended_run() && !window_shown);
   for (int kind : {RECENT_OPEN, RECENT_INSERT}) {
     const RecentListPlace& place = recent_list_place(kind);
-    save_recent_list(place.key_prefix_id, place.length_key_id, place.list, settings_file_name);
+    if (write)
+      save_recent_list(place.key_prefix_id, place.length_key_id, place.list, settings_file_name);
+    else
+      free_recent_list(place.list);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "app/help_status.h"
 #include "app/help_status_win.h"
 #include "app/key_filters.h"
+#include "app/recent_files_win.h"
 #include "app/resources/frame_ids.h"
 #include "app/shell_registration_win.h"
 #include "core/document/document.h"
@@ -299,6 +300,7 @@ int registration_start(HINSTANCE instance) {
 void write_exit_settings() {
   // A run that never showed a diagram window (a batch run) leaves the placement alone.
   if (window_shown) save_window_placement(app_instance, frame_window);
+  save_recent_file_lists();
 }
 
 }  // namespace
@@ -428,7 +430,8 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   display_objects_made = make_display_objects(frame);        // 25
   step = 26;
   adapt_edition_menu(menu);
-  DeleteMenu(menu, CMD_GENERATE_ALL, MF_BYCOMMAND);          // 27
+  load_recent_file_lists(frame);                             // 27
+  DeleteMenu(menu, CMD_GENERATE_ALL, MF_BYCOMMAND);
   if (!register_file_types(false)) return fail_start(instance, step);  // 28
   bind_browser_library(menu);                                // 29
   load_source_options(settings_file_name);                   // 30
