@@ -107,11 +107,13 @@ std::string find_interpreter(std::string* name) {
   return found > 0 && found < sizeof buffer ? std::string(buffer) : std::string();
 }
 
-// Creates `path` and writes `bytes`; a failed write deletes it again. The message of a
-// failure is shown here. An `exclusive` file that exists already belongs to a run still going
-// on (or broken off): it is neither overwritten nor deleted.
+// Creates `path` and writes `bytes`; the message of a failure is shown here. *created tells
+// whether the file was made (then the caller deletes the command files after a failure). An
+// `exclusive` file that exists already belongs to a run still going on (or broken off): it is
+// neither overwritten nor deleted.
 bool write_command_file(const std::string& path, const std::string& bytes, bool exclusive, const char* caption,
-                        const TransferContext* context) {
+                        const TransferContext* context, bool* created) {
+  *created = false;
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, exclusive ? CREATE_NEW : CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -121,6 +123,7 @@ bool write_command_file(const std::string& path, const std::string& bytes, bool 
       transfer_message_box(300, path.c_str(), 0, 0, caption, kHelpUnableToOpen, context);
     return false;
   }
+  *created = true;
   const bool written = g_writer ? g_writer(file, bytes.data(), bytes.size()) : write_all(file, bytes.data(), bytes.size());
   const bool closed = CloseHandle(file) != FALSE;
   if (written && closed) return true;
@@ -179,7 +182,11 @@ std::uint16_t start_dos_transfer(HWND, GlobalHandle first, GlobalHandle options,
                          0, caption, 0, context);
     return 0;
   }
-  if (!write_command_file(env.ft_bat, files.ft_bat, true, caption, context)) return 0;
+  bool created = false;
+  if (!write_command_file(env.ft_bat, files.ft_bat, true, caption, context, &created)) {
+    if (created) delete_command_files(env);
+    return 0;
+  }
   std::string interpreter_name;
   const std::string interpreter = find_interpreter(&interpreter_name);
   if (interpreter.empty()) {
@@ -188,7 +195,7 @@ std::uint16_t start_dos_transfer(HWND, GlobalHandle first, GlobalHandle options,
     return 0;
   }
   const bool lan = !files.ft1_bat.empty();
-  if (lan && !write_command_file(env.ft1_bat, files.ft1_bat, false, caption, context)) {
+  if (lan && !write_command_file(env.ft1_bat, files.ft1_bat, false, caption, context, &created)) {
     delete_command_files(env);
     return 0;
   }

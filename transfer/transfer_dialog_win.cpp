@@ -10,6 +10,7 @@
 
 #include "core/platform/helpers.h"
 #include "transfer/ft_file_win.h"
+#include "transfer/ft_start_win.h"
 #include "transfer/langres_win.h"
 #include "transfer/product_table.h"
 #include "transfer/transfer_dialog.h"
@@ -947,6 +948,8 @@ WORD WINAPI START_FILE_TRANSFER(HWND owner, HGLOBAL first, HGLOBAL options, cons
   return start_file_transfer(owner, first, options, caption, context, all, pre_processing, post_processing);
 }
 
-void WINAPI SET_START_FILE_TRANSFER_DRIVER(StartFileTransferProc driver) { set_start_file_transfer_driver(driver); }
+void WINAPI SET_START_FILE_TRANSFER_DRIVER(StartFileTransferProc driver) {
+  set_start_file_transfer_driver(driver ? driver : run_file_transfer);
+}
 
 }  // extern "C"

@@ -86,11 +86,11 @@ UINT_PTR CALLBACK LOCAL_FILE_PROC(HWND dialog, UINT message, WPARAM wparam, LPAR
 UINT_PTR CALLBACK LOAD_SAVE_PROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK DBLCLKEDITWINDOWPROC(HWND edit, UINT message, WPARAM wparam, LPARAM lparam);
 
-// START_FILE_TRANSFER: runs a list with the options' product (the drivers are installed with
-// SET_START_FILE_TRANSFER_DRIVER; until then the call is only recorded and answers 0).
+// START_FILE_TRANSFER: runs a list with the options' product through the library's own driver
+// (installed when the library loads) or the one a test installed.
 WORD WINAPI START_FILE_TRANSFER(HWND owner, HGLOBAL first, HGLOBAL options, const char* caption,
                                 zent::TransferDialogContext* context, WORD all,
                                 const char* pre_processing, const char* post_processing);
-// Installs the function that START_FILE_TRANSFER hands its runs to (null: none).
+// Installs the function that START_FILE_TRANSFER hands its runs to (null: the library's own again).
 void WINAPI SET_START_FILE_TRANSFER_DRIVER(zent::StartFileTransferProc driver);
 }

@@ -177,10 +177,13 @@ class DosStartTest : public ::testing::Test {
 TEST_F(DosStartTest, AFailedWriteShowsTheFileAndLeavesNoCommandFileAndStartsNothing) {
   product("DURMEX (KRV)");
   add("PROG.C");
+  // A runner left behind by a run that was broken off goes as well: it may hold a password.
+  std::ofstream(ft1_bat_path(), std::ios::binary) << "FTP -u U secret HOST take ~FT.BAT";
   set_command_file_writer(failing_writer);
   set_interpreter_starter(recording_starter);
   std::string text;
   EXPECT_EQ(start_answering(&text, "ft_start_write_failure.bmp"), 0);
+  EXPECT_FALSE(exists(ft1_bat_path()));
   EXPECT_EQ(g_writes, 1);
   EXPECT_EQ(text, "File " + std::string(ft_bat_path()) + ":\r\nUnable to create file.");
   EXPECT_FALSE(exists(ft_bat_path()));
