@@ -24,7 +24,9 @@ constexpr unsigned CMD_EXIT = 2280;
 constexpr unsigned CMD_INSERT_FILE = 5500;
 constexpr unsigned kOpenRecentFirst = 8300;
 constexpr unsigned kInsertRecentFirst = 8400;
+constexpr unsigned CMD_SAVE_SETTINGS = 7600;
 constexpr int kFileNameEdit = 1152;
+constexpr int kInsertPathEdit = 72;  // field of the Save settings dialog
 
 std::wstring data_file(const wchar_t* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/recent/") + name;
@@ -240,6 +242,35 @@ TEST_F(RecentFilesInTheProgram, InsertListItemInsertsItsFile) {
   EXPECT_TRUE(same_path(stored("InsertFile1"), dir_.at(L"PIECE.CPP"))) << stored("InsertFile1");
   EXPECT_TRUE(same_path(stored("InsertFile2"), dir_.at(L"BETA.CPP"))) << stored("InsertFile2");
   EXPECT_EQ(gui::read_file(dir_.at(L"ALPHA.CPP")), before);
+}
+
+// The names are shown against the Insert directory: Save settings' Ok with another one
+// builds the menu again, Cancel leaves it.
+TEST_F(RecentFilesInTheProgram, SaveSettingsOkShowsTheNamesAgainstTheNewDirectory) {
+  const std::wstring folder = upper(dir_.path());
+  ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\nFilePath=C:\\*.CPP\r\n"
+                                     "[RecentFileList]\r\nInsertFile1=" +
+                                         gui::narrow(folder) + "PIECE.CPP\r\n"));
+  start(L"ALPHA.CPP");
+  ASSERT_EQ(list_items(kInsertRecentFirst).size(), 1u);
+  EXPECT_EQ(list_items(kInsertRecentFirst)[0].text, L"&1 " + folder + L"PIECE.CPP");
+  for (int button : {IDCANCEL, IDOK}) {
+    program_.post_command(CMD_SAVE_SETTINGS);
+    HWND dialog = program_.wait_window(L"#32770", L"Save settings", 10000);
+    ASSERT_NE(dialog, nullptr);
+    const std::wstring typed = folder + L"*.CPP";
+    SendMessageTimeoutW(GetDlgItem(dialog, kInsertPathEdit), WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(typed.c_str()), SMTO_NORMAL, 5000, nullptr);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+    ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
+    program_.idle();
+    const std::vector<gui::MenuItem> items = list_items(kInsertRecentFirst);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].text, button == IDOK ? L"&1 PIECE.CPP" : L"&1 " + folder + L"PIECE.CPP")
+        << (button == IDOK ? "after Ok" : "after Cancel");
+  }
+  screenshot_menu('I', L"recent-insert-menu-new-directory");
 }
 
 }  // namespace
