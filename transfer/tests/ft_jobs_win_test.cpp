@@ -335,6 +335,26 @@ class OwnerWindow {
 
 std::size_t command_files_left() { return files_in(fakes::temp_folder(), "WFT*.TMP").size(); }
 
+// One program product's run with the stand-ins: the host HOST, the local file PROG.C and options
+// naming the product with the stand-ins' folder as its program directory.
+struct ProgramRunSetup {
+  FakeProducts fakes;
+  std::string local;
+  TestOptions options;
+  OwnerWindow owner;
+  ProgramRunSetup(const char* product, const std::string& script, const char* content = "x")
+      : local(fakes.local_folder() + "\\PROG.C") {
+    fakes.set_script(script);
+    fakes.host_folder("HOST");
+    write_file(local, content);
+    set(options->transfer_system, product);
+    set(options->product_directory, fakes.fakes_folder());
+  }
+  std::uint16_t run(const TestList& list, const char* pre = "", const char* post = "") {
+    return run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, pre, post);
+  }
+};
+
 struct WftCase {
   const char* script;         // for the first run
   bool success_command;       // the local success command ran after it
@@ -352,26 +372,19 @@ TEST(ProgramRunsWin, WftExitCodesDecideFollowUpAndGoingOn) {
       {"WFT 1 crash", false, false, true},
   };
   for (const WftCase& c : cases) {
-    FakeProducts fakes;
-    fakes.set_script(std::string(c.script) + "\n");
-    fakes.host_folder("HOST");
-    const std::string local = fakes.local_folder() + "\\PROG.C";
-    write_file(local, "int main;");
-    TestOptions options;
-    set(options->transfer_system, "WFT QLT (INTRA-SYS)");
-    set(options->product_directory, fakes.fakes_folder());
-    set(options->processor_name, "PROC");
-    set(options->logon_password, "a%b&c");
+    ProgramRunSetup setup("WFT QLT (INTRA-SYS)", std::string(c.script) + "\n");
+    const FakeProducts& fakes = setup.fakes;
+    const std::string& local = setup.local;
+    set(setup.options->processor_name, "PROC");
+    set(setup.options->logon_password, "a%b&c");
     TransferEntry e = entry(local, "HOST", "%LOCNAME%.SRC");
     set(e.local_success_send, "RDMAIN success %LOCFILE%");
     set(e.local_failure_send, "RDMAIN failure %LOCFILE%");
     TestList list({e, entry(local, "HOST", "TWO")});
-    OwnerWindow owner;
     const std::size_t before = command_files_left();
     BoxAnswerer boxes;
-    EXPECT_EQ(run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, "", ""), 1)
-        << c.script;
-    EXPECT_TRUE(IsWindowEnabled(owner.get())) << c.script;
+    EXPECT_EQ(setup.run(list), 1) << c.script;
+    EXPECT_TRUE(IsWindowEnabled(setup.owner.get())) << c.script;
     EXPECT_TRUE(boxes.texts().empty()) << c.script;
     EXPECT_EQ(command_files_left(), before) << c.script << ": a command file was left";
     EXPECT_EQ(fakes.runs("WFT"), c.second_run ? 2 : 1) << c.script << "\n" << fakes.log_text();
@@ -387,22 +400,15 @@ TEST(ProgramRunsWin, WftExitCodesDecideFollowUpAndGoingOn) {
 
 TEST(ProgramRunsWin, FtosErrorAsksWhetherToGoOnAndNoEndsTheRun) {
   LibraryStrings strings;
-  FakeProducts fakes;
-  fakes.set_script("FTD 1 result=2\nFTD 2 result=5\n");
-  fakes.host_folder("HOST");
-  const std::string local = fakes.local_folder() + "\\PROG.C";
-  write_file(local, "x");
-  TestOptions options;
-  set(options->transfer_system, "FTOS (CCOM)");
-  set(options->product_directory, fakes.fakes_folder());
-  TransferEntry e = entry(local, "HOST", "A");
+  ProgramRunSetup setup("FTOS (CCOM)", "FTD 1 result=2\nFTD 2 result=5\n");
+  const FakeProducts& fakes = setup.fakes;
+  TransferEntry e = entry(setup.local, "HOST", "A");
   set(e.local_failure_send, "RDMAIN failure");
-  OwnerWindow owner;
   {
     // First of three fails, answered Yes: the second fails too, answered No: the third is not run.
     TestList list({e, e, e});
     BoxAnswerer boxes({IDYES, IDNO});
-    EXPECT_EQ(run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, "", ""), 1);
+    EXPECT_EQ(setup.run(list), 1);
     ASSERT_EQ(boxes.texts().size(), 2u);
     EXPECT_EQ(boxes.texts()[0], "File transfer error. Returncode=2. Continue transfer with next file?");
     EXPECT_EQ(boxes.texts()[1], "File transfer error. Returncode=5. Continue transfer with next file?");
@@ -413,19 +419,12 @@ TEST(ProgramRunsWin, FtosErrorAsksWhetherToGoOnAndNoEndsTheRun) {
 
 TEST(ProgramRunsWin, FtosLastErrorIsOnlyReportedAndRunsStartTheWaitApart) {
   LibraryStrings strings;
-  FakeProducts fakes;
-  fakes.set_script("FTD 2 result=9\n");
-  fakes.host_folder("HOST");
-  const std::string local = fakes.local_folder() + "\\PROG.C";
-  write_file(local, "x");
-  TestOptions options;
-  set(options->transfer_system, "FTOS (CCOM)");
-  set(options->product_directory, fakes.fakes_folder());
-  options->ftos_wait_ms = 1500;
-  OwnerWindow owner;
-  TestList list({entry(local, "HOST", "ONE"), entry(local, "HOST", "TWO")});
+  ProgramRunSetup setup("FTOS (CCOM)", "FTD 2 result=9\n");
+  const FakeProducts& fakes = setup.fakes;
+  setup.options->ftos_wait_ms = 1500;
+  TestList list({entry(setup.local, "HOST", "ONE"), entry(setup.local, "HOST", "TWO")});
   BoxAnswerer boxes;
-  EXPECT_EQ(run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, "", ""), 1);
+  EXPECT_EQ(setup.run(list), 1);
   ASSERT_EQ(boxes.texts().size(), 1u);
   EXPECT_EQ(boxes.texts()[0], "File transfer error. Returncode=9");
   ASSERT_EQ(fakes.runs("FTD"), 2) << fakes.log_text();
@@ -443,30 +442,23 @@ TEST(ProgramRunsWin, FtosLastErrorIsOnlyReportedAndRunsStartTheWaitApart) {
 
 TEST(ProgramRunsWin, QuitDuringAWaitStopsTheRunAndStaysQueued) {
   LibraryStrings strings;
-  FakeProducts fakes;
-  fakes.set_script("WFT * delay=4000\n");
-  fakes.host_folder("HOST");
-  const std::string local = fakes.local_folder() + "\\PROG.C";
-  write_file(local, "x");
-  TestOptions options;
-  set(options->transfer_system, "WFT TCP/IP (INTRA-SYS)");
-  set(options->product_directory, fakes.fakes_folder());
-  TransferEntry e = entry(local, "HOST", "A");
+  ProgramRunSetup setup("WFT TCP/IP (INTRA-SYS)", "WFT * delay=4000\n");
+  const FakeProducts& fakes = setup.fakes;
+  TransferEntry e = entry(setup.local, "HOST", "A");
   set(e.local_success_send, "RDMAIN success");
   TestList list({e, e});
-  OwnerWindow owner;
   // The program is asked to end while the first transfer runs.
-  SetTimer(owner.get(), 1, 500, [](HWND w, UINT, UINT_PTR id, DWORD) {
+  SetTimer(setup.owner.get(), 1, 500, [](HWND w, UINT, UINT_PTR id, DWORD) {
     KillTimer(w, id);
     PostQuitMessage(17);
   });
   const DWORD start = GetTickCount();
-  EXPECT_EQ(run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, "", "RDMAIN post"), 1);
+  EXPECT_EQ(setup.run(list, "", "RDMAIN post"), 1);
   EXPECT_LT(GetTickCount() - start, 3500u) << "the run waited for the program instead of ending";
   MSG m;
   ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(m.wParam, 17u);
-  EXPECT_TRUE(IsWindowEnabled(owner.get()));
+  EXPECT_TRUE(IsWindowEnabled(setup.owner.get()));
   fakes.wait_for_exits("WFT", 1, 10000);
   EXPECT_EQ(fakes.runs("WFT"), 1) << fakes.log_text();
   EXPECT_EQ(fakes.runs("RDMAIN"), 0) << "no follow-up and no post-processing after a quit\n" << fakes.log_text();
@@ -474,31 +466,28 @@ TEST(ProgramRunsWin, QuitDuringAWaitStopsTheRunAndStaysQueued) {
 
 TEST(ProgramRunsWin, RefusedTransferStartsNothingAndMissingProgramIsReported) {
   LibraryStrings strings;
-  FakeProducts fakes;
-  TestOptions options;
-  set(options->transfer_system, "WFT QLT (INTRA-SYS)");
-  set(options->product_directory, fakes.fakes_folder());
-  OwnerWindow owner;
+  ProgramRunSetup setup("WFT QLT (INTRA-SYS)", "");
+  const FakeProducts& fakes = setup.fakes;
   TransferEntry bad = entry("C:\\SRC\\A.C", "HOST", "A");
   set(bad.logon_password, "pw\r\nx");
   {
     TestList list({entry("C:\\SRC\\B.C", "HOST", "B"), bad});
     BoxAnswerer boxes;
-    EXPECT_EQ(run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, "RDMAIN pre", ""), 0);
+    EXPECT_EQ(setup.run(list, "RDMAIN pre"), 0);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0].rfind("Transfer 2 (C:\\SRC\\A.C):", 0), 0u) << boxes.texts()[0];
     EXPECT_EQ(fakes.runs("WFT"), 0);
     EXPECT_EQ(fakes.runs("RDMAIN"), 0);
   }
-  set(options->product_directory, fakes.folder() + "\\no programs here");
+  set(setup.options->product_directory, fakes.folder() + "\\no programs here");
   {
     TestList list({entry("C:\\SRC\\B.C", "HOST", "B")});
     const std::size_t before = command_files_left();
     BoxAnswerer boxes;
-    EXPECT_EQ(run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, "", ""), 0);
+    EXPECT_EQ(setup.run(list), 0);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], "Unable to run WFT.EXE.");
-    EXPECT_TRUE(IsWindowEnabled(owner.get()));
+    EXPECT_TRUE(IsWindowEnabled(setup.owner.get()));
     EXPECT_EQ(command_files_left(), before);
   }
 }
