@@ -181,22 +181,42 @@ TEST(JobFileNames, FreeNumberSkipsEveryExtension) {
 
 // --- The job record ---------------------------------------------------------------------------
 
-std::vector<unsigned char> bytes_of(const TorvanJob& job) {
-  const auto* p = reinterpret_cast<const unsigned char*>(&job);
-  return std::vector<unsigned char>(p, p + sizeof job);
-}
+// The record's fields in order: offset and size (a size of 2 is a little-endian word).
+constexpr std::size_t kRecordLayout[][2] = {
+    {0, 2},      {2, 9},      {11, 2},    {13, 260},  {273, 55},   {328, 256},
+    {584, 256},  {840, 129},  {969, 129}, {1098, 2},  {1100, 2},   {1102, 9},
+    {1111, 9},   {1120, 70},  {1190, 20}, {1210, 10}, {1220, 2},
+};
+constexpr std::size_t kRecordFields = sizeof kRecordLayout / sizeof kRecordLayout[0];
 
-// The text at `offset` and zeros up to the end of its field.
-void expect_text(const std::vector<unsigned char>& b, std::size_t offset, std::size_t size,
-                 const std::string& text) {
-  ASSERT_LT(text.size(), size);
-  EXPECT_EQ(std::string(b.begin() + offset, b.begin() + offset + text.size()), text) << "at " << offset;
-  for (std::size_t i = offset + text.size(); i < offset + size; ++i) {
-    EXPECT_EQ(b[i], 0) << "byte " << i << " of the field at " << offset;
+// The expected value of one field: a word, or a text followed by zeros to the field's end.
+struct FieldValue {
+  FieldValue(unsigned w) : word(w), is_word(true) {}
+  FieldValue(const char* t) : text(t) {}
+  unsigned word = 0;
+  std::string text;
+  bool is_word = false;
+};
+
+// Checks every byte of the record against the values of its fields, in layout order.
+void expect_record(const TorvanJob& job, const std::vector<FieldValue>& values) {
+  ASSERT_EQ(values.size(), kRecordFields);
+  const auto* b = reinterpret_cast<const unsigned char*>(&job);
+  ASSERT_EQ(sizeof job, kRecordLayout[kRecordFields - 1][0] + kRecordLayout[kRecordFields - 1][1]);
+  for (std::size_t f = 0; f < kRecordFields; ++f) {
+    const std::size_t offset = kRecordLayout[f][0], size = kRecordLayout[f][1];
+    const FieldValue& v = values[f];
+    if (v.is_word) {
+      ASSERT_EQ(size, 2u) << "field at " << offset;
+      EXPECT_EQ(b[offset] | (b[offset + 1] << 8), v.word) << "at " << offset;
+      continue;
+    }
+    ASSERT_LT(v.text.size(), size) << "field at " << offset;
+    EXPECT_EQ(std::string(b + offset, b + offset + v.text.size()), v.text) << "at " << offset;
+    for (std::size_t i = offset + v.text.size(); i < offset + size; ++i) {
+      EXPECT_EQ(b[i], 0) << "byte " << i << " of the field at " << offset;
+    }
   }
-}
-void expect_word(const std::vector<unsigned char>& b, std::size_t offset, unsigned value) {
-  EXPECT_EQ(b[offset] | (b[offset + 1] << 8), value) << "at " << offset;
 }
 
 TEST(TorvanJobRecord, EveryFieldAtItsOffset) {
@@ -207,26 +227,10 @@ TEST(TorvanJobRecord, EveryFieldAtItsOffset) {
   TorvanJob job;
   std::memset(&job, 0xAA, sizeof job);
   ASSERT_TRUE(fill_torvan_job(e, options(), &job, nullptr));
-  const std::vector<unsigned char> b = bytes_of(job);
-  ASSERT_EQ(b.size(), 1222u);
-  expect_word(b, 0, 1);
-  expect_text(b, 2, 9, "PARTNER1");
-  expect_word(b, 11, 0x16);
-  expect_text(b, 13, 260, "C:\\SRC\\PROG.C");
-  expect_text(b, 273, 55, "PROG.SRC");
-  expect_text(b, 328, 256, "OK PROG.SRC");
-  expect_text(b, 584, 256, "BAD PROG.SRC");
   // Local commands go to the job library without path names.
-  expect_text(b, 840, 129, "copy %LOCFULLNAME% %LOCPATH%\\DONE");
-  expect_text(b, 969, 129, "del PROG.C");
-  expect_word(b, 1098, 17);
-  expect_word(b, 1100, 5);
-  expect_text(b, 1102, 9, "U1");
-  expect_text(b, 1111, 9, "A1");
-  expect_text(b, 1120, 70, "OPW");
-  expect_text(b, 1190, 20, "FPW");
-  expect_text(b, 1210, 10, "");
-  expect_word(b, 1220, 1);
+  expect_record(job, {1u, "PARTNER1", 0x16u, "C:\\SRC\\PROG.C", "PROG.SRC", "OK PROG.SRC",
+                      "BAD PROG.SRC", "copy %LOCFULLNAME% %LOCPATH%\\DONE", "del PROG.C", 17u, 5u,
+                      "U1", "A1", "OPW", "FPW", "", 1u});
 }
 
 TEST(TorvanJobRecord, ReceiveWithProfileAndTheOptionsDefaults) {
@@ -238,17 +242,9 @@ TEST(TorvanJobRecord, ReceiveWithProfileAndTheOptionsDefaults) {
   e.use_profile = 1;
   TorvanJob job;
   ASSERT_TRUE(fill_torvan_job(e, options(), &job, nullptr));
-  const std::vector<unsigned char> b = bytes_of(job);
-  expect_word(b, 0, 0);
-  expect_text(b, 2, 9, "OPTPARTN");  // the options' partner, cut to eight
-  expect_word(b, 11, 0x17);
-  expect_text(b, 328, 256, "");
-  expect_text(b, 584, 256, "RF A");
-  expect_word(b, 1098, 18);
-  expect_word(b, 1100, 7);
-  expect_text(b, 1102, 9, "");
-  expect_text(b, 1111, 9, "");
-  expect_text(b, 1120, 70, "OPROF");
+  // The options' partner cut to eight; no user or account with the profile.
+  expect_record(job, {0u, "OPTPARTN", 0x17u, "C:\\IN\\A.B", "REM", "", "RF A", "", "", 18u, 7u, "",
+                      "", "OPROF", "", "", 1u});
 }
 
 TEST(TorvanJobRecord, AnExpansionBeyondItsFieldRefusesTheTransfer) {
