@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "render/tests/dialog_test_driver_win.h"
 #include "transfer/ft_jobs.h"
 #include "transfer/ft_jobs_win.h"
 #include "transfer/ft_process_win.h"
@@ -43,10 +44,12 @@ class LibraryStrings {
 };
 
 // Answers the library's message boxes of this thread from a helper thread, in order, and keeps
-// their texts. A box beyond the given answers is answered OK (or No).
+// their texts. A box beyond the given answers is answered OK (or No). With `screenshot` the
+// first box is saved under that name in the build folder's screenshots before it is answered.
 class BoxAnswerer {
  public:
-  explicit BoxAnswerer(std::vector<int> answers = {}) : answers_(std::move(answers)), thread_id_(GetCurrentThreadId()) {
+  explicit BoxAnswerer(std::vector<int> answers = {}, const char* screenshot = nullptr)
+      : answers_(std::move(answers)), screenshot_(screenshot), thread_id_(GetCurrentThreadId()) {
     helper_ = std::thread([this] { run(); });
   }
   ~BoxAnswerer() {
@@ -57,6 +60,7 @@ class BoxAnswerer {
     std::lock_guard<std::mutex> lock(mutex_);
     return texts_;
   }
+  bool screenshot_saved() const { return saved_; }
 
  private:
   static BOOL CALLBACK find(HWND window, LPARAM data) {
@@ -81,6 +85,11 @@ class BoxAnswerer {
       if (box) {
         char text[1024] = "";
         GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        if (screenshot_) {
+          Sleep(300);  // drawn
+          saved_ = dialog_test::save_dialog_screenshot(box, screenshot_);
+          screenshot_ = nullptr;
+        }
         int button;
         {
           std::lock_guard<std::mutex> lock(mutex_);
@@ -95,6 +104,8 @@ class BoxAnswerer {
   }
 
   std::vector<int> answers_;
+  const char* screenshot_;
+  std::atomic<bool> saved_{false};
   std::size_t next_ = 0;
   DWORD thread_id_;
   std::atomic<bool> stop_{false};
@@ -204,8 +215,9 @@ TEST(LogFtJobFilesWin, TwoTransfersTakeTheNextFreeNumbersAndAreWrittenWhole) {
   TransferEntry b = entry("C:\\SRC\\B.C", "HOST", "B", false);
   a.selected = b.selected = 1;
   TestList list({a, skipped, b});
-  BoxAnswerer boxes;
+  BoxAnswerer boxes({}, "ftjobs-logft-job-files-created.bmp");
   EXPECT_EQ(write_logft_job_files(list.first(), options.handle(), kCaption, nullptr, 0, false), 0);
+  EXPECT_TRUE(boxes.screenshot_saved());
   std::string expected_a, expected_b;
   ASSERT_TRUE(logft_job_text(a, *options.operator->(), false, &expected_a, nullptr));
   ASSERT_TRUE(logft_job_text(b, *options.operator->(), false, &expected_b, nullptr));
@@ -407,8 +419,9 @@ TEST(ProgramRunsWin, FtosErrorAsksWhetherToGoOnAndNoEndsTheRun) {
   {
     // First of three fails, answered Yes: the second fails too, answered No: the third is not run.
     TestList list({e, e, e});
-    BoxAnswerer boxes({IDYES, IDNO});
+    BoxAnswerer boxes({IDYES, IDNO}, "ftjobs-ftos-continue-question.bmp");
     EXPECT_EQ(setup.run(list), 1);
+    EXPECT_TRUE(boxes.screenshot_saved());
     ASSERT_EQ(boxes.texts().size(), 2u);
     EXPECT_EQ(boxes.texts()[0], "File transfer error. Returncode=2. Continue transfer with next file?");
     EXPECT_EQ(boxes.texts()[1], "File transfer error. Returncode=5. Continue transfer with next file?");
