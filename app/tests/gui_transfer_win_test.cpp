@@ -238,6 +238,21 @@ TEST_F(TransferInTheProgram, NoWritesNothingAndCancelShowsNoList) {
   EXPECT_TRUE(program_.item_enabled(CMD_SAVE));
 }
 
+// An untitled diagram has no file to write or send: Transfer asks nothing and hands over no
+// default list (its button stays disabled).
+TEST_F(TransferInTheProgram, AnUntitledDiagramGetsTheListWithoutQuestionOrDefaultList) {
+  ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\"", dir_.path()));
+  ASSERT_NE(gui::window_text(program_.frame()).find(L"(Untitled)"), std::wstring::npos);
+  program_.post_command(CMD_TRANSFER);
+  HWND list = program_.wait_window(L"#32770", L"Transfer list", 20000);
+  ASSERT_NE(list, nullptr) << "no transfer list";
+  for (HWND box : program_.open_boxes())
+    EXPECT_TRUE(box == list) << gui::narrow(gui::box_text(box));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(list, kDefaultList)));
+  EXPECT_TRUE(list_lines(list).empty());
+  ASSERT_TRUE(close_list(list));
+}
+
 // File transfer settings: the dialog shows what the settings file holds, OK marks the settings
 // changed (closing asks 20233 and saving writes the new partner); Cancel leaves them alone.
 TEST_F(TransferInTheProgram, SettingsOkIsAskedAboutAtExitAndSaved) {
