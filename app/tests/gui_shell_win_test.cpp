@@ -292,7 +292,9 @@ TEST_F(ShellInTheProgram, TheFramesPlaceAndMaximizedStateComeBack) {
 
   start_on(file);
   EXPECT_TRUE(IsZoomed(program_.frame())) << "the frame is not shown maximized";
-  gui::expect_screenshot(program_.frame(), L"shell-frame-maximized-again");
+  // A maximized frame reaches past the screen's edges: the screen is what shows it.
+  SetForegroundWindow(program_.frame());
+  gui::expect_screenshot(GetDesktopWindow(), L"shell-frame-maximized-again");
   SendMessageW(program_.frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
   program_.idle();
   EXPECT_EQ(show(window_rect(program_.frame())), "120,90,860,650") << "the stored normal place";
