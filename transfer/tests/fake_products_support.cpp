@@ -113,11 +113,10 @@ std::string temp_folder() {
   return folder;
 }
 
-FakeProducts::FakeProducts() {
+FakeProducts::FakeProducts(bool blank_in_folder) {
   static std::atomic<int> serial{0};
-  // A blank in the folder's name, as a clone or profile path may have one.
-  folder_ = temp_folder() + "\\zent fakes " + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(++serial);
+  folder_ = temp_folder() + (blank_in_folder ? "\\zent fakes " : "\\zent-fakes-") +
+            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
   remove_tree(folder_);
   CreateDirectoryA(folder_.c_str(), nullptr);
   hosts_ = folder_ + "\\hosts";

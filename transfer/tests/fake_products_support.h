@@ -87,7 +87,9 @@ struct LogItem {
 // back and removes the folder.
 class FakeProducts {
  public:
-  FakeProducts();
+  // `blank_in_folder`: the test's folder name holds a blank (as a profile or clone path may),
+  // so local paths need their 8.3 form in command lines.
+  explicit FakeProducts(bool blank_in_folder = true);
   ~FakeProducts();
   FakeProducts(const FakeProducts&) = delete;
   FakeProducts& operator=(const FakeProducts&) = delete;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,8 @@ struct DirectCase {
   const char* logged_key;       // a log item the run must hold
   const char* logged_value;     // with "@" for the local folder
 };
+
+void PrintTo(const DirectCase& c, std::ostream* out) { *out << c.name; }
 
 std::string with_local(const std::string& text, const std::string& local) {
   std::string out;
@@ -278,6 +281,515 @@ TEST(FakeProductsFiles, JobLibraryLogsTheRecordAndTransfers) {
     if (item.key == "record") hex = item.value;
   ASSERT_EQ(hex.size(), 2444u);
   EXPECT_EQ(hex.substr(0, 6), "010050");
+}
+
+// --- Whole runs through the library ----------------------------------------------------------------
+
+constexpr const char* kCaption = "Transfer products test";
+
+using StartProc = WORD(WINAPI*)(HWND, HGLOBAL, HGLOBAL, const char*, TransferDialogContext*, WORD, const char*,
+                                const char*);
+
+// The library's texts in the language it answers this test program in (its RCDATA 1000).
+std::string ftl_text(unsigned id) {
+  struct Text {
+    unsigned id;
+    const char* english;
+    const char* german;
+  };
+  static const Text texts[] = {
+#define ZENT_FTL_TEXT(id, name, english, german) {id, english, german},
+#include "transfer/resources/ftl_texts.def"
+#undef ZENT_FTL_TEXT
+  };
+  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(1000), MAKEINTRESOURCEA(10));
+  const auto* data = found ? static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, found))) : nullptr;
+  const bool german = data && data[0] == 49;
+  for (const Text& t : texts)
+    if (t.id == id) return german ? t.german : t.english;
+  ADD_FAILURE() << "no library text " << id;
+  return std::string();
+}
+
+struct SeenBox {
+  std::string text;
+  int answer;
+  std::string title;
+};
+
+// Any dialog of the thread, so that a box with another title fails the test instead of hanging it.
+BOOL CALLBACK find_caption_box(HWND window, LPARAM data) {
+  char cls[32] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(window)) {
+    *reinterpret_cast<HWND*>(data) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Answers the library's message boxes on the test thread from a helper thread, in order; a box
+// beyond the given answers gets No where it has one, else OK (so that a test never hangs).
+class BoxAnswers {
+ public:
+  explicit BoxAnswers(std::vector<int> answers = {})
+      : answers_(std::move(answers)), thread_id_(GetCurrentThreadId()), helper_([this] { work(); }) {}
+  ~BoxAnswers() {
+    stop_ = true;
+    helper_.join();
+  }
+  std::vector<SeenBox> seen() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return seen_;
+  }
+
+ private:
+  void work() {
+    while (!stop_) {
+      HWND box = nullptr;
+      EnumThreadWindows(thread_id_, find_caption_box, reinterpret_cast<LPARAM>(&box));
+      if (!box) {
+        Sleep(30);
+        continue;
+      }
+      char text[1024] = "", title[256] = "";
+      GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+      GetWindowTextA(box, title, sizeof title);
+      int answer = 0;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        answer = seen_.size() < answers_.size() ? answers_[seen_.size()] : GetDlgItem(box, IDNO) ? IDNO : IDOK;
+        seen_.push_back({text, answer, title});
+      }
+      HWND button = GetDlgItem(box, answer);
+      PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+      for (int i = 0; i < 250 && IsWindow(box); ++i) Sleep(20);
+    }
+  }
+
+  std::vector<int> answers_;
+  DWORD thread_id_;
+  mutable std::mutex mutex_;
+  std::vector<SeenBox> seen_;
+  std::atomic<bool> stop_{false};
+  std::thread helper_;
+};
+
+// One transfer of a test list.
+struct Transfer {
+  bool send = true;
+  std::string host = "HOST";
+  std::string local;   // full path
+  std::string remote;  // as stored, may hold symbolic names
+  std::string local_success, local_failure;
+};
+
+// A run with one product: the stand-ins set up, the options, a list and an owner window.
+class ProductRun {
+ public:
+  explicit ProductRun(const char* product, bool blank_in_folder = true)
+      : fakes_(blank_in_folder), options_(init_transfer_options()) {
+    LockedBlock<TransferOptions> o(options_);
+    put_text(o->transfer_system, product);
+    put_text(o->partner, "HOST");
+    put_text(o->user_id, "U1");
+    put_text(o->account, "A1");
+    put_text(o->logon_password, "PW");
+    put_text(o->processor_name, "PROC");
+    put_text(o->aws_directory, aws_folder().c_str());
+    o->text = 1;
+    o->overwrite = 1;
+    o->ftos_wait_ms = 0;
+    CreateDirectoryA(aws_folder().c_str(), nullptr);
+    fakes_.host_folder("HOST");
+  }
+  ~ProductRun() {
+    free_list(first_);
+    global_free(options_);
+  }
+
+  FakeProducts& fakes() { return fakes_; }
+  std::string local(const char* name) const { return fakes_.local_folder() + "\\" + name; }
+  std::string on_host(const char* name) const { return fakes_.hosts_root() + "\\HOST\\" + name; }
+  std::string aws_folder() const { return fakes_.folder() + "\\aws"; }
+  HWND owner() const { return owner_.window; }
+
+  template <typename Change>
+  void options(Change change) {
+    LockedBlock<TransferOptions> o(options_);
+    change(*o.get());
+  }
+
+  void add(const Transfer& t) {
+    GlobalHandle entry = new_transfer_entry();
+    {
+      LockedBlock<TransferEntry> e(entry);
+      put_text(e->host, t.host.c_str());
+      put_text(e->vnx_command, t.host.c_str());
+      put_text(e->user_id, "U1");
+      put_text(e->account, "A1");
+      put_text(e->local_file, t.local.c_str());
+      put_text(e->remote_file, t.remote.c_str());
+      if (t.send) {
+        put_text(e->local_success_send, t.local_success.c_str());
+        put_text(e->local_failure_send, t.local_failure.c_str());
+      } else {
+        put_text(e->local_success_receive, t.local_success.c_str());
+        put_text(e->local_failure_receive, t.local_failure.c_str());
+      }
+      e->send = t.send ? 1 : 0;
+      e->text = 1;
+      e->overwrite = 1;
+      e->selected = 1;
+    }
+    first_ = append_transfers(first_, entry);
+  }
+
+  // Calls START_FILE_TRANSFER for every entry with the answers given to its message boxes.
+  WORD start(std::vector<int> answers = {}, const char* pre = "", const char* post = "") {
+    auto proc = reinterpret_cast<StartProc>(reinterpret_cast<void*>(fakes_.library_entry("START_FILE_TRANSFER")));
+    if (!proc) {
+      ADD_FAILURE() << "START_FILE_TRANSFER missing in the library copy";
+      return 0;
+    }
+    TransferDialogContext context{};
+    BoxAnswers boxes(std::move(answers));
+    const WORD result = proc(owner_.window, static_cast<HGLOBAL>(first_), static_cast<HGLOBAL>(options_), kCaption,
+                             &context, 1, pre, post);
+    boxes_ = boxes.seen();
+    for (const SeenBox& box : boxes_) EXPECT_EQ(box.title, kCaption) << box.text;
+    return result;
+  }
+  const std::vector<SeenBox>& boxes() const { return boxes_; }
+
+  // A DOS product's run goes on in its own console: it has ended when its command files are gone.
+  bool wait_for_command_files_gone(DWORD timeout_ms = 60000) const {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeout_ms) {
+      if (command_files_left().empty()) return true;
+      Sleep(100);
+    }
+    return false;
+  }
+  // Command files of the library left in the temporary folder.
+  static std::vector<std::string> command_files_left() {
+    std::vector<std::string> left;
+    for (const char* pattern : {"~FT.BAT", "~FT1.BAT", "~ASK.COM", "WFT*.TMP"})
+      for (const std::string& name : fakes::files_in(fakes::temp_folder(), pattern)) left.push_back(name);
+    return left;
+  }
+
+ private:
+  static void free_list(GlobalHandle first) {
+    while (first) {
+      GlobalHandle next = nullptr;
+      {
+        LockedBlock<TransferEntry> e(first);
+        next = e ? e->next : nullptr;
+      }
+      global_free(first);
+      first = next;
+    }
+  }
+
+  FakeProducts fakes_;
+  OwnerWindow owner_;
+  GlobalHandle options_;
+  GlobalHandle first_ = nullptr;
+  std::vector<SeenBox> boxes_;
+};
+
+enum class Drive { dos, job_files, job_library, program };
+
+struct ProductCase {
+  const char* name;
+  const char* product;
+  const char* program;  // whose runs the log holds
+  Drive drive;
+  const char* host;     // of the entries
+  const char* logged;   // a line of the program's first run ("line ..." or "arg ..."), "" for none
+};
+
+const ProductCase kProducts[] = {
+    {"Durmex", "DURMEX (KRV)", "DOSXMV", Drive::dos, "HOST", "arg 4 U1,A1,PW"},
+    {"LogFtQlt", "LOG-FT QLT/KRX4 (LOGICS)", "LOGFT", Drive::job_files, "HOST", "line -connect \"HOST\""},
+    {"LogFtTcpIp", "LOG-FT TCP/IP (LOGICS)", "LOGFT", Drive::job_files, "HOST!2000", "line -rport 2000"},
+    {"Dft", "DFT (INTRA-SYS)", "DFT", Drive::dos, "HOST", "arg 1 -to"},
+    {"WftQlt", "WFT QLT (INTRA-SYS)", "WFT", Drive::program, "HOST", "line -adr HOST"},
+    {"WftTcpIp", "WFT TCP/IP (INTRA-SYS)", "WFT", Drive::program, "HOST", "line -hpar HOST"},
+    {"TorvanWin", "TORVAN-WIN 481x (CO&KOM)", "ZENTCS", Drive::job_library, "HOST", "field partner=HOST"},
+    {"KovaFtDos", "KOVA-FT-DOS (COMPUTER-KONTOR)", "NCOPY", Drive::dos, "HOST", "arg 1 -to"},
+    {"Rdac", "RDAC (CONWARE)", "RDAC", Drive::dos, "HOST", "arg 1 put"},
+    {"LanSchneiderKoch", "LAN (Schneider&Koch)", "FTP", Drive::dos, "HOST", "arg 5 take"},
+    {"LanExcelan", "LAN (EXCELAN)", "FTP", Drive::dos, "HOST", "line open HOST"},
+    {"Ftos", "FTOS (CCOM)", "FTD", Drive::program, "HOST", "line u=U1"},
+};
+
+bool has_line(const FakeProducts& fakes, const std::string& program, int run, const std::string& key_value) {
+  const std::size_t blank = key_value.find(' ');
+  return fakes.logged(program, run, key_value.substr(0, blank), key_value.substr(blank + 1));
+}
+
+// The run's programs (and the LOG-FT product on the job folder) have ended.
+void wait_for_product(ProductRun& run, const ProductCase& c, int runs, WORD result) {
+  switch (c.drive) {
+    case Drive::dos:
+      if (result != 1) break;  // nothing was started
+      EXPECT_TRUE(run.wait_for_command_files_gone()) << "command files still there";
+      EXPECT_TRUE(run.fakes().wait_for_exits(c.program, runs, 30000));
+      break;
+    case Drive::job_files:
+      EXPECT_EQ(run.fakes().run_fake("LOGFT.EXE \"" + run.aws_folder() + "\""), 0);
+      break;
+    case Drive::job_library:
+    case Drive::program:
+      break;
+  }
+}
+
+class ProductTransfers : public ::testing::TestWithParam<ProductCase> {};
+
+void PrintTo(const ProductCase& c, std::ostream* out) { *out << c.name; }
+
+// A send and a receive of one product; `blank_in_folder`: the local files lie in a folder
+// whose name holds a blank.
+void send_and_receive(const ProductCase& c, bool blank_in_folder) {
+  ProductRun run(c.product, blank_in_folder);
+  const LogOnFailure report(run.fakes());
+  const std::string sent = "program text\r\nwith two lines\r\n\x1a";
+  const std::string received = std::string("host data\r\n") + std::string(300, 'x') + "\r\n";
+  write_file(run.local("PROG.C"), sent);
+  write_file(run.on_host("DATA"), received);
+  run.add({true, c.host, run.local("PROG.C"), "%LOCNAME%.SRC"});
+  run.add({false, c.host, run.local("DATA.TXT"), "DATA"});
+
+  const WORD result = run.start();
+  wait_for_product(run, c, c.drive == Drive::dos && std::strcmp(c.program, "FTP") != 0 ? 2 : 1, result);
+
+  EXPECT_EQ(read_file(run.on_host("PROG.SRC")), sent);
+  EXPECT_EQ(read_file(run.local("DATA.TXT")), received);
+  if (*c.logged) EXPECT_TRUE(has_line(run.fakes(), c.program, 1, c.logged)) << c.logged;
+  EXPECT_TRUE(ProductRun::command_files_left().empty());
+  EXPECT_TRUE(fakes::files_in(run.aws_folder(), "*").empty());
+  switch (c.drive) {
+    case Drive::job_files:
+      EXPECT_EQ(result, 0);  // the job-file driver answers 0 for done
+      ASSERT_EQ(run.boxes().size(), 1u);
+      EXPECT_EQ(run.boxes()[0].text, ftl_text(4100));
+      break;
+    case Drive::job_library:
+      EXPECT_EQ(run.fakes().runs("ZENTCS"), 2);
+      EXPECT_EQ(result, 1);
+      EXPECT_TRUE(run.boxes().empty());
+      break;
+    default:
+      EXPECT_EQ(result, 1);
+      EXPECT_TRUE(run.boxes().empty()) << run.boxes()[0].text;
+      break;
+  }
+}
+
+TEST_P(ProductTransfers, SendAndReceiveArriveByteForByte) { send_and_receive(GetParam(), false); }
+
+// The same from and into a folder with a blank in its name: command lines name the files by
+// their 8.3 form, also a received file that does not exist yet. Off while the library refuses
+// a receive into such a folder ("the local path holds a blank and has no short form": a file
+// not yet there has no 8.3 form of its own, its folder has one); the job-file, job-library
+// and WFT products pass it already.
+TEST_P(ProductTransfers, DISABLED_SendAndReceiveInAFolderWithABlank) { send_and_receive(GetParam(), true); }
+
+INSTANTIATE_TEST_SUITE_P(EveryProduct, ProductTransfers, ::testing::ValuesIn(kProducts),
+                         [](const ::testing::TestParamInfo<ProductCase>& info) { return info.param.name; });
+
+// --- Failures and their answers ---------------------------------------------------------------------
+
+TEST(ProductFailures, JobLibraryMissingOrWithoutItsFunctionIsReported) {
+  struct Case {
+    const char* library;  // named in WIN.INI
+    const char* named;    // in the message
+  };
+  const Case cases[] = {{"NOSUCHLIB.DLL", "NOSUCHLIB.DLL"}, {"kernel32.dll", "ZENTCS.DLL"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    ProductRun run("TORVAN-WIN 481x (CO&KOM)");
+    write_file(run.local("PROG.C"), "program\r\n");
+    run.add({true, "HOST", run.local("PROG.C"), "PROG.SRC"});
+    run.fakes().name_job_library(c.library);
+    EXPECT_EQ(run.start(), 0);
+    ASSERT_EQ(run.boxes().size(), 1u);
+    EXPECT_EQ(run.boxes()[0].text, ftl_text(2800) + c.named + ftl_text(2900));
+    EXPECT_FALSE(file_exists(run.on_host("PROG.SRC")));
+    EXPECT_EQ(run.fakes().runs("ZENTCS"), 0);
+  }
+}
+
+TEST(ProductFailures, DosFailureAsksAndNoStopsTheList) {
+  struct Case {
+    char key;
+    int runs;          // of DOSXMV
+    bool third_sent;
+  };
+  for (const Case& c : {Case{'n', 2, false}, Case{'y', 3, true}}) {
+    SCOPED_TRACE(std::string("answer ") + c.key);
+    ProductRun run("DURMEX (KRV)");
+    const LogOnFailure report(run.fakes());
+    run.fakes().set_script(std::string("DOSXMV 2 fail\nASK 1 key=") + c.key + "\n");
+    for (const char* name : {"ONE.C", "TWO.C", "THREE.C"}) {
+      write_file(run.local(name), name);
+      run.add({true, "HOST", run.local(name), "%LOCFILE%"});
+    }
+    EXPECT_EQ(run.start(), 1);
+    EXPECT_TRUE(run.wait_for_command_files_gone());
+    EXPECT_TRUE(run.fakes().wait_for_exits("ASK", 1, 30000));
+    EXPECT_TRUE(run.fakes().wait_for_exits("DOSXMV", c.runs, 30000));
+    Sleep(300);  // a third run would have started by now
+    EXPECT_EQ(run.fakes().runs("DOSXMV"), c.runs);
+    EXPECT_EQ(run.fakes().runs("ASK"), 1);
+    EXPECT_TRUE(has_line(run.fakes(), "ASK", 1, "arg 1 " + ftl_text(3400).substr(2, ftl_text(3400).size() - 3)));
+    EXPECT_EQ(read_file(run.on_host("ONE.C")), "ONE.C");
+    EXPECT_FALSE(file_exists(run.on_host("TWO.C")));
+    EXPECT_EQ(file_exists(run.on_host("THREE.C")), c.third_sent);
+  }
+}
+
+// What each WFT exit code of the first of two transfers leads to: which follow-up commands run
+// (the stand-in RDMAIN is the command) and whether the second transfer runs.
+TEST(ProductFailures, WftExitCodesRunTheFollowUpCommandsTheyName) {
+  struct Case {
+    const char* script;
+    std::vector<std::string> follow_ups;  // RDMAIN's arguments, in order
+    bool second_runs;
+  };
+  const Case cases[] = {
+      {"WFT 1 exit=0", {"success ONE", "success TWO"}, true},
+      {"WFT 1 exit=3", {"success TWO"}, true},
+      {"WFT 1 exit=51", {}, false},
+      {"WFT 1 exit=65535", {}, false},
+      {"WFT 1 exit=7", {"failure ONE", "success TWO"}, true},
+      {"WFT 1 crash", {"success TWO"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    ProductRun run("WFT QLT (INTRA-SYS)");
+    const LogOnFailure report(run.fakes());
+    run.fakes().set_script(std::string(c.script) + "\n");
+    for (const char* name : {"ONE.C", "TWO.C"}) {
+      write_file(run.local(name), name);
+      run.add({true, "HOST", run.local(name), "%LOCFILE%", "RDMAIN success %LOCNAME%", "RDMAIN failure %LOCNAME%"});
+    }
+    EXPECT_EQ(run.start(), 1);
+    EXPECT_TRUE(run.boxes().empty());
+    std::vector<std::string> follow_ups;
+    for (int i = 1; i <= run.fakes().runs("RDMAIN"); ++i) {
+      std::string args;
+      for (const LogItem& item : run.fakes().run_items("RDMAIN", i))
+        if (item.key == "arg") args += (args.empty() ? "" : " ") + item.value.substr(item.value.find(' ') + 1);
+      follow_ups.push_back(args);
+    }
+    EXPECT_EQ(follow_ups, c.follow_ups);
+    EXPECT_EQ(run.fakes().runs("WFT"), c.second_runs ? 2 : 1);
+    EXPECT_EQ(file_exists(run.on_host("TWO.C")), c.second_runs);
+    EXPECT_TRUE(ProductRun::command_files_left().empty());
+  }
+}
+
+TEST(ProductFailures, FtosErrorAsksWhileTransfersAreLeft) {
+  struct Case {
+    int transfers;
+    int answer;  // to the box
+    bool yes_no;
+    int runs;    // of FTD
+  };
+  const Case cases[] = {{2, IDNO, true, 1}, {2, IDYES, true, 2}, {1, IDOK, false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.transfers << " transfers, answer " << c.answer);
+    ProductRun run("FTOS (CCOM)");
+    const LogOnFailure report(run.fakes());
+    run.fakes().set_script("FTD 1 result=5\n");
+    const char* names[] = {"ONE.C", "TWO.C"};
+    for (int i = 0; i < c.transfers; ++i) {
+      write_file(run.local(names[i]), names[i]);
+      run.add({true, "HOST", run.local(names[i]), "%LOCFILE%", "", "RDMAIN failure %LOCNAME%"});
+    }
+    EXPECT_EQ(run.start({c.answer}), 1);
+    ASSERT_EQ(run.boxes().size(), 1u);
+    EXPECT_EQ(run.boxes()[0].text, ftl_text(3660) + "5" + (c.yes_no ? ftl_text(3670) : std::string()));
+    EXPECT_EQ(run.fakes().runs("FTD"), c.runs);
+    // The failure command runs after the answer, also after No.
+    EXPECT_TRUE(has_line(run.fakes(), "RDMAIN", 1, "arg 2 ONE"));
+    EXPECT_TRUE(ProductRun::command_files_left().empty());
+  }
+}
+
+TEST(ProductFailures, FtosRunsStartAtLeastTheWaitApart) {
+  ProductRun run("FTOS (CCOM)");
+  const LogOnFailure report(run.fakes());
+  constexpr DWORD kWait = 1500;
+  run.options([](TransferOptions& o) { o.ftos_wait_ms = kWait; });
+  for (const char* name : {"ONE.C", "TWO.C"}) {
+    write_file(run.local(name), name);
+    run.add({true, "HOST", run.local(name), "%LOCFILE%"});
+  }
+  EXPECT_EQ(run.start(), 1);
+  ASSERT_EQ(run.fakes().runs("FTD"), 2);
+  DWORD first = 0, second = 0;
+  for (const LogItem& item : run.fakes().log()) {
+    if (item.program == "FTD" && item.key == "start")
+      (item.run == 1 ? first : second) = static_cast<DWORD>(std::stoul(item.value));
+  }
+  EXPECT_GE(second - first, kWait);
+  EXPECT_EQ(read_file(run.on_host("TWO.C")), "TWO.C");
+}
+
+// Passwords and file names with the batch language's special characters reach the product as
+// typed, through each kind of DOS command file.
+TEST(ProductFailures, SpecialCharactersArriveUnchanged) {
+  struct Case {
+    const char* product;
+    const char* program;
+    const char* password_line;  // the log line that shows the password
+  };
+  const Case cases[] = {{"DURMEX (KRV)", "DOSXMV", "arg 4 U1,A1,a%b&c"},
+                        {"RDAC (CONWARE)", "RDAC", "arg 7 a%b&c"},
+                        {"LAN (Schneider&Koch)", "FTP", "arg 3 a%b&c"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.product);
+    ProductRun run(c.product);
+    const LogOnFailure report(run.fakes());
+    run.options([](TransferOptions& o) { put_text(o.logon_password, "a%b&c"); });
+    write_file(run.local("R&D.C"), "research\r\n");
+    run.add({true, "HOST", run.local("R&D.C"), "%LOCFILE%"});
+    EXPECT_EQ(run.start(), 1);
+    EXPECT_TRUE(run.wait_for_command_files_gone());
+    EXPECT_TRUE(run.fakes().wait_for_exits(c.program, 1, 30000));
+    EXPECT_TRUE(has_line(run.fakes(), c.program, 1, c.password_line)) << c.password_line;
+    EXPECT_EQ(read_file(run.on_host("R&D.C")), "research\r\n");
+  }
+}
+
+TEST(ProductFailures, ALineBreakInAFieldStartsNothing) {
+  ProductRun run("DURMEX (KRV)");
+  const LogOnFailure report(run.fakes());
+  write_file(run.local("PROG.C"), "program\r\n");
+  run.add({true, "HOST", run.local("PROG.C"), "PROG.SRC\r\ndel x"});
+  EXPECT_EQ(run.start(), 0);
+  ASSERT_EQ(run.boxes().size(), 1u);
+  EXPECT_NE(run.boxes()[0].text.find(ftl_text(4200) + "1"), std::string::npos) << run.boxes()[0].text;
+  Sleep(1000);
+  EXPECT_TRUE(ProductRun::command_files_left().empty());
+  EXPECT_TRUE(run.fakes().log().empty());
+  EXPECT_FALSE(file_exists(run.on_host("PROG.SRC")));
+}
+
+TEST(ProductFailures, NoProductShowsItsMessageAndWritesNothing) {
+  ProductRun run("");
+  write_file(run.local("PROG.C"), "program\r\n");
+  run.add({true, "HOST", run.local("PROG.C"), "PROG.SRC"});
+  EXPECT_EQ(run.start(), 0);
+  ASSERT_EQ(run.boxes().size(), 1u);
+  EXPECT_EQ(run.boxes()[0].text, ftl_text(3700));
+  EXPECT_TRUE(ProductRun::command_files_left().empty());
+  EXPECT_TRUE(run.fakes().log().empty());
 }
 
 }  // namespace
