@@ -155,11 +155,22 @@ std::uint16_t run_and_wait_noting_quit(const char* command, bool* quit) {
   return 33;
 }
 
-bool short_path_of(const std::string& long_path, std::string* short_path) {
+bool existing_short_path(const std::string& long_path, std::string* short_path) {
   char buf[MAX_PATH];
   const DWORD n = GetShortPathNameA(long_path.c_str(), buf, sizeof buf);
   if (n == 0 || n >= sizeof buf) return false;
   *short_path = buf;
+  return true;
+}
+
+// The 8.3 form of a local file; a file still to be received has none of its own, so its
+// folder's form is taken with the name as it is.
+bool short_path_of(const std::string& long_path, std::string* short_path) {
+  if (existing_short_path(long_path, short_path)) return true;
+  const std::size_t slash = long_path.find_last_of('\\');
+  if (slash == std::string::npos || !existing_short_path(long_path.substr(0, slash), short_path)) return false;
+  if (short_path->empty() || short_path->back() != '\\') *short_path += '\\';
+  *short_path += long_path.substr(slash + 1);
   return true;
 }
 

@@ -435,7 +435,9 @@ TEST(ProgramRunsWin, FtosLastErrorIsOnlyReportedAndRunsStartTheWaitApart) {
   ProgramRunSetup setup("FTOS (CCOM)", "FTD 2 result=9\n");
   const FakeProducts& fakes = setup.fakes;
   setup.options->ftos_wait_ms = 1500;
-  TestList list({entry(setup.local, "HOST", "ONE"), entry(setup.local, "HOST", "TWO")});
+  // The second receives into the local folder (its name holds a blank) a file not there yet.
+  const std::string back = setup.fakes.local_folder() + "\\BACK.TXT";
+  TestList list({entry(setup.local, "HOST", "ONE"), entry(back, "HOST", "ONE", false)});
   BoxAnswerer boxes;
   EXPECT_EQ(setup.run(list), 1);
   ASSERT_EQ(boxes.texts().size(), 1u);
@@ -451,6 +453,7 @@ TEST(ProgramRunsWin, FtosLastErrorIsOnlyReportedAndRunsStartTheWaitApart) {
   EXPECT_GE(starts[1] - starts[0], 1500u);
   EXPECT_TRUE(fakes.logged("FTD", 1, "arg", "1 put")) << fakes.log_text();
   EXPECT_EQ(read_file(fakes.host_folder("HOST") + "\\ONE"), "x");
+  EXPECT_EQ(read_file(back), "x") << fakes.log_text();
 }
 
 TEST(ProgramRunsWin, QuitDuringAWaitStopsTheRunAndStaysQueued) {
