@@ -2,6 +2,7 @@
 // hold it, a normal start keeping what is there, the shell opening a diagram source, and the
 // frame's placement: kept across runs and cascaded for a second and a third instance.
 #include <windows.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
@@ -76,8 +77,36 @@ void delete_key_tree(HKEY root, const std::string& key) {
   RegDeleteKeyA(root, key.c_str());
 }
 
+// Sets the access rules of a key by their text form; false when the system refuses.
+bool set_key_access(HKEY root, const std::string& key, const char* rules) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(root, key.c_str(), 0, WRITE_DAC, &h) != ERROR_SUCCESS) return false;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  bool ok = ConvertStringSecurityDescriptorToSecurityDescriptorA(rules, SDDL_REVISION_1,
+                                                                 &descriptor, nullptr) &&
+            RegSetKeySecurity(h, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
+  if (descriptor) LocalFree(descriptor);
+  RegCloseKey(h);
+  return ok;
+}
+
+// The default value of a key of the user's own classes; "(missing)" when there is none.
+std::string user_class_value(const std::string& key) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, ("Software\\Classes\\" + key).c_str(), 0, KEY_READ,
+                    &h) != ERROR_SUCCESS)
+    return "(missing)";
+  char value[1024] = "";
+  DWORD type = 0, size = sizeof value - 1;
+  const LONG rc = RegQueryValueExA(h, nullptr, nullptr, &type,
+                                   reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(h);
+  return rc == ERROR_SUCCESS && type == REG_SZ ? value : "(missing)";
+}
+
 // Takes the program's registration away, wherever it was written.
 void remove_registration() {
+  set_key_access(HKEY_LOCAL_MACHINE, std::string("Software\\Classes\\") + kClass, "D:(A;;KA;;;WD)");
   for (const char* key : {kClass, kExtension}) {
     delete_key_tree(HKEY_LOCAL_MACHINE, std::string("Software\\Classes\\") + key);
     delete_key_tree(HKEY_CURRENT_USER, std::string("Software\\Classes\\") + key);
@@ -250,6 +279,24 @@ TEST_F(ShellInTheProgram, ANormalStartKeepsWhatIsRegisteredAndInitializeRewrites
   EXPECT_TRUE(same_text(class_value(open_key()), "\"" + program_path() + "\" \"%1\""))
       << class_value(open_key());
   EXPECT_TRUE(same_text(extensions_entry(), program_path() + " ^.JAV")) << extensions_entry();
+}
+
+TEST_F(ShellInTheProgram, AClassTheMachineRefusesIsRegisteredForTheUser) {
+  // The machine's class key exists but takes no values and no keys below it.
+  set_class_value(kClass, "");
+  const std::string machine_class = std::string("Software\\Classes\\") + kClass;
+  ASSERT_TRUE(set_key_access(HKEY_LOCAL_MACHINE, machine_class, "D:(D;;0x6;;;WD)(A;;KA;;;WD)"));
+  HKEY probe = nullptr;
+  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, open_key().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                      &probe, nullptr) == ERROR_SUCCESS) {
+    RegCloseKey(probe);
+    GTEST_SKIP() << "this system does not refuse the key";
+  }
+  run_initialize();
+  EXPECT_TRUE(same_text(user_class_value(open_key()), "\"" + program_path() + "\" \"%1\""))
+      << user_class_value(open_key());
+  EXPECT_EQ(user_class_value(kClass), "Zentavir(JAV) Structure Diagram");
+  EXPECT_EQ(class_value(kExtension), kClass) << "the extension's key was not refused";
 }
 
 TEST_F(ShellInTheProgram, TheShellOpensADiagramSourceInAFolderWithABlank) {
