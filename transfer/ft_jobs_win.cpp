@@ -155,25 +155,6 @@ std::uint16_t run_and_wait_noting_quit(const char* command, bool* quit) {
   return 33;
 }
 
-bool existing_short_path(const std::string& long_path, std::string* short_path) {
-  char buf[MAX_PATH];
-  const DWORD n = GetShortPathNameA(long_path.c_str(), buf, sizeof buf);
-  if (n == 0 || n >= sizeof buf) return false;
-  *short_path = buf;
-  return true;
-}
-
-// The 8.3 form of a local file; a file still to be received has none of its own, so its
-// folder's form is taken with the name as it is.
-bool short_path_of(const std::string& long_path, std::string* short_path) {
-  if (existing_short_path(long_path, short_path)) return true;
-  const std::size_t slash = long_path.find_last_of('\\');
-  if (slash == std::string::npos || !existing_short_path(long_path.substr(0, slash), short_path)) return false;
-  if (short_path->empty() || short_path->back() != '\\') *short_path += '\\';
-  *short_path += long_path.substr(slash + 1);
-  return true;
-}
-
 // What one program product needs to run a transfer.
 class ProgramRun {
  public:
@@ -198,7 +179,7 @@ class ProgramRun {
   bool command_line(const TransferEntry& e, const std::string& file, UINT message, std::string* out,
                     FieldProblem* problem) const {
     if (!ftos_) return wft_command_line(directory_, file, e, options_, out, problem);
-    return ftos_command_line(directory_, file, e, options_, current_, short_path_of,
+    return ftos_command_line(directory_, file, e, options_, current_, local_short_path,
                              static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(owner_)),
                              message, out, problem);
   }

@@ -5,6 +5,26 @@
 #include <vector>
 
 namespace zent {
+namespace {
+
+bool existing_short_path(const std::string& long_path, std::string* short_path) {
+  char buf[MAX_PATH];
+  const DWORD n = GetShortPathNameA(long_path.c_str(), buf, sizeof buf);
+  if (n == 0 || n >= sizeof buf) return false;
+  *short_path = buf;
+  return true;
+}
+
+}  // namespace
+
+bool local_short_path(const std::string& long_path, std::string* short_path) {
+  if (existing_short_path(long_path, short_path)) return true;
+  const std::size_t slash = long_path.find_last_of('\\');
+  if (slash == std::string::npos || !existing_short_path(long_path.substr(0, slash), short_path)) return false;
+  if (short_path->empty() || short_path->back() != '\\') *short_path += '\\';
+  *short_path += long_path.substr(slash + 1);
+  return true;
+}
 
 HANDLE start_process(const char* command_line, int show, bool new_console) {
   if (!command_line || !*command_line) {

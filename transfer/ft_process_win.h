@@ -3,7 +3,13 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace zent {
+
+// The 8.3 form of a local file for a command line. A file still to be received has none of
+// its own, so its folder's form is taken with the name as it is. False when there is none.
+bool local_short_path(const std::string& long_path, std::string* short_path);
 
 // Starts `command_line` (CreateProcess, searched on PATH like a typed command) with the given
 // show command (SW_SHOWNORMAL, SW_SHOWMINNOACTIVE, ...), in a console of its own when
