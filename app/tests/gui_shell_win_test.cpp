@@ -179,6 +179,32 @@ class Instances {
   std::vector<HANDLE> handles_;
 };
 
+// The program's own settings file in the Windows folder, holding `content` while the object
+// lives and given back as it was (or removed again) afterwards.
+class ProgramSettingsFile {
+ public:
+  explicit ProgramSettingsFile(const std::string& content) {
+    wchar_t windows[MAX_PATH] = L"";
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    path_ = std::wstring(windows) + L"\\ZENT-CPP.INI";
+    saved_ = gui::read_file(path_, &existed_);
+    written_ = gui::write_file(path_, content);
+  }
+  ~ProgramSettingsFile() {
+    if (existed_) gui::write_file(path_, saved_);
+    else DeleteFileW(path_.c_str());
+  }
+  ProgramSettingsFile(const ProgramSettingsFile&) = delete;
+  ProgramSettingsFile& operator=(const ProgramSettingsFile&) = delete;
+  bool written() const { return written_; }
+
+ private:
+  std::wstring path_;
+  std::string saved_;
+  bool existed_ = false;
+  bool written_ = false;
+};
+
 RECT window_rect(HWND window) {
   RECT r = {};
   GetWindowRect(window, &r);
@@ -303,12 +329,8 @@ TEST_F(ShellInTheProgram, TheShellOpensADiagramSourceInAFolderWithABlank) {
   run_initialize();
   // The shell starts the program without a settings file of the test's: the run uses the
   // program's own one in the Windows folder, kept quiet here and given back afterwards.
-  wchar_t windows[MAX_PATH] = L"";
-  GetWindowsDirectoryW(windows, MAX_PATH);
-  const std::wstring own_ini = std::wstring(windows) + L"\\ZENT-CPP.INI";
-  bool had_ini = false;
-  const std::string saved_ini = gui::read_file(own_ini, &had_ini);
-  ASSERT_TRUE(gui::write_file(own_ini, "[Settings]\r\nFtAvailable=no\r\n"));
+  ProgramSettingsFile own_ini("[Settings]\r\nFtAvailable=no\r\n");
+  ASSERT_TRUE(own_ini.written());
 
   TempFolder folder{L"zent shell open "};
   const std::wstring file = folder.at(L"SECOND.JAV");
@@ -321,9 +343,6 @@ TEST_F(ShellInTheProgram, TheShellOpensADiagramSourceInAFolderWithABlank) {
   ASSERT_NE(frame, nullptr) << "no frame shows SECOND.JAV";
   gui::expect_screenshot(frame, L"shell-open-folder-with-blank");
   instances_.end_all();
-
-  if (had_ini) EXPECT_TRUE(gui::write_file(own_ini, saved_ini));
-  else DeleteFileW(own_ini.c_str());
 }
 
 TEST_F(ShellInTheProgram, TheFramesPlaceAndMaximizedStateComeBack) {
