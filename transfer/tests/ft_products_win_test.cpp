@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "render/tests/dialog_test_driver_win.h"
 #include "transfer/tests/fake_products_support.h"
 #include "transfer/transfer_dialog.h"
 #include "transfer/transfer_list.h"
@@ -332,8 +333,12 @@ BOOL CALLBACK find_caption_box(HWND window, LPARAM data) {
 // beyond the given answers gets No where it has one, else OK (so that a test never hangs).
 class BoxAnswers {
  public:
-  explicit BoxAnswers(std::vector<int> answers = {})
-      : answers_(std::move(answers)), thread_id_(GetCurrentThreadId()), helper_([this] { work(); }) {}
+  // `screenshot`: the file name the first box is photographed under (null: none).
+  explicit BoxAnswers(std::vector<int> answers = {}, const char* screenshot = nullptr)
+      : answers_(std::move(answers)),
+        screenshot_(screenshot ? screenshot : ""),
+        thread_id_(GetCurrentThreadId()),
+        helper_([this] { work(); }) {}
   ~BoxAnswers() {
     stop_ = true;
     helper_.join();
@@ -356,6 +361,11 @@ class BoxAnswers {
       GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
       GetWindowTextA(box, title, sizeof title);
       int answer = 0;
+      if (!screenshot_.empty()) {
+        Sleep(200);  // drawn
+        dialog_test::save_dialog_screenshot(box, screenshot_.c_str());
+        screenshot_.clear();
+      }
       {
         std::lock_guard<std::mutex> lock(mutex_);
         answer = seen_.size() < answers_.size() ? answers_[seen_.size()] : GetDlgItem(box, IDNO) ? IDNO : IDOK;
@@ -368,6 +378,7 @@ class BoxAnswers {
   }
 
   std::vector<int> answers_;
+  std::string screenshot_;
   DWORD thread_id_;
   mutable std::mutex mutex_;
   std::vector<SeenBox> seen_;
@@ -446,16 +457,16 @@ class ProductRun {
   }
 
   // Calls START_FILE_TRANSFER for every entry with the answers given to its message boxes.
-  WORD start(std::vector<int> answers = {}, const char* pre = "", const char* post = "") {
+  WORD start(std::vector<int> answers = {}, const char* screenshot = nullptr) {
     auto proc = reinterpret_cast<StartProc>(reinterpret_cast<void*>(fakes_.library_entry("START_FILE_TRANSFER")));
     if (!proc) {
       ADD_FAILURE() << "START_FILE_TRANSFER missing in the library copy";
       return 0;
     }
     TransferDialogContext context{};
-    BoxAnswers boxes(std::move(answers));
+    BoxAnswers boxes(std::move(answers), screenshot);
     const WORD result = proc(owner_.window, static_cast<HGLOBAL>(first_), static_cast<HGLOBAL>(options_), kCaption,
-                             &context, 1, pre, post);
+                             &context, 1, "", "");
     boxes_ = boxes.seen();
     for (const SeenBox& box : boxes_) EXPECT_EQ(box.title, kCaption) << box.text;
     return result;
@@ -615,7 +626,7 @@ TEST(ProductFailures, JobLibraryMissingOrWithoutItsFunctionIsReported) {
     write_file(run.local("PROG.C"), "program\r\n");
     run.add({true, "HOST", run.local("PROG.C"), "PROG.SRC"});
     run.fakes().name_job_library(c.library);
-    EXPECT_EQ(run.start(), 0);
+    EXPECT_EQ(run.start({}, c.library == cases[0].library ? "ftl-job-library-missing.bmp" : nullptr), 0);
     ASSERT_EQ(run.boxes().size(), 1u);
     EXPECT_EQ(run.boxes()[0].text, ftl_text(2800) + c.named + ftl_text(2900));
     EXPECT_FALSE(file_exists(run.on_host("PROG.SRC")));
@@ -711,7 +722,7 @@ TEST(ProductFailures, FtosErrorAsksWhileTransfersAreLeft) {
       write_file(run.local(names[i]), names[i]);
       run.add({true, "HOST", run.local(names[i]), "%LOCFILE%", "", "RDMAIN failure %LOCNAME%"});
     }
-    EXPECT_EQ(run.start({c.answer}), 1);
+    EXPECT_EQ(run.start({c.answer}, c.yes_no ? "ftl-ftos-error-continue.bmp" : "ftl-ftos-error.bmp"), 1);
     ASSERT_EQ(run.boxes().size(), 1u);
     EXPECT_EQ(run.boxes()[0].text, ftl_text(3660) + "5" + (c.yes_no ? ftl_text(3670) : std::string()));
     EXPECT_EQ(run.fakes().runs("FTD"), c.runs);
@@ -790,6 +801,69 @@ TEST(ProductFailures, NoProductShowsItsMessageAndWritesNothing) {
   EXPECT_EQ(run.boxes()[0].text, ftl_text(3700));
   EXPECT_TRUE(ProductRun::command_files_left().empty());
   EXPECT_TRUE(run.fakes().log().empty());
+}
+
+// Files for two hosts in one EXCELAN script each reach their own host: the second host is
+// opened after a close and logged in to.
+TEST(ProductFailures, ExcelanSendsToEachHostOfTheList) {
+  ProductRun run("LAN (EXCELAN)", false);
+  const LogOnFailure report(run.fakes());
+  run.fakes().host_folder("OTHER");
+  for (const char* name : {"ONE.C", "TWO.C", "THREE.C"}) write_file(run.local(name), name);
+  run.add({true, "HOST", run.local("ONE.C"), "%LOCFILE%"});
+  run.add({true, "OTHER", run.local("TWO.C"), "%LOCFILE%"});
+  run.add({true, "HOST", run.local("THREE.C"), "%LOCFILE%"});
+  EXPECT_EQ(run.start(), 1);
+  EXPECT_TRUE(run.wait_for_command_files_gone());
+  EXPECT_TRUE(run.fakes().wait_for_exits("FTP", 1, 30000));
+  EXPECT_EQ(read_file(run.on_host("ONE.C")), "ONE.C");
+  EXPECT_EQ(read_file(run.fakes().hosts_root() + "\\OTHER\\TWO.C"), "TWO.C");
+  EXPECT_EQ(read_file(run.on_host("THREE.C")), "THREE.C");
+  EXPECT_FALSE(file_exists(run.on_host("TWO.C")));
+  for (const LogItem& item : run.fakes().run_items("FTP", 1)) EXPECT_NE(item.key, "refused") << item.value;
+}
+
+// The job record's partner holds eight characters: a longer host name reaches the host of its
+// first eight.
+TEST(ProductFailures, JobLibraryPartnerIsCutToEight) {
+  ProductRun run("TORVAN-WIN 481x (CO&KOM)", false);
+  const LogOnFailure report(run.fakes());
+  run.fakes().host_folder("PARTNER1");
+  write_file(run.local("PROG.C"), "program\r\n");
+  run.add({true, "PARTNER123", run.local("PROG.C"), "%LOCNAME%.SRC"});
+  EXPECT_EQ(run.start(), 1);
+  EXPECT_TRUE(run.fakes().logged("ZENTCS", 1, "field", "partner=PARTNER1"));
+  EXPECT_EQ(read_file(run.fakes().hosts_root() + "\\PARTNER1\\PROG.SRC"), "program\r\n");
+}
+
+// A WM_QUIT while the library waits for a program stops the run, and the quit is there again
+// for the caller's own loop.
+TEST(ProductFailures, QuitDuringAProgramWaitStopsTheRunAndIsPostedAgain) {
+  for (const char* product : {"WFT QLT (INTRA-SYS)", "FTOS (CCOM)"}) {
+    SCOPED_TRACE(product);
+    ProductRun run(product, false);
+    const LogOnFailure report(run.fakes());
+    run.fakes().set_script("WFT 1 delay=2000\nFTD 1 delay=2000\n");
+    for (const char* name : {"ONE.C", "TWO.C"}) {
+      write_file(run.local(name), name);
+      run.add({true, "HOST", run.local(name), "%LOCFILE%"});
+    }
+    const DWORD test_thread = GetCurrentThreadId();
+    std::thread quitter([&] {
+      const bool started =
+          dialog_test::wait_for([&] { return run.fakes().runs("WFT") + run.fakes().runs("FTD") > 0; }, 10000);
+      if (started) PostThreadMessageA(test_thread, WM_QUIT, 3, 0);
+    });
+    run.start();
+    quitter.join();
+    EXPECT_EQ(run.fakes().runs("WFT") + run.fakes().runs("FTD"), 1);
+    MSG msg{};
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 3u);
+    // The stopped program still ends on its own; its command file goes with the wait.
+    run.fakes().wait_for_exits(run.fakes().runs("WFT") ? "WFT" : "FTD", 1, 10000);
+  }
 }
 
 }  // namespace
