@@ -349,6 +349,7 @@ std::uint16_t run_wft_transfers(HWND owner, GlobalHandle first, GlobalHandle opt
       const DWORD elapsed = GetTickCount() - last_end;
       if (elapsed < options.ftos_wait_ms &&
           wait_process_pumping(nullptr, options.ftos_wait_ms - elapsed, nullptr) == kWaitQuit) {
+        quit = true;
         break;
       }
     }

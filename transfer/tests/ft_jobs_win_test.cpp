@@ -458,26 +458,43 @@ TEST(ProgramRunsWin, FtosLastErrorIsOnlyReportedAndRunsStartTheWaitApart) {
 
 TEST(ProgramRunsWin, QuitDuringAWaitStopsTheRunAndStaysQueued) {
   LibraryStrings strings;
-  ProgramRunSetup setup("WFT TCP/IP (INTRA-SYS)", "WFT * delay=4000\n");
-  const FakeProducts& fakes = setup.fakes;
-  TransferEntry e = entry(setup.local, "HOST", "A");
-  set(e.local_success_send, "RDMAIN success");
-  TestList list({e, e});
-  // The program is asked to end while the first transfer runs.
-  SetTimer(setup.owner.get(), 1, 500, [](HWND w, UINT, UINT_PTR id, DWORD) {
-    KillTimer(w, id);
-    PostQuitMessage(17);
-  });
-  const DWORD start = GetTickCount();
-  EXPECT_EQ(setup.run(list, "", "RDMAIN post"), 1);
-  EXPECT_LT(GetTickCount() - start, 3500u) << "the run waited for the program instead of ending";
-  MSG m;
-  ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-  EXPECT_EQ(m.wParam, 17u);
-  EXPECT_TRUE(IsWindowEnabled(setup.owner.get()));
-  fakes.wait_for_exits("WFT", 1, 10000);
-  EXPECT_EQ(fakes.runs("WFT"), 1) << fakes.log_text();
-  EXPECT_EQ(fakes.runs("RDMAIN"), 0) << "no follow-up and no post-processing after a quit\n" << fakes.log_text();
+  const struct {
+    const char* product;
+    const char* script;
+    const char* program;
+    DWORD ftos_wait_ms;
+    int follow_ups;  // success commands run before the quit came
+  } cases[] = {
+      // The quit comes while the first program runs.
+      {"WFT TCP/IP (INTRA-SYS)", "WFT * delay=4000\n", "WFT", 0, 0},
+      // The first FTD run has ended; the quit comes during the pause before the second.
+      {"FTOS (CCOM)", "", "FTD", 6000, 1},
+  };
+  for (const auto& c : cases) {
+    ProgramRunSetup setup(c.product, c.script);
+    const FakeProducts& fakes = setup.fakes;
+    setup.options->ftos_wait_ms = c.ftos_wait_ms;
+    TransferEntry e = entry(setup.local, "HOST", "A");
+    set(e.local_success_send, "RDMAIN success");
+    TestList list({e, e});
+    SetTimer(setup.owner.get(), 1, 1500, [](HWND w, UINT, UINT_PTR id, DWORD) {
+      KillTimer(w, id);
+      PostQuitMessage(17);
+    });
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(setup.run(list, "", "RDMAIN post"), 1) << c.product;
+    EXPECT_LT(GetTickCount() - start, 3500u) << c.product << ": the run did not end at the quit";
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << c.product;
+    EXPECT_EQ(m.wParam, 17u);
+    EXPECT_TRUE(IsWindowEnabled(setup.owner.get()));
+    fakes.wait_for_exits(c.program, 1, 10000);
+    EXPECT_EQ(fakes.runs(c.program), 1) << fakes.log_text();
+    // Nothing more is started: the post-processing would have ended within this time.
+    fakes.wait_for_exits("RDMAIN", c.follow_ups + 1, 2000);
+    EXPECT_EQ(fakes.runs("RDMAIN"), c.follow_ups)
+        << c.product << ": no follow-up and no post-processing after the quit\n" << fakes.log_text();
+  }
 }
 
 TEST(ProgramRunsWin, RefusedTransferStartsNothingAndMissingProgramIsReported) {
