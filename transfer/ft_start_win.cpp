@@ -69,14 +69,6 @@ class LockedChain {
   std::vector<const TransferEntry*> entries_;
 };
 
-bool short_path_of(const std::string& path, std::string* out) {
-  char buffer[MAX_PATH] = "";
-  const DWORD n = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
-  if (n == 0 || n >= sizeof buffer) return false;
-  *out = buffer;
-  return true;
-}
-
 DosBatchEnvironment dos_environment() {
   DosBatchEnvironment env;
   env.ft_bat = ft_bat_path();
@@ -88,7 +80,7 @@ DosBatchEnvironment dos_environment() {
   env.temp_ask = folder_of(env.ft_bat) + ask;
   env.ask_question = library_string(3400);
   env.answer_no = library_string(3500);
-  env.short_path = short_path_of;
+  env.short_path = local_short_path;
   return env;
 }
 
