@@ -386,6 +386,16 @@ class BoxAnswers {
   std::thread helper_;
 };
 
+// The help contexts the library's message boxes set (flag 6: the box's own), in order.
+std::vector<std::uint32_t>& help_contexts() {
+  static std::vector<std::uint32_t> ids;
+  return ids;
+}
+void record_help_context(std::uint32_t id, std::uint16_t flags) {
+  if (flags == 6) help_contexts().push_back(id);
+}
+void restore_help_context(std::uint16_t) {}
+
 // One transfer of a test list.
 struct Transfer {
   bool send = true;
@@ -464,14 +474,20 @@ class ProductRun {
       return 0;
     }
     TransferDialogContext context{};
+    context.set_help_context = record_help_context;
+    context.restore_help_context = restore_help_context;
+    help_contexts().clear();
     BoxAnswers boxes(std::move(answers), screenshot);
     const WORD result = proc(owner_.window, static_cast<HGLOBAL>(first_), static_cast<HGLOBAL>(options_), kCaption,
                              &context, 1, "", "");
     boxes_ = boxes.seen();
+    helps_ = help_contexts();
     for (const SeenBox& box : boxes_) EXPECT_EQ(box.title, kCaption) << box.text;
     return result;
   }
   const std::vector<SeenBox>& boxes() const { return boxes_; }
+  // The help context of each box of the last start.
+  const std::vector<std::uint32_t>& box_help() const { return helps_; }
 
   // A DOS product's run goes on in its own console: it has ended when its command files are gone.
   bool wait_for_command_files_gone(DWORD timeout_ms = 60000) const {
@@ -508,6 +524,7 @@ class ProductRun {
   GlobalHandle options_;
   GlobalHandle first_ = nullptr;
   std::vector<SeenBox> boxes_;
+  std::vector<std::uint32_t> helps_;
 };
 
 enum class Drive { dos, job_files, job_library, program };
@@ -587,6 +604,7 @@ void send_and_receive(const ProductCase& c, bool blank_in_folder) {
       EXPECT_EQ(result, 0);  // the job-file driver answers 0 for done
       ASSERT_EQ(run.boxes().size(), 1u);
       EXPECT_EQ(run.boxes()[0].text, ftl_text(4100));
+      EXPECT_EQ(run.box_help(), std::vector<std::uint32_t>{10420});
       break;
     case Drive::job_library:
       EXPECT_EQ(run.fakes().runs("ZENTCS"), 2);
@@ -603,10 +621,9 @@ void send_and_receive(const ProductCase& c, bool blank_in_folder) {
 TEST_P(ProductTransfers, SendAndReceiveArriveByteForByte) { send_and_receive(GetParam(), false); }
 
 // The same from and into a folder with a blank in its name: command lines name the files by
-// their 8.3 form, also a received file that does not exist yet. Off while the library refuses
-// a receive into such a folder ("the local path holds a blank and has no short form": a file
-// not yet there has no 8.3 form of its own, its folder has one); the job-file, job-library
-// and WFT products pass it already.
+// their 8.3 form, also a received file that does not exist yet (its folder's form and its name).
+// Off while the DOS products' command files still refuse such a receive ("the local path holds
+// a blank and has no short form"); the job-file, job-library, WFT and FTOS products pass it.
 TEST_P(ProductTransfers, DISABLED_SendAndReceiveInAFolderWithABlank) { send_and_receive(GetParam(), true); }
 
 INSTANTIATE_TEST_SUITE_P(EveryProduct, ProductTransfers, ::testing::ValuesIn(kProducts),
@@ -629,6 +646,7 @@ TEST(ProductFailures, JobLibraryMissingOrWithoutItsFunctionIsReported) {
     EXPECT_EQ(run.start({}, c.library == cases[0].library ? "ftl-job-library-missing.bmp" : nullptr), 0);
     ASSERT_EQ(run.boxes().size(), 1u);
     EXPECT_EQ(run.boxes()[0].text, ftl_text(2800) + c.named + ftl_text(2900));
+    EXPECT_EQ(run.box_help(), std::vector<std::uint32_t>{10405});
     EXPECT_FALSE(file_exists(run.on_host("PROG.SRC")));
     EXPECT_EQ(run.fakes().runs("ZENTCS"), 0);
   }
@@ -725,6 +743,7 @@ TEST(ProductFailures, FtosErrorAsksWhileTransfersAreLeft) {
     EXPECT_EQ(run.start({c.answer}, c.yes_no ? "ftl-ftos-error-continue.bmp" : "ftl-ftos-error.bmp"), 1);
     ASSERT_EQ(run.boxes().size(), 1u);
     EXPECT_EQ(run.boxes()[0].text, ftl_text(3660) + "5" + (c.yes_no ? ftl_text(3670) : std::string()));
+    EXPECT_EQ(run.box_help(), std::vector<std::uint32_t>{c.yes_no ? 10417u : 10416u});
     EXPECT_EQ(run.fakes().runs("FTD"), c.runs);
     // The failure command runs after the answer, also after No.
     EXPECT_TRUE(has_line(run.fakes(), "RDMAIN", 1, "arg 2 ONE"));
@@ -799,6 +818,7 @@ TEST(ProductFailures, NoProductShowsItsMessageAndWritesNothing) {
   EXPECT_EQ(run.start(), 0);
   ASSERT_EQ(run.boxes().size(), 1u);
   EXPECT_EQ(run.boxes()[0].text, ftl_text(3700));
+  EXPECT_EQ(run.box_help(), std::vector<std::uint32_t>{10414});
   EXPECT_TRUE(ProductRun::command_files_left().empty());
   EXPECT_TRUE(run.fakes().log().empty());
 }
