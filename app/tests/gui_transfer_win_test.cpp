@@ -297,6 +297,15 @@ TEST_F(TransferInTheProgram, SettingsCancelChangesNothing) {
   EXPECT_EQ(gui::profile_value(ini(), "Settings", "FtPartnerName"), "HOSTA");
 }
 
+// A key going down or up, for SendInput.
+INPUT key(WORD code, bool up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = code;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
 // The frame's menu of a program this test did not start through Program, read by the probe
 // library hooked into its thread (see app/tests/gui_probe.h).
 class MenuProbe {
@@ -395,6 +404,22 @@ TEST_F(TransferInTheProgram, ALibraryOfVersion16GraysBothCommands) {
     SendMessageTimeoutW(frame, WM_COMMAND, CMD_FILE_TRANSFER, 0, SMTO_NORMAL, 10000, nullptr);
     EXPECT_TRUE(gui::process_windows(process.dwProcessId, L"#32770").empty());
     gui::expect_screenshot(frame, L"transfer-wrong-version");
+    // The File and Options menus as the user opens them, with their gray items.
+    auto screenshot_menu = [&](WORD letter, const wchar_t* name) {
+      SetForegroundWindow(frame);
+      const INPUT keys[] = {key(VK_MENU, false), key(letter, false), key(letter, true), key(VK_MENU, true)};
+      SendInput(4, const_cast<INPUT*>(keys), sizeof(INPUT));
+      EXPECT_TRUE(gui::wait_until(
+          [&] { return !gui::process_windows(process.dwProcessId, L"#32768").empty(); }, 5000))
+          << "the menu did not open";
+      gui::expect_screenshot(frame, name);
+      const INPUT escape[] = {key(VK_ESCAPE, false), key(VK_ESCAPE, true), key(VK_ESCAPE, false),
+                              key(VK_ESCAPE, true)};
+      SendInput(4, const_cast<INPUT*>(escape), sizeof(INPUT));
+      gui::wait_until([&] { return gui::process_windows(process.dwProcessId, L"#32768").empty(); }, 5000);
+    };
+    screenshot_menu('F', L"transfer-wrong-version-file-menu");
+    screenshot_menu('O', L"transfer-wrong-version-options-menu");
     // The second probe read shows the state after both commands.
     EXPECT_TRUE(probe.state(frame, CMD_TRANSFER) & MF_GRAYED);
     PostMessageW(frame, WM_COMMAND, CMD_EXIT, 0);
