@@ -17,7 +17,8 @@
 //                                    the file's -adr or -hpar, "-dir from" receives, "-mode n" keeps.
 //   FTD.EXE                          FTD put|get <local> <host> <remote> -s[o] [u=p | p=pw] -f<file>
 //                                    win=<window>,<message>: posts <message> to <window> with
-//                                    wParam = the scripted result (default 0), lParam 0, then ends.
+//                                    wParam = the scripted result (default 0 after the transfer,
+//                                    2 after a failed one), lParam 0, then ends.
 //   LOGFT.EXE                        LOGFT <job folder>: works every ~ft????.0 job file there in name
 //                                    order (-rinet/-connect host, -remote, -local, -trans S|R,
 //                                    -write r|n) and deletes each one it took.
@@ -50,6 +51,7 @@
 //   send     <local> -> <host>\<remote>      a transfer done (receive: "receive <host>\<remote> -> <local>")
 //   failed   <reason>                        a transfer that failed
 //   post     <window> <message> <wparam>     FTD: the message it posted
+//   answer   <key>                           ~ASK.COM: the key it answered
 //   exit     <code>                          the run ends with this code
 //
 // Script: text lines "<PROGRAM> <n|*> <action>..." ('#' starts a comment); the first line that
