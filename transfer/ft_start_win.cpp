@@ -165,6 +165,11 @@ std::uint16_t start_dos_transfer(HWND, GlobalHandle first, GlobalHandle options,
     input.post_processing = post_processing ? post_processing : "";
     files = build_dos_command_files(input, env);
   }
+  if (!files.ok && files.problem == FieldProblem::none) {
+    // Not a DOS product (or no options to run with).
+    transfer_message_box(3700, nullptr, 0, 0, caption, kHelpNoSystem, context);
+    return 0;
+  }
   if (!files.ok) {
     // Nothing is written: the message names the transfer that cannot be passed on.
     const std::string name = files.refused_entry
