@@ -319,6 +319,52 @@ TEST_F(DosStartTest, TheInterpreterRunsTheCommandFileAndItDeletesItself) {
   EXPECT_FALSE(exists(folder_ + "~ASK.COM"));
 }
 
+std::uint16_t recording_driver(void*, GlobalHandle, GlobalHandle, const char*, TransferDialogContext*, std::uint16_t,
+                               const char*, const char*) {
+  ++g_starts;
+  return 7;
+}
+
+// The library runs transfers with its own driver from its load on; a test's driver replaces
+// it until the test hands back null.
+TEST_F(DosStartTest, TheLibrarysExportRunsItsOwnDriverAgainAfterATestDriver) {
+  using StartProc = WORD(WINAPI*)(HWND, HGLOBAL, HGLOBAL, const char*, TransferDialogContext*, WORD, const char*,
+                                  const char*);
+  using SetDriverProc = void(WINAPI*)(StartFileTransferProc);
+  auto start = reinterpret_cast<StartProc>(reinterpret_cast<void*>(GetProcAddress(library_, "START_FILE_TRANSFER")));
+  auto set_driver = reinterpret_cast<SetDriverProc>(
+      reinterpret_cast<void*>(GetProcAddress(library_, "SET_START_FILE_TRANSFER_DRIVER")));
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(set_driver, nullptr);
+  add("A.C");  // no product chosen
+  set_driver(recording_driver);
+  EXPECT_EQ(start(nullptr, static_cast<HGLOBAL>(list_), static_cast<HGLOBAL>(options_), kCaption, nullptr, 1, "", ""),
+            7);
+  EXPECT_EQ(g_starts, 1);
+  set_driver(nullptr);
+  std::string text;
+  EXPECT_EQ(with_dialog(
+                kCaption,
+                [&](HWND box) {
+                  char buffer[512] = "";
+                  GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
+                  text = buffer;
+                  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                },
+                [&] {
+                  return start(nullptr, static_cast<HGLOBAL>(list_), static_cast<HGLOBAL>(options_), kCaption,
+                               nullptr, 1, "", "");
+                }),
+            0);
+  EXPECT_EQ(g_starts, 1);
+  // The library speaks the language of this program (its LanguageResource says German).
+  char english[256] = "", german[256] = "";
+  LoadStringA(library_, 3700 + 44, english, sizeof english);
+  LoadStringA(library_, 3700 + 49, german, sizeof german);
+  EXPECT_TRUE(text == english || text == german) << text;
+  EXPECT_FALSE(text.empty());
+}
+
 // --- ~ASK.COM -----------------------------------------------------------------------------------
 
 // Runs ~ASK.COM of the bin folder with `input` through a pipe as its standard input; its exit
