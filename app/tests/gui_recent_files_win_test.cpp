@@ -64,22 +64,27 @@ class RecentFilesInTheProgram : public ::testing::Test {
   std::wstring title() const { return gui::window_text(program_.frame()); }
   bool shows(const wchar_t* file) const { return upper(title()).find(upper(file)) != std::wstring::npos; }
 
-  // File > Open with the name typed into the dialog.
-  void open_by_dialog(const wchar_t* file) {
-    program_.post_command(CMD_OPEN);
-    HWND dialog = program_.wait_window(L"#32770", L"Open", 10000);
-    ASSERT_NE(dialog, nullptr);
-    const std::wstring path = dir_.at(file);
-    SendMessageTimeoutW(GetDlgItem(dialog, kFileNameEdit), WM_SETTEXT, 0,
-                        reinterpret_cast<LPARAM>(path.c_str()), SMTO_NORMAL, 5000, nullptr);
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  // The dialog of `command` titled `title`: `text` typed into its field `edit`, then the
+  // button pressed; returns when the dialog is gone and the program idle.
+  void fill_dialog(unsigned command, const wchar_t* title, int edit, const std::wstring& text,
+                   int button) {
+    program_.post_command(command);
+    HWND dialog = program_.wait_window(L"#32770", title, 10000);
+    ASSERT_NE(dialog, nullptr) << gui::narrow(title);
+    SendMessageTimeoutW(GetDlgItem(dialog, edit), WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 5000, nullptr);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
     ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
     program_.idle();
+  }
+  // File > Open with the name typed into the dialog.
+  void open_by_dialog(const wchar_t* file) {
+    fill_dialog(CMD_OPEN, L"Open", kFileNameEdit, dir_.at(file), IDOK);
     ASSERT_TRUE(shows(file)) << gui::narrow(title());
   }
 
-  // The items that follow `anchor` in its submenu after the separator: the list's items.
+  // The list's items (ids from `first`) in the order of the menu.
   std::vector<gui::MenuItem> list_items(unsigned first) const {
     std::vector<gui::MenuItem> items;
     for (const gui::MenuItem& item : program_.menu())
@@ -255,16 +260,7 @@ TEST_F(RecentFilesInTheProgram, SaveSettingsOkShowsTheNamesAgainstTheNewDirector
   ASSERT_EQ(list_items(kInsertRecentFirst).size(), 1u);
   EXPECT_EQ(list_items(kInsertRecentFirst)[0].text, L"&1 " + folder + L"PIECE.CPP");
   for (int button : {IDCANCEL, IDOK}) {
-    program_.post_command(CMD_SAVE_SETTINGS);
-    HWND dialog = program_.wait_window(L"#32770", L"Save settings", 10000);
-    ASSERT_NE(dialog, nullptr);
-    const std::wstring typed = folder + L"*.CPP";
-    SendMessageTimeoutW(GetDlgItem(dialog, kInsertPathEdit), WM_SETTEXT, 0,
-                        reinterpret_cast<LPARAM>(typed.c_str()), SMTO_NORMAL, 5000, nullptr);
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
-    ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
-    program_.idle();
+    fill_dialog(CMD_SAVE_SETTINGS, L"Save settings", kInsertPathEdit, folder + L"*.CPP", button);
     const std::vector<gui::MenuItem> items = list_items(kInsertRecentFirst);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].text, button == IDOK ? L"&1 PIECE.CPP" : L"&1 " + folder + L"PIECE.CPP")
