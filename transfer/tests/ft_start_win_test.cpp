@@ -67,6 +67,22 @@ bool failing_writer(HANDLE file, const char* data, std::size_t size) {
   return false;
 }
 
+// Runs `open` while a helper answers the message box it shows (OK) after reading its text
+// and, when named, photographing it.
+template <typename Open>
+auto answering_box(std::string* text, const char* screenshot, Open open) {
+  return with_dialog(
+      kCaption,
+      [&](HWND box) {
+        char buffer[2048] = "";
+        GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
+        *text = buffer;
+        if (screenshot) save_dialog_screenshot(box, screenshot);
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      },
+      open);
+}
+
 // The library's start in a private temporary folder whose path holds a blank, with the
 // library's own strings (English) and folder, and a list of transfers of files there.
 class DosStartTest : public ::testing::Test {
@@ -149,16 +165,8 @@ class DosStartTest : public ::testing::Test {
 
   // Runs the start while a helper answers the message box that it shows (its text).
   std::uint16_t start_answering(std::string* text, const char* screenshot) {
-    return with_dialog(
-        kCaption,
-        [&](HWND box) {
-          char buffer[2048] = "";
-          GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
-          *text = buffer;
-          if (screenshot) save_dialog_screenshot(box, screenshot);
-          PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        },
-        [&] { return start_dos_transfer(nullptr, list_, options_, kCaption, nullptr, 1, "", ""); });
+    return answering_box(text, screenshot,
+                         [&] { return start_dos_transfer(nullptr, list_, options_, kCaption, nullptr, 1, "", ""); });
   }
 
   std::string folder_;  // the temporary folder, with a blank
@@ -224,15 +232,8 @@ TEST_F(DosStartTest, WithoutAProductNothingIsWritten) {
   add("A.C");
   set_interpreter_starter(recording_starter);
   std::string text;
-  EXPECT_EQ(with_dialog(
-                kCaption,
-                [&](HWND box) {
-                  char buffer[512] = "";
-                  GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
-                  text = buffer;
-                  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                },
-                [&] { return run_file_transfer(nullptr, list_, options_, kCaption, nullptr, 1, "", ""); }),
+  EXPECT_EQ(answering_box(&text, nullptr,
+                          [&] { return run_file_transfer(nullptr, list_, options_, kCaption, nullptr, 1, "", ""); }),
             0);
   EXPECT_EQ(text, "No transfer system selected. Unable to start file transfer.");
   EXPECT_FALSE(exists(ft_bat_path()));
@@ -343,18 +344,11 @@ TEST_F(DosStartTest, TheLibrarysExportRunsItsOwnDriverAgainAfterATestDriver) {
   EXPECT_EQ(g_starts, 1);
   set_driver(nullptr);
   std::string text;
-  EXPECT_EQ(with_dialog(
-                kCaption,
-                [&](HWND box) {
-                  char buffer[512] = "";
-                  GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
-                  text = buffer;
-                  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                },
-                [&] {
-                  return start(nullptr, static_cast<HGLOBAL>(list_), static_cast<HGLOBAL>(options_), kCaption,
-                               nullptr, 1, "", "");
-                }),
+  EXPECT_EQ(answering_box(&text, nullptr,
+                          [&] {
+                            return start(nullptr, static_cast<HGLOBAL>(list_), static_cast<HGLOBAL>(options_),
+                                         kCaption, nullptr, 1, "", "");
+                          }),
             0);
   EXPECT_EQ(g_starts, 1);
   // The library speaks the language of this program (its LanguageResource says German).
