@@ -300,6 +300,23 @@ TEST_F(RecentFilesInTheProgram, SeparateWindowSettingOpensTheEntryInASecondInsta
   end_process_of(second);
 }
 
+// A hidden batch run opens and saves, and leaves the lists and the settings file as they were.
+TEST_F(RecentFilesInTheProgram, HiddenBatchRunLeavesTheListsAlone) {
+  write_ini("[RecentFileList]\r\nOpenFile1=" + gui::narrow(dir_.at(L"BETA.CPP")) + "\r\n");
+  const std::string settings_before = gui::read_file(ini());
+  const std::wstring out = dir_.at(L"OUT.CPP");
+  ASSERT_TRUE(program_.launch(L"\"-i=" + ini() + L"\" \"-s=" + out + L"\" \"" +
+                                  dir_.at(L"ALPHA.CPP") + L"\"",
+                              dir_.path()));
+  DWORD code = 99;
+  bool shown = true;
+  ASSERT_TRUE(program_.wait_batch_end(30000, &code, &shown)) << "the batch run waits";
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(gui::file_exists(out)) << "the batch run did not save";
+  EXPECT_EQ(gui::read_file(ini()), settings_before);
+}
+
 // The names are shown against the Insert directory: Save settings' Ok with another one
 // builds the menu again, Cancel leaves it.
 TEST_F(RecentFilesInTheProgram, SaveSettingsOkShowsTheNamesAgainstTheNewDirectory) {
