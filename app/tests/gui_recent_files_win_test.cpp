@@ -236,6 +236,7 @@ TEST_F(RecentFilesInTheProgram, InsertListItemInsertsItsFile) {
   for (unsigned command : {kInsertRecentFirst + 2, kInsertRecentFirst + 4}) {
     program_.post_command(command);
     program_.idle();
+    EXPECT_TRUE(program_.open_boxes().empty()) << command;
     // Return would place what an insertion mode waits with; Esc ends anything else.
     program_.press_key(VK_RETURN);
     program_.idle();
