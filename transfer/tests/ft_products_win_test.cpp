@@ -622,9 +622,7 @@ TEST_P(ProductTransfers, SendAndReceiveArriveByteForByte) { send_and_receive(Get
 
 // The same from and into a folder with a blank in its name: command lines name the files by
 // their 8.3 form, also a received file that does not exist yet (its folder's form and its name).
-// Off while the DOS products' command files still refuse such a receive ("the local path holds
-// a blank and has no short form"); the job-file, job-library, WFT and FTOS products pass it.
-TEST_P(ProductTransfers, DISABLED_SendAndReceiveInAFolderWithABlank) { send_and_receive(GetParam(), true); }
+TEST_P(ProductTransfers, SendAndReceiveInAFolderWithABlank) { send_and_receive(GetParam(), true); }
 
 INSTANTIATE_TEST_SUITE_P(EveryProduct, ProductTransfers, ::testing::ValuesIn(kProducts),
                          [](const ::testing::TestParamInfo<ProductCase>& info) { return info.param.name; });
