@@ -9,6 +9,7 @@
 #include "core/platform/helpers.h"
 #include "core/platform/message_box.h"
 #include "core/platform/texts.h"
+#include "transfer/transfer_chain.h"
 #include "transfer/transfer_options.h"
 #include "transfer/transfer_records.h"
 
@@ -26,7 +27,6 @@ std::string file_name_of(const std::string& path) {
 
 // Runs the steps in their order; the first that fails stops the rest.
 bool run_update_steps(TransferClientPlatform& platform, unsigned steps) {
-  if ((steps & TRANSFER_STEP_GENERATE) && !platform.generate()) return false;
   if ((steps & TRANSFER_STEP_EXPORT) && !platform.export_file()) return false;
   if ((steps & TRANSFER_STEP_SAVE) && !platform.save()) return false;
   return true;
@@ -51,8 +51,6 @@ GlobalHandle build_default_list(TransferClientPlatform& platform, GlobalHandle o
 
 unsigned transfer_update_steps(const TransferDocumentState& state) {
   unsigned steps = 0;
-  // Generate is left out on purpose: in this edition it writes nothing and answers 0, so
-  // offering it would make every Yes abort the transfer.
   if (state.not_exported && state.has_export_name) steps |= TRANSFER_STEP_EXPORT;
   if (state.modified && state.has_current_name) steps |= TRANSFER_STEP_SAVE;
   return steps;
@@ -63,8 +61,7 @@ std::string transfer_step_words(unsigned steps) {
     unsigned step;
     unsigned text_id;
   };
-  static const Word words[] = {{TRANSFER_STEP_GENERATE, IDS_TRANSFER_STEP_GENERATE},
-                               {TRANSFER_STEP_EXPORT, IDS_TRANSFER_STEP_EXPORT},
+  static const Word words[] = {{TRANSFER_STEP_EXPORT, IDS_TRANSFER_STEP_EXPORT},
                                {TRANSFER_STEP_SAVE, IDS_TRANSFER_STEP_SAVE}};
   std::string joined;
   for (const Word& w : words) {
@@ -73,15 +70,6 @@ std::string transfer_step_words(unsigned steps) {
     joined += text(w.text_id);
   }
   return joined;
-}
-
-std::string transfer_question_text(unsigned steps) {
-  const std::string words = transfer_step_words(steps);
-  if (words.empty()) return std::string();
-  std::string question = text(IDS_TRANSFER_QUESTION);
-  const std::size_t mark = question.find("%s");
-  if (mark != std::string::npos) question.replace(mark, 2, words);
-  return question;
 }
 
 DefaultTransferList default_transfer_list(const char* current_path, const char* export_path) {
@@ -105,11 +93,9 @@ DefaultTransferList default_transfer_list(const char* current_path, const char* 
 TransferDocumentState current_transfer_document_state() {
   TransferDocumentState state;
   if (app_state) {
-    state.not_generated = app_state->not_generated != 0;
     state.not_exported = app_state->not_exported != 0;
     state.modified = app_state->document_modified != 0;
   }
-  state.has_generate_name = has_name(generate_file);
   state.has_export_name = has_name(export_file);
   state.has_current_name = has_name(current_file);
   return state;
@@ -128,32 +114,15 @@ GlobalHandle append_default_entry(GlobalHandle first, GlobalHandle entry) {
     made->next = nullptr;
   }
   if (!first) return entry;
-  // The chain is walked to its end; an entry that cannot be locked ends the walk there, so
-  // that the new entry still joins the chain and is freed with it.
-  GlobalHandle last = first;
-  for (;;) {
-    LockedBlock<TransferEntry> at(last);
-    if (!at) break;
-    if (!at->next) {
-      at->next = entry;
-      return first;
-    }
-    last = at->next;
+  // The walk ends at the last entry, or at one that cannot be locked: the new entry cannot
+  // be linked behind that one and is freed rather than lost.
+  LockedBlock<TransferEntry> last(last_transfer_in_chain(first));
+  if (!last) {
+    global_free(entry);
+    return first;
   }
-  global_free(entry);
+  last->next = entry;
   return first;
-}
-
-void free_transfer_chain(GlobalHandle first) {
-  while (first) {
-    GlobalHandle next = nullptr;
-    {
-      LockedBlock<TransferEntry> at(first);
-      if (at) next = at->next;
-    }
-    global_free(first);
-    first = next;
-  }
 }
 
 int transfer_command(TransferClientPlatform& platform, GlobalHandle options) {
@@ -175,17 +144,15 @@ int transfer_command(TransferClientPlatform& platform, GlobalHandle options) {
                                                          export_file ? export_file->path : nullptr);
   GlobalHandle first = build_default_list(platform, options, plan, can_create);
 
-  const std::string drive = platform.current_drive();
+  const int drive = platform.current_drive();
   const bool shown = platform.run_transfer_dialog(
       first, options, plan.has_list_file ? plan.list_file.c_str() : nullptr, open_directory());
   // Without the dialog nobody took the list over.
-  if (!shown) free_transfer_chain(first);
-  platform.set_current_drive(drive);
+  if (!shown) free_transfer_chain(first, global_free);
+  if (drive > 0) platform.set_current_drive(drive);
 
   // The library may have received into the document's own file.
-  if (platform.frame_enabled()) return platform.post_check_changed();
-  pending_change_check = 1;
-  return 0;
+  return platform.post_or_defer_change_check();
 }
 
 }  // namespace zent

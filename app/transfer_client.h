@@ -14,41 +14,31 @@
 
 namespace zent {
 
-constexpr unsigned kTransferCommandId = 2260;
-constexpr unsigned kTransferSettingsCommandId = 7530;
-// The changed-on-disk check posted after a transfer (the library may have changed files).
-constexpr unsigned kCheckChangedCommandId = 8620;
 // The extension of a document's transfer-list file.
 constexpr const char* kTransferListExtension = "FT";
 
 // What the document is like when Transfer starts.
 struct TransferDocumentState {
-  bool not_generated = false;    // AppState::not_generated
-  bool has_generate_name = false;
   bool not_exported = false;     // AppState::not_exported
   bool has_export_name = false;
   bool modified = false;         // AppState::document_modified
   bool has_current_name = false;
 };
 
-// The steps that bring the files up to date before a transfer, as bits.
+// The steps that bring the files up to date before a transfer, as bits. Generate is not
+// one of them: it writes nothing in this edition, so a Yes to it could only fail and so
+// stop the transfer.
 enum TransferUpdateStep : unsigned {
-  TRANSFER_STEP_GENERATE = 1,
-  TRANSFER_STEP_EXPORT = 2,
-  TRANSFER_STEP_SAVE = 4,
+  TRANSFER_STEP_EXPORT = 1,
+  TRANSFER_STEP_SAVE = 2,
 };
 
-// The steps the document needs, in their order Generate, Export, Save. Generate writes
-// nothing in this edition, so it is never offered: a Yes to it could only fail and so
-// stop the transfer.
+// The steps the document needs, in their order Export, Save.
 unsigned transfer_update_steps(const TransferDocumentState& state);
 
-// The words of the steps (texts 20062 "Generate", 20063 "Export", 20064 "Save") joined
-// by "/"; empty for no step.
+// The words of the steps (texts 20063 "Export", 20064 "Save") joined by "/", which message
+// 20061 "%s current changes?" shows; empty for no step (then nothing is asked).
 std::string transfer_step_words(unsigned steps);
-// Message 20061 "%s current changes?" with those words ("Export/Save current changes?");
-// empty for no step (then nothing is asked).
-std::string transfer_question_text(unsigned steps);
 
 // The default list that Transfer offers: the current file and the export file.
 struct DefaultTransferEntry {
@@ -82,9 +72,8 @@ class TransferClientPlatform {
   // Asks message 20061 with `words` (transfer_step_words) with Yes/No/Cancel and the
   // question icon: BUTTON_YES, BUTTON_NO or BUTTON_CANCEL (core/platform/message_box.h).
   virtual int ask(const std::string& words) = 0;
-  // The update steps; each returns 1 on success. Generate is command 2235, Export command
-  // 2250 (under the remembered name), Save `save_current` of the document.
-  virtual int generate() = 0;
+  // The update steps; each returns 1 on success. Export is command 2250 (under the
+  // remembered name), Save `save_current` of the document.
   virtual int export_file() = 0;
   virtual int save() = 0;
 
@@ -104,21 +93,21 @@ class TransferClientPlatform {
   virtual bool run_transfer_dialog(GlobalHandle first, GlobalHandle options, const char* list_file,
                                    const char* working_directory) = 0;
 
-  // The current drive, remembered around the dialog and made current again after it.
-  virtual std::string current_drive() = 0;
-  virtual void set_current_drive(const std::string& drive) = 0;
+  // The current drive (1 = A:), remembered around the dialog and made current again after
+  // it; 0 when the current directory lies on no drive (then nothing is made current).
+  virtual int current_drive() = 0;
+  virtual void set_current_drive(int drive) = 0;
 
-  // The frame is enabled (no program run keeps it disabled).
-  virtual bool frame_enabled() = 0;
-  // Posts WM_COMMAND 8620 to the frame; the post's result.
-  virtual int post_check_changed() = 0;
+  // The changed-on-disk check (command 8620): posted to an enabled frame (1 when posted),
+  // else left pending for the frame's next activation (0).
+  virtual int post_or_defer_change_check() = 0;
 };
 
 // Command 2260 over the library's options block: 0 without the library; the question
 // (Cancel: 0, nothing else happens; Yes: the steps in their order, the first that fails ends
 // the command with 0; No: none of them); the default list built and handed with the list file
-// and `open_dir` to the library's dialog; then the changed-on-disk check is posted to an
-// enabled frame (the post's result) or left pending (`pending_change_check`, result 0).
+// and `open_dir` to the library's dialog; then the changed-on-disk check, whose result is the
+// command's (the library may have received into the document's own file).
 int transfer_command(TransferClientPlatform& platform, GlobalHandle options);
 
 // Appends `entry` behind the last entry of the chain that starts at `first` (a chain of
@@ -126,7 +115,5 @@ int transfer_command(TransferClientPlatform& platform, GlobalHandle options);
 // chain's first entry (`entry` when the chain was empty); an entry that cannot be locked is
 // freed and the chain returned as it was.
 GlobalHandle append_default_entry(GlobalHandle first, GlobalHandle entry);
-// Frees every entry of a chain (for a list the library never took over).
-void free_transfer_chain(GlobalHandle first);
 
 }  // namespace zent

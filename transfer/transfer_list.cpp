@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/platform/helpers.h"
+#include "transfer/transfer_chain.h"
 
 namespace zent {
 namespace {
@@ -57,15 +58,9 @@ std::string job_file_name(const char* directory, const char* name) {
   return path + "JOB";
 }
 
-void set_next(GlobalHandle entry, GlobalHandle next) {
-  LockedEntry e(entry);
-  if (e) e->next = next;
-}
+void set_next(GlobalHandle entry, GlobalHandle next) { link_transfer_in_chain(entry, next); }
 
-GlobalHandle next_of(GlobalHandle entry) {
-  LockedEntry e(entry);
-  return e ? e->next : nullptr;
-}
+GlobalHandle next_of(GlobalHandle entry) { return next_transfer_in_chain(entry); }
 
 GlobalHandle next_context_of(GlobalHandle context) {
   LockedContext c(context);
@@ -134,11 +129,7 @@ GlobalHandle create_new_transfer(GlobalHandle options, const char* local_file,
 }
 
 GlobalHandle free_list_of_transfers(GlobalHandle first) {
-  while (first) {
-    GlobalHandle next = next_of(first);
-    free_transfer_entry(first);
-    first = next;
-  }
+  free_transfer_chain(first, free_transfer_entry);
   return nullptr;
 }
 
@@ -180,16 +171,10 @@ GlobalHandle copy_transfer_list(GlobalHandle first) {
   return head;
 }
 
-GlobalHandle last_transfer(GlobalHandle first) {
-  GlobalHandle last = first;
-  for (GlobalHandle e = first; e; e = next_of(e)) last = e;
-  return last;
-}
+GlobalHandle last_transfer(GlobalHandle first) { return last_transfer_in_chain(first); }
 
 GlobalHandle append_transfers(GlobalHandle first, GlobalHandle rest) {
-  if (!first) return rest;
-  set_next(last_transfer(first), rest);
-  return first;
+  return append_transfer_chain(first, rest);
 }
 
 std::size_t count_transfers(GlobalHandle first) {

@@ -16,6 +16,7 @@
 #include "core/platform/helpers.h"
 #include "core/platform/message_box.h"
 #include "core/settings/settings.h"
+#include "transfer/transfer_chain.h"
 #include "transfer/transfer_records.h"
 
 namespace zent {
@@ -27,13 +28,10 @@ TEST(TransferQuestion, OffersOnlyTheStepsThatHaveAFileToWrite) {
   struct Case {
     const char* what;
     TransferDocumentState state;
-    const char* question;
+    const char* words;  // what message 20061 shows before " current changes?"
   };
-  auto state = [](bool not_generated, bool generate_name, bool not_exported, bool export_name,
-                  bool modified, bool current_name) {
+  auto state = [](bool not_exported, bool export_name, bool modified, bool current_name) {
     TransferDocumentState s;
-    s.not_generated = not_generated;
-    s.has_generate_name = generate_name;
     s.not_exported = not_exported;
     s.has_export_name = export_name;
     s.modified = modified;
@@ -41,32 +39,23 @@ TEST(TransferQuestion, OffersOnlyTheStepsThatHaveAFileToWrite) {
     return s;
   };
   const Case cases[] = {
-      {"nothing to do", state(false, false, false, false, false, true), ""},
-      {"modified with a name", state(false, false, false, false, true, true), "Save current changes?"},
-      {"modified but untitled", state(false, false, false, false, true, false), ""},
-      {"not exported with an export name", state(false, false, true, true, false, true),
-       "Export current changes?"},
-      {"not exported without an export name", state(false, false, true, false, true, false), ""},
-      {"export and save", state(false, false, true, true, true, true), "Export/Save current changes?"},
-      // Generate writes nothing in this edition: it is never offered, whatever the state.
-      {"not generated with a target", state(true, true, false, false, false, true), ""},
-      {"not generated, exported and saved", state(true, true, true, true, true, true),
-       "Export/Save current changes?"},
+      {"nothing to do", state(false, false, false, true), ""},
+      {"modified with a name", state(false, false, true, true), "Save"},
+      {"modified but untitled", state(false, false, true, false), ""},
+      {"not exported with an export name", state(true, true, false, true), "Export"},
+      {"not exported without an export name", state(true, false, true, false), ""},
+      {"export and save", state(true, true, true, true), "Export/Save"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const unsigned steps = transfer_update_steps(c.state);
-    EXPECT_EQ(steps & TRANSFER_STEP_GENERATE, 0u);
-    EXPECT_EQ(transfer_question_text(steps), c.question);
+    EXPECT_EQ(transfer_step_words(transfer_update_steps(c.state)), c.words);
   }
 }
 
-TEST(TransferQuestion, WordsFollowTheirOrderJoinedBySlashes) {
-  EXPECT_EQ(transfer_step_words(TRANSFER_STEP_SAVE | TRANSFER_STEP_GENERATE | TRANSFER_STEP_EXPORT),
-            "Generate/Export/Save");
-  EXPECT_EQ(transfer_step_words(TRANSFER_STEP_SAVE | TRANSFER_STEP_GENERATE), "Generate/Save");
+TEST(TransferQuestion, WordsKeepTheOrderOfTheSteps) {
+  EXPECT_EQ(transfer_step_words(TRANSFER_STEP_SAVE | TRANSFER_STEP_EXPORT), "Export/Save");
+  EXPECT_EQ(transfer_step_words(TRANSFER_STEP_SAVE), "Save");
   EXPECT_EQ(transfer_step_words(0), "");
-  EXPECT_EQ(transfer_question_text(TRANSFER_STEP_GENERATE), "Generate current changes?");
 }
 
 // --- The default list ---------------------------------------------------------------------
@@ -138,11 +127,11 @@ class RecordingPlatform : public TransferClientPlatform {
   std::vector<GlobalHandle> made;  // every entry handed out
   bool loaded = true;
   int answer = BUTTON_YES;
-  int export_result = 1, save_result = 1, generate_result = 0;
+  int export_result = 1, save_result = 1;
   bool list_export = true, create_export = true, dialog_export = true;
   int preset_entries = 0;  // entries "create_list_of_transfers" gives for the empty chain
-  bool enabled = true;
-  std::string drive = "C:";
+  int change_check_result = 1;  // 0: the frame left the check pending
+  int drive = 3;                // C:
   // What the dialog got.
   std::vector<std::string> shown;  // "local|remote|text|send"
   std::string list_file = "?";
@@ -152,10 +141,6 @@ class RecordingPlatform : public TransferClientPlatform {
   int ask(const std::string& words) override {
     calls.push_back("ask " + words);
     return answer;
-  }
-  int generate() override {
-    calls.push_back("generate");
-    return generate_result;
   }
   int export_file() override {
     calls.push_back("export");
@@ -204,21 +189,20 @@ class RecordingPlatform : public TransferClientPlatform {
       global_free(at);
       at = next;
     }
-    drive = "D:";  // the library's file dialogs went elsewhere
+    if (drive > 0) drive = 4;  // the library's file dialogs went to D:
     return true;
   }
-  std::string current_drive() override {
-    calls.push_back("drive " + drive);
+  int current_drive() override {
+    calls.push_back("drive " + std::to_string(drive));
     return drive;
   }
-  void set_current_drive(const std::string& d) override {
-    calls.push_back("set drive " + d);
+  void set_current_drive(int d) override {
+    calls.push_back("set drive " + std::to_string(d));
     drive = d;
   }
-  bool frame_enabled() override { return enabled; }
-  int post_check_changed() override {
-    calls.push_back("post 8620");
-    return 1;
+  int post_or_defer_change_check() override {
+    calls.push_back("check 8620");
+    return change_check_result;
   }
   // Every entry made is freed by now (a freed handle no longer locks).
   bool all_freed() const {
@@ -262,13 +246,12 @@ TEST_F(TransferCommand, YesExportsAndSavesThenHandsBothFilesOver) {
   EXPECT_EQ(transfer_command(p, nullptr), 1);  // the post's result
   EXPECT_EQ(p.calls, (Calls{"lookup create_new_transfer", "ask Export/Save", "export", "save",
                             "list C:\\WORK\\", "new C:\\WORK\\PROG.JAV PROG.JAV",
-                            "new C:\\EXPORT\\PROG.WDX PROG.WDX", "drive C:", "dialog", "set drive C:",
-                            "post 8620"}));
+                            "new C:\\EXPORT\\PROG.WDX PROG.WDX", "drive 3", "dialog", "set drive 3",
+                            "check 8620"}));
   EXPECT_EQ(p.shown, (Calls{"C:\\WORK\\PROG.JAV|PROG.JAV|1|1", "C:\\EXPORT\\PROG.WDX|PROG.WDX|1|1"}));
   EXPECT_EQ(p.list_file, "C:\\WORK\\PROG.FT");
   EXPECT_EQ(p.working_directory, "C:\\OPEN");
-  EXPECT_EQ(p.drive, "C:");
-  EXPECT_EQ(pending_change_check, 0);
+  EXPECT_EQ(p.drive, 3);
   EXPECT_TRUE(p.all_freed());
 }
 
@@ -300,7 +283,7 @@ TEST_F(TransferCommand, NoOrCancelOrAFailedStep) {
     Calls after(p.calls.begin() + 2, p.calls.end());
     Calls steps;
     for (const std::string& call : after)
-      if (call == "export" || call == "save" || call == "generate") steps.push_back(call);
+      if (call == "export" || call == "save") steps.push_back(call);
     EXPECT_EQ(steps, c.steps);
     const bool dialog = std::find(after.begin(), after.end(), "dialog") != after.end();
     EXPECT_EQ(dialog, c.dialog);
@@ -316,8 +299,8 @@ TEST_F(TransferCommand, AnUntitledModifiedDocumentIsNotAskedAndGetsAnEmptyList) 
   document("", "", true, true);
   RecordingPlatform p;
   EXPECT_EQ(transfer_command(p, nullptr), 1);
-  EXPECT_EQ(p.calls, (Calls{"lookup create_new_transfer", "list ", "drive C:", "dialog",
-                            "set drive C:", "post 8620"}));
+  EXPECT_EQ(p.calls, (Calls{"lookup create_new_transfer", "list ", "drive 3", "dialog",
+                            "set drive 3", "check 8620"}));
   EXPECT_TRUE(p.shown.empty());
   EXPECT_EQ(p.list_file, "(null)");
 }
@@ -327,12 +310,8 @@ TEST_F(TransferCommand, ANotGeneratedDocumentGoesStraightToTheDialog) {
   copy_bounded(generate_file->path, "C:\\WORK\\PROG.OUT", sizeof generate_file->path);
   app_state->not_generated = 1;
   RecordingPlatform p;
-  p.generate_result = 0;  // what Generate answers here: a Yes to it could only abort
   EXPECT_EQ(transfer_command(p, nullptr), 1);
-  for (const std::string& call : p.calls) {
-    EXPECT_NE(call.rfind("ask", 0), 0u) << call;
-    EXPECT_NE(call, "generate");
-  }
+  for (const std::string& call : p.calls) EXPECT_NE(call.rfind("ask", 0), 0u) << call;
   EXPECT_EQ(p.shown, (Calls{"C:\\WORK\\PROG.JAV|PROG.JAV|1|1"}));
   app_state->not_generated = 0;
 }
@@ -366,7 +345,7 @@ TEST_F(TransferCommand, MissingExportsSkipTheirStepsAndLeaveNothingBehind) {
     }
     EXPECT_TRUE(p.all_freed());
     // The drive is given back in every case.
-    EXPECT_EQ(p.calls[p.calls.size() - 2], "set drive C:");
+    EXPECT_EQ(p.calls[p.calls.size() - 2], "set drive 3");
   }
 }
 
@@ -383,13 +362,22 @@ TEST_F(TransferCommand, EntriesJoinBehindWhatTheLibraryListed) {
   EXPECT_TRUE(p.all_freed());
 }
 
-TEST_F(TransferCommand, ADisabledFrameLeavesTheChangeCheckPending) {
+TEST_F(TransferCommand, AChangeCheckLeftPendingMakesTheCommandsResult) {
   document("C:\\WORK\\PROG.JAV", "", false, false);
   RecordingPlatform p;
-  p.enabled = false;
+  p.change_check_result = 0;
   EXPECT_EQ(transfer_command(p, nullptr), 0);
-  EXPECT_EQ(pending_change_check, 1);
-  EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), "post 8620"), 0);
+  EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), "check 8620"), 1);
+  EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), "dialog"), 1);
+  EXPECT_EQ(p.calls.back(), "check 8620");
+}
+
+TEST_F(TransferCommand, OffAnyDriveNoDriveIsMadeCurrent) {
+  document("C:\\WORK\\PROG.JAV", "", false, false);
+  RecordingPlatform p;
+  p.drive = 0;
+  transfer_command(p, nullptr);
+  for (const std::string& call : p.calls) EXPECT_NE(call.rfind("set drive", 0), 0u) << call;
   EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), "dialog"), 1);
 }
 
@@ -424,7 +412,7 @@ TEST(AppendDefaultEntry, SetsTextAndSendAndKeepsTheChainsOrder) {
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"C:\\A", "C:\\B", "C:\\C"}));
   EXPECT_EQ(append_default_entry(first, nullptr), first);
-  free_transfer_chain(first);
+  free_transfer_chain(first, global_free);
   EXPECT_EQ(global_lock(first), nullptr);
 }
 
