@@ -15,6 +15,7 @@
 #include "core/platform/helpers.h"
 #include "core/platform/texts.h"
 #include "core/settings/settings.h"
+#include "editor/view.h"
 
 namespace zent {
 
@@ -109,6 +110,12 @@ int export_command(WindowRef owner, Construct* tree, unsigned command_id) {
   if (documents.push_recent_file) documents.push_recent_file(0, path);
   if (app_state) app_state->not_exported = 0;
   return 1;
+}
+
+int run_export(WindowRef owner, unsigned command_id) {
+  const int result = export_command(owner, diagram_root(), command_id);
+  last_write_ok = static_cast<std::uint16_t>(result);
+  return result;
 }
 
 }  // namespace zent

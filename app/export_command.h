@@ -34,4 +34,8 @@ int choose_export_file(WindowRef owner, char* path, std::size_t size);
 // removed again); result 0. Cancel and a refused backup also give 0 with nothing changed.
 int export_command(WindowRef owner, Construct* tree, unsigned command_id);
 
+// Command 2250 or 2255 as the frame runs it: export_command on the diagram's root list, its
+// result noted in last_write_ok (what a batch run and Transfer's steps go by).
+int run_export(WindowRef owner, unsigned command_id);
+
 }  // namespace zent

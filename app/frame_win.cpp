@@ -167,8 +167,11 @@ int double_click_command(HWND frame) {
   return run_double_click_command(frame, first, last) ? 1 : 0;
 }
 
+// A program run keeps the frame disabled, and a minimised frame waits for its restore.
+bool change_check_may_run(HWND frame) { return IsWindowEnabled(frame) && !IsIconic(frame); }
+
 int check_changed_command(HWND frame) {
-  if (!IsWindowEnabled(frame) || IsIconic(frame)) {
+  if (!change_check_may_run(frame)) {
     pending_change_check = 1;
     return 0;
   }
@@ -193,11 +196,8 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return open_recent_file(frame, id);
     case G::generate:
       return generate_command(frame, static_cast<std::uint16_t>(id));
-    case G::export_file: {
-      const int result = export_command(frame, diagram_root(), id);
-      last_write_ok = static_cast<std::uint16_t>(result);
-      return result;
-    }
+    case G::export_file:
+      return run_export(frame, id);
     case G::overwrite:
       // The editors' flag is the frame's own (start-up points it at AppState).
       toggle_overwrite_mode();
@@ -465,10 +465,7 @@ LRESULT frame_activate_app(HWND frame, WPARAM active) {
     show_queued_messages(&addin_connection->driven);
   }
   if (addin_connection) addin_connection->driven = 0;
-  if (IsWindowEnabled(frame) && !IsIconic(frame))
-    PostMessageA(frame, WM_COMMAND, CMD_CHECK_CHANGED, 0);
-  else
-    pending_change_check = 1;
+  post_or_defer_change_check(frame);
   return 0;
 }
 
@@ -608,6 +605,13 @@ LRESULT frame_init_menu_popup(HWND frame, HMENU popup) {
 }
 
 }  // namespace
+
+int post_or_defer_change_check(HWND frame) {
+  if (change_check_may_run(frame) && PostMessageA(frame, WM_COMMAND, CMD_CHECK_CHANGED, 0))
+    return 1;
+  pending_change_check = 1;
+  return 0;
+}
 
 int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
   // A print job serves its messages while it runs: a command that reaches the frame then,

@@ -15,6 +15,11 @@ namespace zent {
 // failed or is not part of the program yet (batch runs end non-zero on 0).
 int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control);
 
+// The changed-on-disk check (CMD_CHECK_CHANGED) posted to the frame when it is enabled and
+// not minimised (1 when posted); otherwise left pending for the frame's next activation or
+// restore (0).
+int post_or_defer_change_check(HWND frame);
+
 // Ends a run without a person: the frame closes without questions once the loop gets to
 // it, and the process ends with the exit code noted so far.
 void end_batch_run(HWND frame);

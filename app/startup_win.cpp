@@ -172,10 +172,10 @@ void load_transfer_library(HMENU menu) {
     unload_library(transfer_library);
     transfer_library_unusable = true;
     transfer_wrong_version = true;
-    // Gray for the whole run: no later menu refresh may offer what cannot run.
+    // Gray for the whole run (the start-up's graying of unbuilt commands and every menu
+    // refresh go by this): no later refresh may offer what cannot run.
     set_commands_built(CMD_TRANSFER, CMD_TRANSFER, false);
     set_commands_built(CMD_FILE_TRANSFER, CMD_FILE_TRANSFER, false);
-    gray_menu_items(menu, {CMD_TRANSFER, CMD_FILE_TRANSFER});
     return;
   }
   using InitProc = void*(WINAPI*)(HWND, const char*, const char*);

@@ -10,6 +10,7 @@
 #include "app/frame_helpers.h"
 #include "app/help_status_win.h"
 #include "app/export_command.h"
+#include "app/frame_win.h"
 #include "app/startup_win.h"
 #include "app/transfer_client.h"
 #include "core/document/document.h"
@@ -64,12 +65,7 @@ class WinTransferPlatform : public TransferClientPlatform {
     return message_box(IDS_TRANSFER_QUESTION, BOX_YES_NO_CANCEL | BOX_ICON_QUESTION, 0,
                        words.c_str());
   }
-  int generate() override { return generate_command(frame_, kGenerateCommand); }
-  int export_file() override {
-    const int result = export_command(frame_, diagram_root(), kExportCommand);
-    last_write_ok = static_cast<std::uint16_t>(result);
-    return result;
-  }
+  int export_file() override { return run_export(frame_, kExportCommand); }
   int save() override { return save_current(frame_, current_file); }
 
   GlobalHandle create_list_of_transfers(GlobalHandle options, const char* directory,
@@ -98,20 +94,10 @@ class WinTransferPlatform : public TransferClientPlatform {
     return true;
   }
 
-  // The drive as a letter ("C:"); empty when the current directory lies on no drive.
-  std::string current_drive() override {
-    const int drive = _getdrive();
-    if (drive <= 0) return std::string();
-    return std::string(1, static_cast<char>('A' + drive - 1)) + ':';
-  }
-  void set_current_drive(const std::string& drive) override {
-    if (drive.size() == 2) _chdrive(drive[0] - 'A' + 1);
-  }
+  int current_drive() override { return _getdrive(); }
+  void set_current_drive(int drive) override { _chdrive(drive); }
 
-  bool frame_enabled() override { return IsWindowEnabled(frame_) != FALSE; }
-  int post_check_changed() override {
-    return PostMessageA(frame_, WM_COMMAND, kCheckChangedCommandId, 0) ? 1 : 0;
-  }
+  int post_or_defer_change_check() override { return zent::post_or_defer_change_check(frame_); }
 
  private:
   HWND frame_;
