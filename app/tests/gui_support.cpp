@@ -212,6 +212,52 @@ std::string without_save_stamp(std::string text) {
   return text;
 }
 
+void choose_file_name(HWND dialog, const std::wstring& name) {
+  SendMessageTimeoutW(GetDlgItem(dialog, kFileNameEdit), WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(name.c_str()), SMTO_NORMAL, 5000, nullptr);
+  press_button(dialog, IDOK);
+}
+
+void press_button(HWND dialog, int id) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+std::wstring control_text(HWND dialog, int id) {
+  HWND control = GetDlgItem(dialog, id);
+  if (!control) return std::wstring();
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(control, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &length))
+    return std::wstring();
+  std::vector<wchar_t> text(length + 1, L'\0');
+  SendMessageTimeoutW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_NORMAL, 5000, nullptr);
+  return text.data();
+}
+
+std::vector<std::string> list_box_lines(HWND list) {
+  std::vector<std::string> lines;
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::vector<wchar_t> line(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, L'\0');
+    if (length > 0)
+      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line.data()));
+    lines.push_back(narrow(line.data()));
+  }
+  return lines;
+}
+
+void change_document(const Program& program) {
+  constexpr unsigned kDelete = 2365, kSave = 2210;
+  post_click(program.active_diagram_window(), 0, -15);
+  program.idle();
+  ASSERT_TRUE(program.item_enabled(kDelete)) << "the statement is not selected";
+  ASSERT_TRUE(program.send_command(kDelete));
+  program.idle();
+  ASSERT_TRUE(program.item_enabled(kSave)) << "the document is not modified";
+}
+
 void post_click(HWND window, int dx, int dy, bool right, bool twice) {
   RECT r;
   GetClientRect(window, &r);
@@ -285,7 +331,8 @@ Program::~Program() { kill(); }
 
 bool Program::launch(const std::wstring& arguments, const std::wstring& directory) {
   kill();
-  std::wstring command = L"\"" + program_path() + L"\" " + arguments;
+  const std::wstring program = program_path_.empty() ? program_path() : program_path_;
+  std::wstring command = L"\"" + program + L"\" " + arguments;
   std::wstring folder = directory;
   if (folder.empty()) {
     wchar_t base[MAX_PATH];

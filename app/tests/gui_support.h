@@ -91,7 +91,11 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Starts ZENT-CPP.EXE with `arguments` (the command line after the program name) in
+  // The program that launch and start run from now on (empty: program_path()), e.g. a copy
+  // in another folder beside other libraries.
+  void set_program_path(const std::wstring& path) { program_path_ = path; }
+
+  // Starts the program with `arguments` (the command line after the program name) in
   // `directory` (empty: the temporary folder). True once the process has started.
   bool launch(const std::wstring& arguments, const std::wstring& directory = L"");
   // launch, then waits until the frame exists, is visible and enabled (start-up ended)
@@ -162,6 +166,7 @@ class Program {
   std::vector<MenuItem> probe_menu(WPARAM operation, HWND window) const;
   void release_probe();
 
+  std::wstring program_path_;
   PROCESS_INFORMATION info_ = {};
   bool launched_ = false;
   // The probe library hooked into the program's thread, and the block it answers in.
@@ -170,6 +175,23 @@ class Program {
   HANDLE probe_map_ = nullptr;
   void* probe_block_ = nullptr;
 };
+
+// The name field of the program's file dialogs.
+constexpr int kFileNameEdit = 1152;
+// Types `name` into a file dialog's name field and posts its OK; the caller waits for the
+// dialog to go.
+void choose_file_name(HWND dialog, const std::wstring& name);
+// Posts a click of the dialog's button `id` (BN_CLICKED from the button); the caller waits.
+void press_button(HWND dialog, int id);
+// The text of the dialog's control `id`, read across the processes ("" without one).
+std::wstring control_text(HWND dialog, int id);
+// The lines of a list box, read as wide texts (the system converts them between the
+// processes) and given in the program's code page.
+std::vector<std::string> list_box_lines(HWND list);
+
+// A click on the statement 15 pixels above the centre of the active diagram window, then
+// Delete: the document is modified. Each step is checked; a failure fails the running test.
+void change_document(const Program& program);
 
 // A left (or right) click posted to `window` at (dx, dy) from the centre of its client area;
 // with `twice` a double click follows. The caller waits for the program (Program::idle).

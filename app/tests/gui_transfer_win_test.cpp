@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/tests/gui_probe.h"
 #include "app/tests/gui_support.h"
+#include "transfer/tests/fake_products_support.h"
 
 namespace zent {
 namespace {
@@ -19,10 +18,8 @@ using gui::TempFolder;
 constexpr unsigned CMD_EXPORT_AS = 2255;
 constexpr unsigned CMD_TRANSFER = 2260;
 constexpr unsigned CMD_EXIT = 2280;
-constexpr unsigned CMD_DELETE = 2365;
 constexpr unsigned CMD_SAVE = 2210;
 constexpr unsigned CMD_FILE_TRANSFER = 7530;
-constexpr int kFileNameEdit = 1152;
 // The library's transfer-list dialog: its list, Start and Close; the settings dialog's host.
 constexpr int kListBox = 61;
 constexpr int kStartList = 3;
@@ -34,50 +31,13 @@ std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/transfer/" + name);
 }
 
-std::wstring control_text(HWND dialog, int id) {
-  wchar_t text[512] = L"";
-  SendMessageTimeoutW(GetDlgItem(dialog, id), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text),
-                      SMTO_NORMAL, 5000, nullptr);
-  return text;
-}
-
-std::vector<std::wstring> list_lines(HWND dialog) {
-  std::vector<std::wstring> lines;
-  HWND list = GetDlgItem(dialog, kListBox);
-  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    wchar_t line[1024] = L"";
-    if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 1024)
-      SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// An environment variable set for the test and the programs it starts, put back afterwards.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const wchar_t* name, const std::wstring& value) : name_(name) {
-    wchar_t old[32768];
-    const DWORD n = GetEnvironmentVariableW(name, old, 32768);
-    had_ = n > 0 && n < 32768;
-    if (had_) old_.assign(old, n);
-    SetEnvironmentVariableW(name, value.c_str());
-  }
-  ~ScopedEnvironment() { SetEnvironmentVariableW(name_.c_str(), had_ ? old_.c_str() : nullptr); }
-  const std::wstring& old_value() const { return old_; }
-
- private:
-  std::wstring name_, old_;
-  bool had_ = false;
-};
+// The lines of the transfer list dialog's list.
+std::vector<std::string> list_lines(HWND dialog) { return gui::list_box_lines(GetDlgItem(dialog, kListBox)); }
 
 class TransferInTheProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gui::copy_test_file(data_file("PROG.CPP"), file()));
-    CreateDirectoryW(dir_.at(L"hosts").c_str(), nullptr);
-    CreateDirectoryW(dir_.at(L"hosts\\HOSTA").c_str(), nullptr);
     write_settings(L"HOSTA");
   }
   void TearDown() override { program_.exit_or_kill(); }
@@ -94,44 +54,31 @@ class TransferInTheProgram : public ::testing::Test {
     ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\" \"" + file() + L"\"", dir_.path()));
     ASSERT_TRUE(program_.open_boxes().empty()) << gui::narrow(gui::box_text(program_.open_boxes()[0]));
   }
-  // A file dialog of the program: the name typed into its name field, then Ok.
-  void choose(HWND dialog, const std::wstring& name) {
-    SendMessageW(GetDlgItem(dialog, kFileNameEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-  }
-  void press(HWND dialog, int id) {
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-  }
   // The document gets an export name through Export as, then one statement is deleted.
   void export_then_change() {
     program_.post_command(CMD_EXPORT_AS);
     HWND dialog = program_.wait_window(L"#32770", L"Export as", 10000);
     ASSERT_NE(dialog, nullptr) << "no Export as dialog";
-    choose(dialog, exported());
+    gui::choose_file_name(dialog, exported());
     ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000)) << "the dialog stayed";
     program_.idle();
     ASSERT_TRUE(gui::file_exists(exported()));
-    gui::post_click(program_.active_diagram_window(), 0, -15);
-    program_.idle();
-    ASSERT_TRUE(program_.item_enabled(CMD_DELETE)) << "the statement is not selected";
-    ASSERT_TRUE(program_.send_command(CMD_DELETE));
-    program_.idle();
-    ASSERT_TRUE(program_.item_enabled(CMD_SAVE)) << "the document is not modified";
+    gui::change_document(program_);
   }
   std::wstring exported() const { return dir_.at(L"PROG.WDX"); }
   // The list's "Default list" button, enabled only for a default list handed over, fills the
   // list with it.
-  std::vector<std::wstring> show_default_list(HWND list) {
+  std::vector<std::string> show_default_list(HWND list) {
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(list, kDefaultList))) << "no default list was handed over";
-    press(list, kDefaultList);
-    std::vector<std::wstring> lines;
+    gui::press_button(list, kDefaultList);
+    std::vector<std::string> lines;
     gui::wait_until([&] { return !(lines = list_lines(list)).empty(); }, 5000);
     return lines;
   }
   // Close of the transfer list; a question about saving the list is answered No. True when
   // the list is gone.
   bool close_list(HWND list) {
-    press(list, kCloseList);
+    gui::press_button(list, kCloseList);
     return gui::wait_until(
         [&] {
           for (HWND box : program_.open_boxes())
@@ -149,13 +96,11 @@ class TransferInTheProgram : public ::testing::Test {
 // writes both files, the list offers both, and Start sends both through DURMEX's command file
 // to the stand-in host.
 TEST_F(TransferInTheProgram, YesExportsAndSavesAndStartSendsBothFiles) {
-  const std::wstring fakes = gui::bin_folder() + L"fakes";
-  ASSERT_TRUE(gui::file_exists(fakes + L"\\DOSXMV.EXE")) << "the stand-in products are not built";
-  ScopedEnvironment path(L"PATH", L"");
-  SetEnvironmentVariableW(L"PATH", (fakes + L";" + path.old_value()).c_str());
-  ScopedEnvironment hosts(L"ZENT_FAKE_HOSTS", dir_.at(L"hosts"));
-  ScopedEnvironment log(L"ZENT_FAKE_LOG", dir_.at(L"fake.log"));
-  ScopedEnvironment script(L"ZENT_FAKE_SCRIPT", dir_.at(L"fake.script"));
+  // The stand-in products first on PATH, with their hosts and log (put back afterwards).
+  fakes::FakeProducts products;
+  ASSERT_TRUE(gui::file_exists(gui::widen(products.fakes_folder() + "\\DOSXMV.EXE")))
+      << "the stand-in products are not built";
+  const std::wstring host = gui::widen(products.host_folder("HOSTA") + "\\");
 
   start();
   const std::string original = gui::read_file(file());
@@ -180,14 +125,13 @@ TEST_F(TransferInTheProgram, YesExportsAndSavesAndStartSendsBothFiles) {
   EXPECT_NE(export_after, export_before);
   EXPECT_EQ(export_after.find("int a = 1;"), std::string::npos) << export_after;
 
-  const std::vector<std::wstring> lines = show_default_list(list);
+  const std::vector<std::string> lines = show_default_list(list);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[0].find(L"PROG.CPP"), std::wstring::npos) << gui::narrow(lines[0]);
-  EXPECT_NE(lines[1].find(L"PROG.WDX"), std::wstring::npos) << gui::narrow(lines[1]);
+  EXPECT_TRUE(gui::contains(lines[0], "PROG.CPP")) << lines[0];
+  EXPECT_TRUE(gui::contains(lines[1], "PROG.WDX")) << lines[1];
   gui::expect_screenshot(list, L"transfer-list");
 
-  press(list, kStartList);
-  const std::wstring host = dir_.at(L"hosts\\HOSTA\\");
+  gui::press_button(list, kStartList);
   const bool sent = gui::wait_until(
       [&] {
         for (HWND box : program_.open_boxes())
@@ -199,13 +143,23 @@ TEST_F(TransferInTheProgram, YesExportsAndSavesAndStartSendsBothFiles) {
   std::string said;
   for (HWND box : program_.open_boxes())
     if (box != list) said += gui::narrow(gui::box_text(box)) + "\n";
-  EXPECT_TRUE(sent) << "the files did not reach the host\n" << said << gui::read_file(dir_.at(L"fake.log"));
+  EXPECT_TRUE(sent) << "the files did not reach the host\n" << said << products.log_text();
   EXPECT_EQ(gui::read_file(host + L"PROG.CPP"), saved);
   EXPECT_EQ(gui::read_file(host + L"PROG.WDX"), export_after);
-  const std::string logged = gui::read_file(dir_.at(L"fake.log"));
-  EXPECT_TRUE(gui::contains(logged, "DOSXMV 1 send ")) << logged;
-  EXPECT_TRUE(gui::contains(logged, "DOSXMV 2 send ")) << logged;
-  EXPECT_TRUE(gui::contains(logged, "U1,A1")) << logged;
+  // One DOSXMV run per file, each sending it under its name with the admission.
+  ASSERT_EQ(products.runs("DOSXMV"), 2) << products.log_text();
+  const char* names[] = {"PROG.CPP", "PROG.WDX"};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(names[run - 1]);
+    std::string sends, args;
+    for (const fakes::LogItem& item : products.run_items("DOSXMV", run)) {
+      if (item.key == "send") sends += item.value + "\n";
+      if (item.key == "arg") args += item.value + "\n";
+    }
+    EXPECT_TRUE(gui::contains(sends, (std::string("HOSTA\\") + names[run - 1]).c_str())) << sends;
+    EXPECT_TRUE(gui::contains(args, "U1,A1")) << args;
+    EXPECT_TRUE(products.logged("DOSXMV", run, "exit", "0")) << products.log_text();
+  }
   gui::expect_screenshot(list, L"transfer-list-sent");
   EXPECT_TRUE(close_list(list));
 }
@@ -260,10 +214,10 @@ TEST_F(TransferInTheProgram, SettingsOkIsAskedAboutAtExitAndSaved) {
   program_.post_command(CMD_FILE_TRANSFER);
   HWND dialog = program_.wait_window(L"#32770", L"File transfer settings", 10000);
   ASSERT_NE(dialog, nullptr) << "7530 showed no settings dialog";
-  EXPECT_EQ(control_text(dialog, kSettingsHost), L"HOSTA");
+  EXPECT_EQ(gui::control_text(dialog, kSettingsHost), L"HOSTA");
   SendMessageW(GetDlgItem(dialog, kSettingsHost), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"HOSTB"));
   gui::expect_screenshot(dialog, L"transfer-settings");
-  press(dialog, IDOK);
+  gui::press_button(dialog, IDOK);
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000)) << "OK did not close the dialog";
   program_.idle();
 
@@ -273,7 +227,7 @@ TEST_F(TransferInTheProgram, SettingsOkIsAskedAboutAtExitAndSaved) {
   PostMessageW(box, WM_COMMAND, IDYES, 0);
   HWND save = program_.wait_window(L"#32770", L"Save settings", 10000);
   ASSERT_NE(save, nullptr);
-  press(save, IDOK);
+  gui::press_button(save, IDOK);
   DWORD code = 99;
   ASSERT_TRUE(program_.wait_exit(20000, &code));
   EXPECT_EQ(code, 0u);
@@ -287,7 +241,7 @@ TEST_F(TransferInTheProgram, SettingsCancelChangesNothing) {
   HWND dialog = program_.wait_window(L"#32770", L"File transfer settings", 10000);
   ASSERT_NE(dialog, nullptr);
   SendMessageW(GetDlgItem(dialog, kSettingsHost), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"HOSTB"));
-  press(dialog, IDCANCEL);
+  gui::press_button(dialog, IDCANCEL);
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
   program_.idle();
   program_.post_command(CMD_EXIT);
@@ -297,140 +251,66 @@ TEST_F(TransferInTheProgram, SettingsCancelChangesNothing) {
   EXPECT_EQ(gui::profile_value(ini(), "Settings", "FtPartnerName"), "HOSTA");
 }
 
-// A key going down or up, for SendInput.
-INPUT key(WORD code, bool up) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = code;
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  return input;
-}
-
-// The frame's menu of a program this test did not start through Program, read by the probe
-// library hooked into its thread (see app/tests/gui_probe.h).
-class MenuProbe {
- public:
-  explicit MenuProbe(DWORD process) : process_(process) {
-    const std::wstring name = gui::kProbeBlockPrefix + std::to_wstring(process);
-    map_ = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(gui::ProbeBlock),
-                              name.c_str());
-    if (map_) block_ = static_cast<gui::ProbeBlock*>(MapViewOfFile(map_, FILE_MAP_WRITE, 0, 0, sizeof(gui::ProbeBlock)));
-    library_ = LoadLibraryW((gui::bin_folder() + L"zent_gui_probe.dll").c_str());
-  }
-  ~MenuProbe() {
-    if (hook_) UnhookWindowsHookEx(hook_);
-    if (block_) UnmapViewOfFile(block_);
-    if (map_) CloseHandle(map_);
-    if (library_) FreeLibrary(library_);
-  }
-  // The state of item `id` of the frame's menu (0xFFFFFFFF when absent or unreadable).
-  UINT state(HWND frame, unsigned id) {
-    if (!block_ || !library_) return 0xFFFFFFFFu;
-    if (!hook_) {
-      auto proc = reinterpret_cast<HOOKPROC>(GetProcAddress(library_, "zent_gui_probe_hook"));
-      if (proc) hook_ = SetWindowsHookExW(WH_GETMESSAGE, proc, library_, GetWindowThreadProcessId(frame, nullptr));
-      if (!hook_) return 0xFFFFFFFFu;
-    }
-    const LONG serial = InterlockedIncrement(&block_->serial);
-    PostMessageW(frame, RegisterWindowMessageW(gui::kProbeMessage), gui::PROBE_MENU, reinterpret_cast<LPARAM>(frame));
-    if (!gui::wait_until([&] { return block_->answered == serial; }, 10000)) return 0xFFFFFFFFu;
-    std::wistringstream lines(std::wstring(block_->text));
-    std::wstring line;
-    while (std::getline(lines, line)) {
-      std::wistringstream fields(line);
-      std::wstring depth, item, value;
-      std::getline(fields, depth, L'\t');
-      std::getline(fields, item, L'\t');
-      std::getline(fields, value, L'\t');
-      if (std::stoi(item) == static_cast<int>(id)) return static_cast<UINT>(std::stoul(value, nullptr, 16));
-    }
-    return 0xFFFFFFFFu;
-  }
-
- private:
-  DWORD process_;
-  HANDLE map_ = nullptr;
-  gui::ProbeBlock* block_ = nullptr;
-  HMODULE library_ = nullptr;
-  HHOOK hook_ = nullptr;
-};
-
 // A copy of the program beside a library that answers 16: message 20037, then both commands
 // stay gray, and the commands sent anyway do nothing.
 TEST_F(TransferInTheProgram, ALibraryOfVersion16GraysBothCommands) {
   TempFolder install(L"zent-transfer-install-");
+  // The copy ends before its folder goes, whatever way the test ends.
+  struct EndFirst {
+    Program& program;
+    ~EndFirst() { program.exit_or_kill(); }
+  } end_first{program_};
   const std::wstring exe = install.at(L"ZENT-CPP.EXE");
   ASSERT_TRUE(CopyFileW(gui::program_path().c_str(), exe.c_str(), FALSE));
   ASSERT_TRUE(CopyFileW((gui::bin_folder() + L"zent-ftl-16.dll").c_str(), install.at(L"ZENT-FTL.DLL").c_str(), FALSE));
-  std::wstring line = L"\"" + exe + L"\" \"-i=" + ini() + L"\" \"" + file() + L"\"";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  ASSERT_TRUE(CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, install.path().c_str(),
-                             &startup, &process));
-  std::wstring said;
-  EXPECT_TRUE(gui::wait_until(
-      [&] {
-        for (HWND box : gui::process_windows(process.dwProcessId, L"#32770")) {
-          if (!IsWindowVisible(box)) continue;
-          said += gui::box_text(box);
-          PostMessageW(box, WM_COMMAND, IDOK, 0);
-          return true;
-        }
-        return false;
-      },
-      30000));
-  EXPECT_NE(said.find(L"Dynamic Link Library ZENT-FTL.DLL has a wrong version. File transfer not available."),
+  program_.set_program_path(exe);
+  ASSERT_TRUE(program_.launch(L"\"-i=" + ini() + L"\" \"" + file() + L"\"", install.path()));
+  HWND box = program_.wait_box(L"wrong version", 30000);
+  ASSERT_NE(box, nullptr) << "the start showed no message";
+  EXPECT_NE(gui::box_text(box).find(L"Dynamic Link Library ZENT-FTL.DLL has a wrong version. File transfer not available."),
             std::wstring::npos)
-      << gui::narrow(said);
-  HWND frame = nullptr;
-  EXPECT_TRUE(gui::wait_until(
+      << gui::narrow(gui::box_text(box));
+  ASSERT_TRUE(program_.answer(box, IDOK));
+  ASSERT_TRUE(gui::wait_until(
       [&] {
-        const std::vector<HWND> frames = gui::process_windows(process.dwProcessId, L"zuzared");
-        frame = frames.empty() ? nullptr : frames[0];
-        return frame && IsWindowEnabled(frame) && gui::process_windows(process.dwProcessId, L"#32770").empty();
+        HWND frame = program_.frame();
+        return frame && IsWindowVisible(frame) && IsWindowEnabled(frame) && program_.open_boxes().empty();
       },
       20000));
-  if (frame) {
-    MenuProbe probe(process.dwProcessId);
-    const UINT transfer = probe.state(frame, CMD_TRANSFER);
-    const UINT settings = probe.state(frame, CMD_FILE_TRANSFER);
-    EXPECT_NE(transfer, 0xFFFFFFFFu) << "Transfer is not in the menu";
-    EXPECT_NE(settings, 0xFFFFFFFFu) << "File transfer is not in the menu";
-    EXPECT_TRUE(transfer & MF_GRAYED);
-    EXPECT_TRUE(settings & MF_GRAYED);
-    // Sent anyway, neither command shows anything.
-    SendMessageTimeoutW(frame, WM_COMMAND, CMD_TRANSFER, 0, SMTO_NORMAL, 10000, nullptr);
-    SendMessageTimeoutW(frame, WM_COMMAND, CMD_FILE_TRANSFER, 0, SMTO_NORMAL, 10000, nullptr);
-    EXPECT_TRUE(gui::process_windows(process.dwProcessId, L"#32770").empty());
-    gui::expect_screenshot(frame, L"transfer-wrong-version");
-    // The File and Options menus as the user opens them, with their gray items.
-    auto screenshot_menu = [&](WORD letter, const wchar_t* name) {
-      SetForegroundWindow(frame);
-      const INPUT keys[] = {key(VK_MENU, false), key(letter, false), key(letter, true), key(VK_MENU, true)};
-      SendInput(4, const_cast<INPUT*>(keys), sizeof(INPUT));
-      EXPECT_TRUE(gui::wait_until(
-          [&] { return !gui::process_windows(process.dwProcessId, L"#32768").empty(); }, 5000))
-          << "the menu did not open";
-      gui::expect_screenshot(frame, name);
-      const INPUT escape[] = {key(VK_ESCAPE, false), key(VK_ESCAPE, true), key(VK_ESCAPE, false),
-                              key(VK_ESCAPE, true)};
-      SendInput(4, const_cast<INPUT*>(escape), sizeof(INPUT));
-      gui::wait_until([&] { return gui::process_windows(process.dwProcessId, L"#32768").empty(); }, 5000);
-    };
-    screenshot_menu('F', L"transfer-wrong-version-file-menu");
-    screenshot_menu('O', L"transfer-wrong-version-options-menu");
-    // The second probe read shows the state after both commands.
-    EXPECT_TRUE(probe.state(frame, CMD_TRANSFER) & MF_GRAYED);
-    PostMessageW(frame, WM_COMMAND, CMD_EXIT, 0);
-  }
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+  ASSERT_TRUE(program_.idle());
+  HWND frame = program_.frame();
+
+  const UINT transfer = program_.menu_state(CMD_TRANSFER);
+  const UINT settings = program_.menu_state(CMD_FILE_TRANSFER);
+  EXPECT_NE(transfer, 0xFFFFFFFFu) << "Transfer is not in the menu";
+  EXPECT_NE(settings, 0xFFFFFFFFu) << "File transfer is not in the menu";
+  EXPECT_TRUE(transfer & MF_GRAYED);
+  EXPECT_TRUE(settings & MF_GRAYED);
+  // Sent anyway, neither command shows anything.
+  EXPECT_TRUE(program_.send_command(CMD_TRANSFER));
+  EXPECT_TRUE(program_.send_command(CMD_FILE_TRANSFER));
+  EXPECT_TRUE(program_.open_boxes().empty());
+  gui::expect_screenshot(frame, L"transfer-wrong-version");
+  // The File and Options menus as the user opens them, with their gray items.
+  auto screenshot_menu = [&](WORD letter, const wchar_t* name) {
+    SetForegroundWindow(frame);
+    program_.press_key(letter, {VK_MENU});
+    EXPECT_TRUE(gui::wait_until([&] { return !gui::process_windows(program_.process_id(), L"#32768").empty(); },
+                                5000))
+        << "the menu did not open";
+    gui::expect_screenshot(frame, name);
+    program_.press_key(VK_ESCAPE);
+    program_.press_key(VK_ESCAPE);
+    gui::wait_until([&] { return gui::process_windows(program_.process_id(), L"#32768").empty(); }, 5000);
+  };
+  screenshot_menu('F', L"transfer-wrong-version-file-menu");
+  screenshot_menu('O', L"transfer-wrong-version-options-menu");
+  // Read again, the items are still gray after both commands.
+  EXPECT_TRUE(program_.menu_state(CMD_TRANSFER) & MF_GRAYED);
+  program_.post_command(CMD_EXIT);
   DWORD code = 99;
-  GetExitCodeProcess(process.hProcess, &code);
-  if (code == STILL_ACTIVE) TerminateProcess(process.hProcess, 1);
+  EXPECT_TRUE(program_.wait_exit(20000, &code)) << "the program did not end";
   EXPECT_EQ(code, 0u);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
 }
 
 }  // namespace
