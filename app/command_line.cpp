@@ -330,7 +330,7 @@ int make_batch_target_name(char* path, std::size_t size, const char* proposed,
   }
   if (made.empty()) return 0;
   // A name that does not fit is refused: cut, it would name another file.
-  if (made.size() >= size || made.size() >= kPathBufferSize) {
+  if (made.size() >= size || is_path_too_long(made.c_str())) {
     message_box(IDS_MSG_FILE_NAME_TOO_LONG, BOX_OK, 0, made.c_str());
     return 0;
   }
@@ -341,12 +341,7 @@ int make_batch_target_name(char* path, std::size_t size, const char* proposed,
 
 int check_batch_target(const char* path, int kind) {
   if (!path || !*path) return 0;
-  if (!is_allowed_extension(path, 1)) return 0;
-  if (kind == 5 && current_file && current_file->path[0] && is_same_file(current_file->path, path)) {
-    message_box(IDS_MSG_CURRENT_SOURCE_TARGET, BOX_OK, 0);
-    return 0;
-  }
-  return 1;
+  return check_target_rules(path, kind == 5) == SaveTargetCheck::ok ? 1 : 0;
 }
 
 std::string second_instance_command_line(const char* program, const char* settings_file,
@@ -361,8 +356,13 @@ std::string second_instance_command_line(const char* program, const char* settin
   if (line) command += " /l=" + std::to_string(line);
   if (project && *project) command += " /prj=\"" + std::string(project) + "\"";
   if (file && *file) {
-    // ".\" keeps a name such as "-s=X.JAV" from reading as the save option.
-    command += std::string(" \"") + (file[0] == '-' ? ".\\" : "") + file + "\"";
+    // A quoted word spelling an option with its value ("-s=X.JAV", "/s=X.JAV") would read as
+    // that option. ".\" keeps a relative name starting with '-' the same file; a name rooted
+    // by '/' means the same with '\' in its place.
+    std::string name = file;
+    if (name[0] == '-') name.insert(0, ".\\");
+    else if (name[0] == '/') name[0] = '\\';
+    command += " \"" + name + "\"";
   }
   return command;
 }

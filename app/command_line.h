@@ -102,8 +102,9 @@ int check_batch_target(const char* path, int kind);
 // "/ro" when read-only is asked, "/l=" and the line when it is not 0, "/prj=" and the
 // project when one is given (non-empty), then the file when one is given. Every value is
 // quoted (/i="C:\MY DIR\MY.INI", "A B.CPP"), so a name with blanks or one that reads like
-// an option ("X /s=Y") stays one word of the new instance, and a file whose name starts
-// with '-' gets ".\" in front. The line has no length limit of its own. Empty when a value
+// an option ("X /s=Y") stays one word of the new instance. A file whose name starts with
+// '-' gets ".\" in front, one starting with '/' has that '/' turned into '\', so that no
+// name reads as an option. The line has no length limit of its own. Empty when a value
 // holds a double quote (it cannot be passed whole).
 std::string second_instance_command_line(const char* program, const char* settings_file,
                                          const char* file, std::uint32_t line, bool read_only,

@@ -496,6 +496,17 @@ WriteProbe probe_target_file(const char* path) {
 
 bool is_path_too_long(const char* name) { return name && std::strlen(name) >= 260; }
 
+SaveTargetCheck check_target_rules(const char* name, bool not_the_source) {
+  if (!is_allowed_extension(name, 1)) return SaveTargetCheck::bad_extension;
+  // A generated or exported file must never take the place of the source being edited.
+  if (not_the_source && current_file && current_file->path[0] &&
+      is_same_file(current_file->path, name)) {
+    message_box(IDS_MSG_CURRENT_SOURCE_TARGET, BOX_OK, 0);
+    return SaveTargetCheck::current_source;
+  }
+  return SaveTargetCheck::ok;
+}
+
 SaveTargetCheck check_save_target(char* name, std::size_t size, FileDialogType type,
                                   bool no_custom_data, const char* default_extension,
                                   WriteProbe (*probe)(const char* path), WriteProbe* probed) {
@@ -509,13 +520,9 @@ SaveTargetCheck check_save_target(char* name, std::size_t size, FileDialogType t
     message_box(IDS_MSG_FILE_NAME_TOO_LONG, BOX_OK, 0, name);
     return SaveTargetCheck::too_long;
   }
-  if (!is_allowed_extension(name, 1)) return SaveTargetCheck::bad_extension;
-  // A generated or exported file must never take the place of the source being edited.
-  if ((type == FILE_DIALOG_GENERATE_AS || type == FILE_DIALOG_EXPORT_AS || no_custom_data) &&
-      current_file && current_file->path[0] && is_same_file(current_file->path, name)) {
-    message_box(IDS_MSG_CURRENT_SOURCE_TARGET, BOX_OK, 0);
-    return SaveTargetCheck::current_source;
-  }
+  const SaveTargetCheck rules = check_target_rules(
+      name, type == FILE_DIALOG_GENERATE_AS || type == FILE_DIALOG_EXPORT_AS || no_custom_data);
+  if (rules != SaveTargetCheck::ok) return rules;
   const WriteProbe found = (probe ? probe : probe_target_file)(name);
   if (probed) *probed = found;
   if (found == WriteProbe::write_protected) {

@@ -175,6 +175,12 @@ SaveTargetCheck check_save_target(char* name, std::size_t size, FileDialogType t
 // Whether a result is too long to be a path (260 characters or more).
 bool is_path_too_long(const char* name);
 
+// The rules every save target meets however it was named (a dialog, a batch run's option):
+// its extension is one the program writes (20038 otherwise), and when `not_the_source` (a
+// generated or exported file) it is not the source being edited (20091). Each refusal shows
+// its message; ok, bad_extension or current_source.
+SaveTargetCheck check_target_rules(const char* name, bool not_the_source);
+
 // --- The preview ---------------------------------------------------------------------------
 
 // What the Open dialog shows of a selected file.

@@ -84,10 +84,10 @@ int unattended_answer(std::uint16_t style, std::uint16_t id) {
     std::uint16_t id;
     int button;
   };
+  // Only the answers that differ from their box's default are named: "create the missing
+  // file?" and "save without a backup copy?" are Yes/No boxes that get No, and "overwrite
+  // another program's change?" a Yes/No/Cancel box that gets Cancel, by the rule below.
   static const NamedAnswer named[] = {
-      {IDS_FILE_DOES_NOT_EXIST, BUTTON_NO},
-      {IDS_NO_BACKUP_COPY, BUTTON_NO},
-      {IDS_FILE_CHANGED_OVERWRITE, BUTTON_CANCEL},
       {IDS_SAVE_SETTINGS_QUESTION, BUTTON_NO},
       {IDS_FILE_IN_USE_OPEN_PROTECTED, BUTTON_YES},
   };

@@ -306,6 +306,12 @@ TEST_F(CommandLineTest, ASecondInstanceGetsEveryValueQuotedAndReadsThemBackWhole
        "C:\\A /s=X.JAV"},
       {"Z.EXE", "Z.INI", "-s=X.JAV", 3, false, nullptr,
        "\"Z.EXE\" /i=\"Z.INI\" /l=3 \".\\-s=X.JAV\"", ".\\-s=X.JAV"},
+      // Rooted by '/': the same file with '\' in its place, neither the save nor read-only.
+      {"Z.EXE", "Z.INI", "/s=X.JAV", 0, false, nullptr, "\"Z.EXE\" /i=\"Z.INI\" \"\\s=X.JAV\"",
+       "\\s=X.JAV"},
+      {"Z.EXE", "Z.INI", "/home/me/A B.CPP", 0, false, nullptr,
+       "\"Z.EXE\" /i=\"Z.INI\" \"\\home/me/A B.CPP\"", "\\home/me/A B.CPP"},
+      {"Z.EXE", "Z.INI", "/ro", 0, false, nullptr, "\"Z.EXE\" /i=\"Z.INI\" \"\\ro\"", "\\ro"},
       {"Z.EXE", "Z.INI", nullptr, 0, true, nullptr, "\"Z.EXE\" /i=\"Z.INI\" /ro", nullptr},
       // A quote cannot be passed inside a quoted value: no line at all.
       {"Z.EXE", "Z.INI", "A\".CPP", 0, false, nullptr, "", nullptr},
@@ -329,7 +335,9 @@ TEST_F(CommandLineTest, ASecondInstanceGetsEveryValueQuotedAndReadsThemBackWhole
     EXPECT_EQ(app_state->read_only_start, c.read_only ? 1 : 0);
     EXPECT_EQ(app_state->start_line, c.line);
     EXPECT_EQ(app_state->project_given, c.project && *c.project ? 1 : 0);
-    if (c.project && *c.project) EXPECT_STREQ(app_state->project_name, c.project);
+    if (c.project && *c.project) {
+      EXPECT_STREQ(app_state->project_name, c.project);
+    }
     const char* file = first_file_argument(w);
     if (c.file_read) {
       EXPECT_STREQ(file, c.file_read);
