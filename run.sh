@@ -11,13 +11,6 @@ exe=$ZENT_WIN_BUILD/bin/ZENT-CPP.EXE
 echo "Deliverables are in $ZENT_WIN_BUILD/bin:"
 ls "$ZENT_WIN_BUILD/bin" | grep -E '\.(EXE|DLL)$' || true
 zent_wine_env
-# The settings file lives in Wine's Windows folder. The file-transfer library is not built
-# yet, so a first start turns transfers off instead of reporting the library as missing.
-ini=$WINEPREFIX/drive_c/windows/ZENT-CPP.INI
-if [ ! -f "$ini" ]; then
-  printf '[Settings]\r\nFtAvailable=no\r\n' >"$ini"
-  echo "Made $ini (file transfer off)."
-fi
 # Without a print server of the system's, printing goes to the private test printer, which
 # keeps each job as a PostScript file in build/win/cups/jobs (starting it needs root).
 if ! zent_print_server_runs && [ "$(id -u)" -eq 0 ]; then
