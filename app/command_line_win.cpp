@@ -33,7 +33,8 @@ std::string own_program_path() {
 bool addin_window_check(std::uintptr_t handle, void** instance) {
   HWND window = reinterpret_cast<HWND>(handle);
   if (!handle || !instance || !IsWindow(window)) return false;
-  // A window handle outlives nothing here: it must belong to a process that still runs.
+  // A window of a program that is just ending may still pass IsWindow: its process must
+  // still run as well.
   DWORD process_id = 0;
   GetWindowThreadProcessId(window, &process_id);
   if (!process_id) return false;

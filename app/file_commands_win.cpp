@@ -35,7 +35,7 @@ int dialog_run(WindowRef owner, unsigned title_id, FileDialogRun* run) {
 
 // A second ZENT-CPP on `path` with this run's settings file, at no particular line.
 bool start_second_instance(const char* path, bool read_only) {
-  return start_new_instance(path && *path ? path : nullptr, 0, read_only);
+  return start_new_instance(path, 0, read_only);
 }
 
 void send_frame_command(WindowRef frame, unsigned command) {

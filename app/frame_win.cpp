@@ -346,9 +346,16 @@ bool take_batch_target(HWND frame, DocumentFile* record, int kind, const char* n
 }
 
 void batch_save(HWND frame) {
+  char opened[260] = "";
+  if (current_file) copy_bounded(opened, current_file->path, sizeof opened);
   if (!take_batch_target(frame, current_file, 1, current_file ? current_file->path : nullptr,
                          file_paths ? file_paths->save_dir : nullptr))
     return;
+  // A source opened write-protected (another program holds it) stays unwritten: saved under
+  // another name, as Save as allows, the protection belonged to the opened file, not to the
+  // target. Onto itself the save's own check refuses it.
+  if (current_file->write_protected && !is_same_file(opened, current_file->path))
+    current_file->write_protected = 0;
   current_file->time_stamp = 0;
   run_batch_command(frame, CMD_SAVE);
 }

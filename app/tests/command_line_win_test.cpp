@@ -51,8 +51,8 @@ TEST(AddInWindowCheck, AWindowOfThisRunningProcessCountsAndADestroyedOneDoesNot)
   EXPECT_FALSE(addin_window_check(0, &instance));
 }
 
-// The window of a program that has ended is no add-in's window, even where a stale handle
-// would still look like one.
+// The frame of a program that has ended is no add-in's window: the handle it had, taken
+// while it ran, is refused once the program is gone.
 TEST(AddInWindowCheck, TheWindowOfAnEndedProcessDoesNotCount) {
   const std::string program = bin_folder() + "ZENT-CPP.EXE";
   // A settings file of its own, so that the run touches no one else's.
@@ -75,7 +75,9 @@ TEST(AddInWindowCheck, TheWindowOfAnEndedProcessDoesNotCount) {
     EnumWindows(find_window_of_process, reinterpret_cast<LPARAM>(&search));
   }
   void* instance = nullptr;
-  if (search.found) EXPECT_TRUE(addin_window_check(handle_of(search.found), &instance));
+  if (search.found) {
+    EXPECT_TRUE(addin_window_check(handle_of(search.found), &instance));
+  }
   // Closed as a user would, so that it cleans up after itself; ended when it does not go.
   if (search.found) PostMessageA(search.found, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {

@@ -180,6 +180,33 @@ TEST_F(BatchRuns, ASourceHeldByAnotherProgramIsReadProtectedAndExported) {
   EXPECT_EQ(gui::read_file(work() + L"A.JAV"), source);
 }
 
+// Saving a source another program holds open writes only the other name given: the source
+// is read write-protected and stays as it was. Saved onto itself, the run is refused and ends
+// non-zero with every file as it was.
+TEST_F(BatchRuns, ASourceHeldByAnotherProgramIsSavedUnderAnotherNameOnly) {
+  const std::string source = gui::read_file(work() + L"A.JAV");
+  HANDLE held = CreateFileW((work() + L"A.JAV").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const BatchEnd saved = run(L"-s=OUT.JAV A.JAV");
+  const auto before = folder_files(work());
+  const BatchEnd onto_itself = run(L"-s=A.JAV A.JAV");
+  const auto after = folder_files(work());
+  CloseHandle(held);
+
+  expect_done(saved);
+  bool exists = false;
+  const std::string out = gui::read_file(work() + L"OUT.JAV", &exists);
+  ASSERT_TRUE(exists) << "nothing saved; the log says: " << gui::read_file(dir_.at(L"ZENT.LOG"));
+  EXPECT_TRUE(gui::contains(out, "int charge(int amount)")) << out;
+  EXPECT_EQ(gui::read_file(work() + L"A.JAV"), source) << "the held source was changed";
+
+  EXPECT_TRUE(onto_itself.ended);
+  EXPECT_NE(onto_itself.code, 0u) << "a save onto the held source ended as done";
+  EXPECT_FALSE(onto_itself.window_shown) << gui::narrow(onto_itself.shown);
+  EXPECT_EQ(after, before) << "before: " << names(before) << "after: " << names(after);
+}
+
 // Every run that cannot do its work ends by itself, non-zero, without a window, and every
 // file of the folders stays byte for byte as it was: nothing written, cut or half done.
 TEST_F(BatchRuns, RefusedOrFailedRunsEndNonZeroAndLeaveEveryFileAsItWas) {
