@@ -118,6 +118,12 @@ class BatchRuns : public ::testing::Test {
     }
   }
 
+  // Opens a file for reading as another program holding it would, sharing only `share`.
+  static HANDLE hold(const std::wstring& path, DWORD share) {
+    return CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+
   TempFolder dir_{L"zent batch "};
 };
 
@@ -167,8 +173,7 @@ TEST_F(BatchRuns, ExportWritesTheInterchangeFileIntoTheExportDirectory) {
 // answered Yes, reading changes nothing), so the export of it is still done.
 TEST_F(BatchRuns, ASourceHeldByAnotherProgramIsReadProtectedAndExported) {
   const std::string source = gui::read_file(work() + L"A.JAV");
-  HANDLE held = CreateFileW((work() + L"A.JAV").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE held = hold(work() + L"A.JAV", FILE_SHARE_READ);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const BatchEnd end = run(L"-e A.JAV");
   CloseHandle(held);
@@ -185,8 +190,7 @@ TEST_F(BatchRuns, ASourceHeldByAnotherProgramIsReadProtectedAndExported) {
 // non-zero with every file as it was.
 TEST_F(BatchRuns, ASourceHeldByAnotherProgramIsSavedUnderAnotherNameOnly) {
   const std::string source = gui::read_file(work() + L"A.JAV");
-  HANDLE held = CreateFileW((work() + L"A.JAV").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE held = hold(work() + L"A.JAV", FILE_SHARE_READ);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const BatchEnd saved = run(L"-s=OUT.JAV A.JAV");
   const auto before = folder_files(work());
@@ -229,8 +233,7 @@ TEST_F(BatchRuns, RefusedOrFailedRunsEndNonZeroAndLeaveEveryFileAsItWas) {
     SCOPED_TRACE(gui::narrow(c.what));
     const auto before = folder_files(work());
     const auto exported_before = folder_files(exports());
-    HANDLE held = CreateFileW((work() + L"HELD.JAV").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE held = hold(work() + L"HELD.JAV", 0);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const BatchEnd end = run(c.arguments);
     CloseHandle(held);
