@@ -16,7 +16,6 @@ using gui::TempFolder;
 
 constexpr unsigned CMD_EXPORT = 2250;
 constexpr unsigned CMD_EXPORT_AS = 2255;
-constexpr int kFileNameEdit = 1152;
 
 std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/export/" + name);
@@ -60,11 +59,6 @@ class ExportInTheProgram : public ::testing::Test {
     ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\" \"" + dir_.at(L"SAMPLE.CPP") + L"\"", dir_.path()));
     ASSERT_TRUE(program_.open_boxes().empty());
   }
-  // A file dialog of the program: the name typed into its name field, then Ok.
-  void choose(HWND dialog, const std::wstring& name) {
-    SendMessageW(GetDlgItem(dialog, kFileNameEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-  }
   HWND open_export_dialog_by_key() {
     SetForegroundWindow(program_.frame());
     program_.idle();
@@ -85,7 +79,7 @@ TEST_F(ExportInTheProgram, ExportAsWritesTheDiagramAndExportUnderTheNameAsksNoth
   ASSERT_NE(dialog, nullptr) << "Ctrl+X shows no Export as dialog";
   gui::expect_screenshot(dialog, L"export-dialog");
   const std::wstring target = dir_.at(L"OUT.WDX");
-  choose(dialog, target);
+  gui::choose_file_name(dialog, target);
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000)) << "the dialog stayed";
   program_.idle();
   EXPECT_TRUE(program_.open_boxes().empty()) << gui::narrow(gui::box_text(program_.open_boxes().front()));
@@ -134,14 +128,14 @@ TEST_F(ExportInTheProgram, ExportAsOverAnExistingFileAsksBeforeReplacingIt) {
   start();
   HWND dialog = open_export_dialog_by_key();
   ASSERT_NE(dialog, nullptr);
-  choose(dialog, dir_.at(L"OLD.WDX"));
+  gui::choose_file_name(dialog, dir_.at(L"OLD.WDX"));
   HWND box = program_.wait_box(L"already exists");
   ASSERT_NE(box, nullptr) << "no question before the file is replaced";
   gui::expect_screenshot(box, L"export-replace-question");
   EXPECT_TRUE(program_.answer(box, IDNO));
   EXPECT_TRUE(IsWindow(dialog)) << "the dialog ended after No";
   EXPECT_EQ(gui::read_file(dir_.at(L"OLD.WDX")), "the previous export\r\n");
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+  gui::press_button(dialog, IDCANCEL);
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
   program_.idle();
   EXPECT_EQ(gui::read_file(dir_.at(L"OLD.WDX")), "the previous export\r\n");

@@ -25,10 +25,8 @@ constexpr unsigned CMD_SAVE_AS = 2220;
 constexpr unsigned CMD_INSERT_FILE = 5500;
 constexpr unsigned CMD_EXIT = 2280;
 constexpr unsigned CMD_UNDO = 2310;
-constexpr unsigned CMD_DELETE = 2365;
 constexpr unsigned CMD_ABOUT = 8160;
 // Controls of the file dialogs' template and of the About box.
-constexpr int kFileNameEdit = 1152;
 constexpr int kReadOnlyBox = 1040;
 constexpr int kAboutFreeMemory = 101;
 constexpr int kAboutVersion = 102;
@@ -37,12 +35,7 @@ std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/filecmd/" + name);
 }
 
-std::wstring control_text(HWND dialog, int id) {
-  wchar_t text[512] = L"";
-  SendMessageTimeoutW(GetDlgItem(dialog, id), WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text),
-                      SMTO_NORMAL, 5000, nullptr);
-  return text;
-}
+using gui::control_text;
 
 class FileCommandsInTheProgram : public ::testing::Test {
  protected:
@@ -62,14 +55,7 @@ class FileCommandsInTheProgram : public ::testing::Test {
   }
   // The statement of the three declarations is selected and deleted: the document is
   // modified.
-  void change_document() {
-    gui::post_click(program_.active_diagram_window(), 0, -15);
-    program_.idle();
-    ASSERT_TRUE(program_.item_enabled(CMD_DELETE)) << "the statement is not selected";
-    ASSERT_TRUE(program_.send_command(CMD_DELETE));
-    program_.idle();
-    ASSERT_TRUE(program_.item_enabled(CMD_SAVE)) << "the document is not modified";
-  }
+  void change_document() { gui::change_document(program_); }
   HWND wait_box(const std::wstring& part, DWORD timeout_ms = 10000) {
     return program_.wait_box(part, timeout_ms);
   }
@@ -78,13 +64,6 @@ class FileCommandsInTheProgram : public ::testing::Test {
     EXPECT_TRUE(program_.answer(box, button)) << "no button " << button << " or the box stayed";
   }
   void screenshot(HWND window, const wchar_t* name) { gui::expect_screenshot(window, name); }
-  // A file dialog of the program: the name typed into its name field, then Ok.
-  void choose(HWND dialog, const std::wstring& name) {
-    SendMessageW(GetDlgItem(dialog, kFileNameEdit), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(name.c_str()));
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-  }
   // Another program writes the file: new content, a modification time one minute later.
   void rewrite_elsewhere(const std::string& bytes) {
     ASSERT_TRUE(gui::write_file(file(), bytes));
@@ -270,7 +249,7 @@ TEST_F(FileCommandsInTheProgram, AReadOnlyDocumentIsSavedUnderAnotherName) {
   HWND open = program_.wait_window(L"#32770", L"Open", 10000);
   ASSERT_NE(open, nullptr);
   SendMessageW(GetDlgItem(open, kReadOnlyBox), BM_CLICK, 0, 0);
-  choose(open, file());
+  gui::choose_file_name(open, file());
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(open); }, 10000)) << "the Open dialog stays";
   program_.idle();
   change_document();
@@ -282,7 +261,7 @@ TEST_F(FileCommandsInTheProgram, AReadOnlyDocumentIsSavedUnderAnotherName) {
   HWND save_as = program_.wait_window(L"#32770", L"Save as", 10000);
   ASSERT_NE(save_as, nullptr) << "Save as does not follow";
   screenshot(save_as, L"filecmd-save-as");
-  choose(save_as, dir_.at(L"COPY.CPP"));
+  gui::choose_file_name(save_as, dir_.at(L"COPY.CPP"));
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(save_as); }, 10000));
   program_.idle();
   EXPECT_EQ(gui::read_file(file()), original_);
@@ -300,7 +279,7 @@ TEST_F(FileCommandsInTheProgram, SaveAsOverAnotherFileAsksAndKeepsItsBackup) {
   HWND save_as = program_.wait_window(L"#32770", L"Save as", 10000);
   ASSERT_NE(save_as, nullptr);
   // No to the replace question writes nothing and the dialog stays.
-  choose(save_as, dir_.at(L"OTHER.CPP"));
+  gui::choose_file_name(save_as, dir_.at(L"OTHER.CPP"));
   HWND box = wait_box(L"already exists");
   ASSERT_NE(box, nullptr);
   screenshot(box, L"filecmd-replace-question");
@@ -308,7 +287,7 @@ TEST_F(FileCommandsInTheProgram, SaveAsOverAnotherFileAsksAndKeepsItsBackup) {
   EXPECT_TRUE(IsWindow(save_as)) << "the dialog ended after No";
   EXPECT_EQ(gui::read_file(dir_.at(L"OTHER.CPP")), other);
   // Yes writes it, the old file kept as its backup.
-  choose(save_as, dir_.at(L"OTHER.CPP"));
+  gui::choose_file_name(save_as, dir_.at(L"OTHER.CPP"));
   box = wait_box(L"already exists");
   ASSERT_NE(box, nullptr);
   answer(box, IDYES);
@@ -326,14 +305,14 @@ TEST_F(FileCommandsInTheProgram, SaveAsOverAnotherFileAsksAndKeepsItsBackup) {
   program_.post_command(CMD_OPEN);
   HWND open = program_.wait_window(L"#32770", L"Open", 10000);
   ASSERT_NE(open, nullptr);
-  choose(open, dir_.at(L"OTHER.CPP"));
+  gui::choose_file_name(open, dir_.at(L"OTHER.CPP"));
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(open); }, 10000));
   program_.idle();
   EXPECT_TRUE(program_.open_boxes().empty());
   program_.post_command(CMD_SAVE_AS);
   save_as = program_.wait_window(L"#32770", L"Save as", 10000);
   ASSERT_NE(save_as, nullptr);
-  choose(save_as, dir_.at(L"THIRD.CPP"));
+  gui::choose_file_name(save_as, dir_.at(L"THIRD.CPP"));
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(save_as); }, 10000));
   program_.idle();
   EXPECT_EQ(gui::without_save_stamp(gui::read_file(dir_.at(L"THIRD.CPP"))),
@@ -346,7 +325,7 @@ TEST_F(FileCommandsInTheProgram, OpeningAMissingFileCreatesItOnlyOnYes) {
   program_.post_command(CMD_OPEN);
   HWND open = program_.wait_window(L"#32770", L"Open", 10000);
   ASSERT_NE(open, nullptr);
-  choose(open, missing);
+  gui::choose_file_name(open, missing);
   HWND box = wait_box(L"does not exist.");
   ASSERT_NE(box, nullptr);
   screenshot(box, L"filecmd-create-question");
@@ -355,7 +334,7 @@ TEST_F(FileCommandsInTheProgram, OpeningAMissingFileCreatesItOnlyOnYes) {
   // No: the Open dialog is shown again.
   open = program_.wait_window(L"#32770", L"Open", 10000);
   ASSERT_NE(open, nullptr) << "the Open dialog does not come back";
-  choose(open, missing);
+  gui::choose_file_name(open, missing);
   box = wait_box(L"does not exist.");
   ASSERT_NE(box, nullptr);
   answer(box, IDYES);
@@ -382,7 +361,7 @@ TEST_F(FileCommandsInTheProgram, InsertFileTakesTheChosenFilesDiagram) {
   }
   ASSERT_NE(insert, nullptr);
   screenshot(insert, L"filecmd-insert-file");
-  choose(insert, dir_.at(L"OTHER.CPP"));
+  gui::choose_file_name(insert, dir_.at(L"OTHER.CPP"));
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(insert); }, 10000));
   program_.idle();
   if (!program_.item_enabled(CMD_SAVE)) {

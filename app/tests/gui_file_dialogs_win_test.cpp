@@ -20,7 +20,7 @@ constexpr unsigned CMD_OPEN = 2205;
 constexpr unsigned CMD_SAVE_AS = 2220;
 constexpr unsigned CMD_EXIT = 2280;
 // Controls of template 535.
-constexpr int kFileName = 1152;
+constexpr int kFileName = gui::kFileNameEdit;
 constexpr int kFileList = 1120;
 constexpr int kFileTypes = 1136;
 constexpr int kReadOnly = 1040;
@@ -32,12 +32,7 @@ std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/filedlg/" + name);
 }
 
-std::wstring control_text(HWND dialog, int id) {
-  wchar_t text[1024] = L"";
-  SendMessageTimeoutW(GetDlgItem(dialog, id), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text),
-                      SMTO_NORMAL, 5000, nullptr);
-  return text;
-}
+using gui::control_text;
 
 // The index of a name in the dialog's file list (without regard to case); -1 when absent.
 int list_index(HWND dialog, const wchar_t* name) {
@@ -76,10 +71,7 @@ class FileDialogsInTheProgram : public ::testing::Test {
   }
   // Types a name into the name field and presses OK.
   void choose(HWND dialog, const std::wstring& name) {
-    SendMessageTimeoutW(GetDlgItem(dialog, kFileName), WM_SETTEXT, 0,
-                        reinterpret_cast<LPARAM>(name.c_str()), SMTO_NORMAL, 5000, nullptr);
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    gui::choose_file_name(dialog, name);
     program_.idle();
   }
   // Shows the files of every type: the last entry of the types list, All files.
@@ -157,8 +149,7 @@ TEST_F(FileDialogsInTheProgram, OpenShowsTheHeadersOfTheSelectedFile) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kReadOnly)));
   EXPECT_EQ(SendMessageW(GetDlgItem(dialog, kReadOnly), BM_GETCHECK, 0, 0), BST_CHECKED);
 
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+  gui::press_button(dialog, IDCANCEL);
   expect_ends(dialog);
   EXPECT_NE(gui::window_text(program_.frame()).find(L"DOC.CPP"), std::wstring::npos);
 }

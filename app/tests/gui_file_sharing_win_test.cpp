@@ -17,8 +17,6 @@ using gui::TempFolder;
 constexpr unsigned CMD_OPEN = 2205;
 constexpr unsigned CMD_SAVE = 2210;
 constexpr unsigned CMD_EXIT = 2280;
-constexpr unsigned CMD_DELETE = 2365;
-constexpr int kFileNameEdit = 1152;
 
 std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/sharing/" + name);
@@ -54,14 +52,7 @@ class SharedFilesInTheProgram : public ::testing::Test {
   }
   // The statement of the three declarations is selected and deleted: the document is
   // modified.
-  void change_document() {
-    gui::post_click(program_.active_diagram_window(), 0, -15);
-    program_.idle();
-    ASSERT_TRUE(program_.item_enabled(CMD_DELETE)) << "the statement is not selected";
-    ASSERT_TRUE(program_.send_command(CMD_DELETE));
-    program_.idle();
-    ASSERT_TRUE(program_.item_enabled(CMD_SAVE)) << "the document is not modified";
-  }
+  void change_document() { gui::change_document(program_); }
   // The box whose text holds `part`, waiting for it; null when none came.
   HWND wait_box(const std::wstring& part, DWORD timeout_ms = 10000) {
     return program_.wait_box(part, timeout_ms);
@@ -75,10 +66,7 @@ class SharedFilesInTheProgram : public ::testing::Test {
     program_.post_command(CMD_OPEN);
     HWND open = program_.wait_window(L"#32770", L"Open", 10000);
     ASSERT_NE(open, nullptr);
-    SendMessageW(GetDlgItem(open, kFileNameEdit), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(file().c_str()));
-    PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(open, IDOK)));
+    gui::choose_file_name(open, file());
     ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(open); }, 10000)) << "the Open dialog stays";
   }
   void hold(DWORD access, DWORD share) {
@@ -136,8 +124,7 @@ TEST_F(SharedFilesInTheProgram, AFileHeldDenyWriteOpensWriteProtectedOnlyOnYes) 
   answer(box, IDOK);
   HWND save_as = program_.wait_window(L"#32770", L"Save as", 10000);
   ASSERT_NE(save_as, nullptr) << "Save as does not follow";
-  PostMessageW(save_as, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(save_as, IDCANCEL)));
+  gui::press_button(save_as, IDCANCEL);
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(save_as); }, 10000));
   program_.idle();
   release();
@@ -159,8 +146,7 @@ TEST_F(SharedFilesInTheProgram, AFileHeldExclusivelyIsRefusedWithItsReason) {
   // The Open dialog comes back for another choice; it is cancelled.
   HWND open = program_.wait_window(L"#32770", L"Open", 5000);
   ASSERT_NE(open, nullptr) << shown_boxes();
-  PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(open, IDCANCEL)));
+  gui::press_button(open, IDCANCEL);
   EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(open); }, 10000));
   program_.idle();
   EXPECT_TRUE(program_.open_boxes().empty()) << shown_boxes();

@@ -16,7 +16,6 @@ using gui::TempFolder;
 
 constexpr unsigned CMD_OPEN = 2205;
 constexpr unsigned CMD_EXPORT_AS = 2255;
-constexpr int kFileNameEdit = 1152;
 
 std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/import/" + name);
@@ -63,8 +62,7 @@ class ImportInTheProgram : public ::testing::Test {
   }
   // A file dialog of the program: the name typed into its name field, then Ok.
   void choose(HWND dialog, const std::wstring& name) {
-    SendMessageW(GetDlgItem(dialog, kFileNameEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    gui::choose_file_name(dialog, name);
     ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000)) << "the file dialog stayed";
   }
   // The diagram exported through Export as into the file `name`.

@@ -116,7 +116,7 @@ class PrintDialogSession {
   }
   // Closes the dialog with a button; false when it stays.
   bool close_with(HWND dialog, int id) {
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    gui::press_button(dialog, id);
     const bool gone = gui::wait_until([&] { return !IsWindow(dialog); }, 10000);
     program_.idle();
     return gone;
@@ -135,16 +135,6 @@ class PrintDialogSession {
   Program program_;
 };
 
-std::vector<std::string> list_rows(HWND list) {
-  std::vector<std::string> rows;
-  const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    wchar_t text[300] = L"";
-    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-    rows.push_back(gui::narrow(text));
-  }
-  return rows;
-}
 
 // The text of the combo box's selected item ("" without one).
 std::string combo_selection(HWND combo) {
@@ -220,7 +210,7 @@ TEST_F(PrintDialogProgram, PreviewListsTheWideSegmentAndViewOpensItWithoutPrinti
   EXPECT_TRUE(visible(dialog, IDC_PRINT_LIST));
   EXPECT_FALSE(enabled(dialog, IDC_PRINT_PREVIEW));
   EXPECT_EQ(combo_selection(GetDlgItem(dialog, IDC_PRINT_FILTER)), "too wide");
-  EXPECT_EQ(list_rows(list), (std::vector<std::string>{"3 x 1  1 Wide"}));
+  EXPECT_EQ(gui::list_box_lines(list), (std::vector<std::string>{"3 x 1  1 Wide"}));
   EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 0, 0), 7) << "the prefix's length";
   EXPECT_TRUE(visible(dialog, IDC_PRINT_VIEW));
   EXPECT_FALSE(enabled(dialog, IDC_PRINT_VIEW)) << "no row is selected yet";
@@ -383,7 +373,7 @@ TEST(PrintDialogEmptyClassList, ViewClosesTheListMadeForTheDialogToo) {
   EXPECT_FALSE(IsWindowVisible(hidden));
   HWND list = s.open_preview_list(dialog);
   ASSERT_NE(list, nullptr) << "the preview list stayed empty";
-  EXPECT_EQ(list_rows(list), (std::vector<std::string>{"3 x 1  1 Wide"}));
+  EXPECT_EQ(gui::list_box_lines(list), (std::vector<std::string>{"3 x 1  1 Wide"}));
   s.select_listed_row(dialog, 0);
   ASSERT_TRUE(enabled(dialog, IDC_PRINT_VIEW));
   ASSERT_TRUE(s.close_with(dialog, IDC_PRINT_VIEW)) << "View left the dialog open";

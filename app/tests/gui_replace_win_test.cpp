@@ -149,12 +149,12 @@ class ReplaceFixture : public ::testing::Test {
     if (send_to(GetDlgItem(dialog, kReplaceBox), BM_GETCHECK, 0, 0) != BST_CHECKED)
       send_to(GetDlgItem(dialog, kReplaceBox), BM_CLICK, 0, 0);
     EXPECT_EQ(send_to(GetDlgItem(dialog, kReplaceBox), BM_GETCHECK, 0, 0), BST_CHECKED);
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    gui::press_button(dialog, IDOK);
     gui::wait_until([&] { return !IsWindow(dialog); }, 10000);
     return wait_dialog_with(kBarReplaceAll, true);
   }
   void press(HWND bar, int id) {
-    PostMessageW(bar, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(bar, id)));
+    gui::press_button(bar, id);
     program()->idle();
   }
   void cancel_bar(HWND bar) {

@@ -66,17 +66,8 @@ class StructureSession {
   }
   HWND rows() const { return list_window() ? GetDlgItem(list_window(), IDC_STRUCTURE_ROWS) : nullptr; }
   std::vector<std::string> row_texts() const {
-    std::vector<std::string> out;
     HWND list = rows();
-    if (!list) return out;
-    const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-    // Read as wide texts: the system converts them between the processes.
-    for (int i = 0; i < n; ++i) {
-      wchar_t text[300] = L"";
-      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-      out.push_back(gui::narrow(text));
-    }
-    return out;
+    return list ? gui::list_box_lines(list) : std::vector<std::string>();
   }
   int row_of(const std::string& text) const {
     const std::vector<std::string> all = row_texts();

@@ -96,7 +96,7 @@ class TextEditorWindow : public ::testing::Test {
     program_->idle();
   }
   void press(HWND dialog, int id) {
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    gui::press_button(dialog, id);
     gui::wait_until([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000);
     program_->idle();
   }
