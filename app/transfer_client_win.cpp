@@ -3,21 +3,19 @@
 
 #include <direct.h>
 
-#include <cstdint>
 #include <string>
 
+#include "app/export_command.h"
 #include "app/file_commands.h"
 #include "app/frame_helpers.h"
-#include "app/help_status_win.h"
-#include "app/export_command.h"
 #include "app/frame_win.h"
+#include "app/help_status_win.h"
 #include "app/startup_win.h"
 #include "app/transfer_client.h"
 #include "core/document/document.h"
 #include "core/platform/message_box.h"
 #include "core/platform/texts.h"
 #include "core/settings/settings.h"
-#include "editor/view.h"
 #include "transfer/transfer_records.h"
 
 namespace zent {
