@@ -416,5 +416,27 @@ TEST(AppendDefaultEntry, SetsTextAndSendAndKeepsTheChainsOrder) {
   EXPECT_EQ(global_lock(first), nullptr);
 }
 
+TEST(AppendDefaultEntry, AnEntryThatCannotBeLinkedIsFreedAndTheChainKept) {
+  // The chain's second entry is gone: its link cannot be read, so nothing can follow it.
+  GlobalHandle first = new_entry("C:\\A", "R");
+  GlobalHandle gone = new_entry("C:\\B", "R");
+  {
+    auto* e = static_cast<TransferEntry*>(global_lock(first));
+    e->next = gone;
+    global_unlock(first);
+  }
+  // Made before the second entry goes, so that it cannot take over its handle.
+  GlobalHandle entry = new_entry("C:\\C", "R");
+  global_free(gone);
+  EXPECT_EQ(append_default_entry(first, entry), first);
+  EXPECT_EQ(global_lock(entry), nullptr) << "the entry that could not be linked was not freed";
+  auto* e = static_cast<TransferEntry*>(global_lock(first));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->next, gone);
+  e->next = nullptr;
+  global_unlock(first);
+  global_free(first);
+}
+
 }  // namespace
 }  // namespace zent
