@@ -34,7 +34,7 @@ class FrameProgram : public ::testing::Test {
   }
   std::wstring ini() const { return dir_.at(L"FRAME.INI"); }
   std::wstring arguments(const std::wstring& rest) const {
-    return L"\"-i=" + ini() + L"\" " + rest;
+    return L"-i=\"" + ini() + L"\" " + rest;
   }
   void exit_program() {
     program_.post_command(CMD_EXIT);
@@ -157,7 +157,7 @@ TEST_F(FrameProgram, TheLastDiagramWindowStaysWhateverAsksItToClose) {
 TEST_F(FrameProgram, AFailedBatchRunLogsItsMessageAndEndsNonZero) {
   const std::wstring missing = dir_.at(L"NOTHERE.CPP");
   const std::wstring out = dir_.at(L"OUT.CPP");
-  ASSERT_TRUE(program_.launch(arguments(L"\"-s=" + out + L"\" \"" + missing + L"\"")));
+  ASSERT_TRUE(program_.launch(arguments(L"-s=\"" + out + L"\" \"" + missing + L"\"")));
   DWORD code = 0;
   ASSERT_TRUE(program_.wait_exit(30000, &code)) << "the batch run waits for a person";
   EXPECT_EQ(code, 2u);
@@ -171,7 +171,7 @@ TEST_F(FrameProgram, AFailedBatchRunLogsItsMessageAndEndsNonZero) {
 // A file name too long for a document is refused whole: a cut name would be another file.
 TEST_F(FrameProgram, AnOverlongFileNameIsRefusedNotCut) {
   const std::wstring long_name = dir_.at(std::wstring(300 - dir_.path().size(), L'A') + L".CPP");
-  ASSERT_TRUE(program_.launch(arguments(L"\"-s=" + dir_.at(L"OUT.CPP") + L"\" \"" + long_name + L"\"")));
+  ASSERT_TRUE(program_.launch(arguments(L"-s=\"" + dir_.at(L"OUT.CPP") + L"\" \"" + long_name + L"\"")));
   DWORD code = 0;
   ASSERT_TRUE(program_.wait_exit(30000, &code));
   EXPECT_EQ(code, 2u);
@@ -199,7 +199,7 @@ TEST_F(FrameProgram, ABatchSaveWritesTheTargetAndEndsWithZero) {
   const std::wstring source = dir_.at(L"IN.CPP");
   ASSERT_TRUE(gui::write_file(source, "int main()\r\n{\r\n  return 0;\r\n}\r\n"));
   const std::wstring out = dir_.at(L"OUT.CPP");
-  ASSERT_TRUE(program_.launch(arguments(L"\"-s=" + out + L"\" \"" + source + L"\"")));
+  ASSERT_TRUE(program_.launch(arguments(L"-s=\"" + out + L"\" \"" + source + L"\"")));
   DWORD code = 99;
   ASSERT_TRUE(program_.wait_exit(30000, &code));
   EXPECT_EQ(code, 0u);

@@ -28,7 +28,7 @@ class DialogsInTheProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\n"));
-    ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\""));
+    ASSERT_TRUE(program_.start(L"-i=\"" + ini() + L"\""));
   }
   // Exit. A display or font change marks the diagram changed, so the program asks whether
   // to save it: No. Any other question fails the test.

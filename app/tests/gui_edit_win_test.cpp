@@ -58,7 +58,7 @@ class EditSession {
     const std::wstring ini = dir_.at(L"ZENT.INI");
     gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\n");
     if (!gui::copy_test_file(data_file("EDIT.CPP"), dir_.at(L"EDIT.CPP"))) return false;
-    return program_.start(L"\"-i=" + ini + L"\" \"" + dir_.at(L"EDIT.CPP") + L"\"", dir_.path());
+    return program_.start(L"-i=\"" + ini + L"\" \"" + dir_.at(L"EDIT.CPP") + L"\"", dir_.path());
   }
   ~EditSession() { program_.exit_or_kill(); }
 

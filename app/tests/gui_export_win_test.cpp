@@ -56,7 +56,7 @@ class ExportInTheProgram : public ::testing::Test {
 
   std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
   void start() {
-    ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\" \"" + dir_.at(L"SAMPLE.CPP") + L"\"", dir_.path()));
+    ASSERT_TRUE(program_.start(L"-i=\"" + ini() + L"\" \"" + dir_.at(L"SAMPLE.CPP") + L"\"", dir_.path()));
     ASSERT_TRUE(program_.open_boxes().empty());
   }
   HWND open_export_dialog_by_key() {
@@ -158,7 +158,7 @@ TEST_F(ExportInTheProgram, BatchExportOrSaveWritesTheNamedFileAndEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(gui::narrow(c.option));
     const std::wstring target = dir_.at(c.name);
-    ASSERT_TRUE(program_.launch(L"\"-i=" + ini() + L"\" \"" + c.option + target + L"\" \"" +
+    ASSERT_TRUE(program_.launch(L"-i=\"" + ini() + L"\" " + c.option + L"\"" + target + L"\" \"" +
                                     dir_.at(L"SAMPLE.CPP") + L"\"",
                                 dir_.path()));
     bool shown = false;

@@ -50,7 +50,7 @@ class FileCommandsInTheProgram : public ::testing::Test {
   std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
   std::wstring file() const { return dir_.at(L"CHANGED.CPP"); }
   void start() {
-    ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\" \"" + file() + L"\"", dir_.path()));
+    ASSERT_TRUE(program_.start(L"-i=\"" + ini() + L"\" \"" + file() + L"\"", dir_.path()));
     ASSERT_TRUE(program_.open_boxes().empty());
   }
   // The statement of the three declarations is selected and deleted: the document is

@@ -48,7 +48,7 @@ class FileDialogsInTheProgram : public ::testing::Test {
     ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\n"));
     for (const char* name : {"DOC.CPP", "PAYROLL.JAV", "LEDGER.CPP", "HOSTED.VRX"})
       ASSERT_TRUE(gui::copy_test_file(data_file(name), dir_.at(gui::widen(name)))) << name;
-    ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\" \"" + dir_.at(L"DOC.CPP") + L"\"",
+    ASSERT_TRUE(program_.start(L"-i=\"" + ini() + L"\" \"" + dir_.at(L"DOC.CPP") + L"\"",
                                dir_.path()));
     ASSERT_TRUE(program_.open_boxes().empty());
   }

@@ -45,7 +45,7 @@ class SharedFilesInTheProgram : public ::testing::Test {
   std::wstring file() const { return dir_.at(L"SHARED.CPP"); }
   void start(const std::string& network_section, bool with_file) {
     ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\n" + network_section));
-    std::wstring arguments = L"\"-i=" + ini() + L"\"";
+    std::wstring arguments = L"-i=\"" + ini() + L"\"";
     if (with_file) arguments += L" \"" + file() + L"\"";
     ASSERT_TRUE(program_.start(arguments, dir_.path()));
     ASSERT_TRUE(program_.open_boxes().empty());

@@ -48,7 +48,7 @@ class FindSession {
     gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\n");
     const std::wstring path = dir_.at(L"FIND.CPP");
     if (!gui::copy_test_file(data_file("FIND.CPP"), path)) return false;
-    return program_.start(L"\"-i=" + ini + L"\" \"" + path + L"\"", dir_.path());
+    return program_.start(L"-i=\"" + ini + L"\" \"" + path + L"\"", dir_.path());
   }
   ~FindSession() {
     if (!program_.running()) return;

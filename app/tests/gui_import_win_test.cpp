@@ -57,7 +57,7 @@ class ImportInTheProgram : public ::testing::Test {
 
   std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
   void start(const wchar_t* document) {
-    ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\" \"" + dir_.at(document) + L"\"", dir_.path()));
+    ASSERT_TRUE(program_.start(L"-i=\"" + ini() + L"\" \"" + dir_.at(document) + L"\"", dir_.path()));
     ASSERT_TRUE(program_.open_boxes().empty()) << gui::narrow(gui::box_text(program_.open_boxes().front()));
   }
   // A file dialog of the program: the name typed into its name field, then Ok.

@@ -49,7 +49,7 @@ class InplaceSession {
     const std::wstring ini = dir_.at(L"ZENT.INI");
     gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\nDefaultEditor=0\r\n[Test]\r\nFailureInjection=yes\r\n");
     if (!gui::copy_test_file(data_file("INPLACE.CPP"), source_path())) return false;
-    return program_.start(L"\"-i=" + ini + L"\" \"" + source_path() + L"\"", dir_.path());
+    return program_.start(L"-i=\"" + ini + L"\" \"" + source_path() + L"\"", dir_.path());
   }
   ~InplaceSession() {
     if (!program_.running()) return;

@@ -132,7 +132,7 @@ TEST(ListPrintProgram, PrintDialogPrintsTheStructureListOnSeveralPages) {
   ListPrintSession session;
   const std::wstring ini = session.write_files(3);
   Program& p = session.program();
-  ASSERT_TRUE(p.start(L"\"-i=" + ini + L"\" \"" + session.source() + L"\"", session.folder()));
+  ASSERT_TRUE(p.start(L"-i=\"" + ini + L"\" \"" + session.source() + L"\"", session.folder()));
   ASSERT_EQ(structure_list(p), nullptr) << "the list is not open";
   const std::vector<std::wstring> before = gui::print_job_files();
 
@@ -178,7 +178,7 @@ TEST(ListPrintProgram, CancelDuringTheJobLeavesNoJobAndGivesTheFrameBack) {
   ListPrintSession session;
   const std::wstring ini = session.write_files(40);
   Program& p = session.program();
-  ASSERT_TRUE(p.start(L"\"-i=" + ini + L"\" \"" + session.source() + L"\"", session.folder()));
+  ASSERT_TRUE(p.start(L"-i=\"" + ini + L"\" \"" + session.source() + L"\"", session.folder()));
   const std::vector<std::wstring> before = gui::print_job_files();
 
   p.post_command(CMD_PRINT);
@@ -220,7 +220,7 @@ TEST(ListPrintProgram, CommandLinePrintsTheStructureListAndEnds) {
   const std::wstring ini = session.write_files(0);
   const std::vector<std::wstring> before = gui::print_job_files();
   Program& p = session.program();
-  ASSERT_TRUE(p.launch(L"\"-i=" + ini + L"\" /ps \"" + session.source() + L"\"", session.folder()));
+  ASSERT_TRUE(p.launch(L"-i=\"" + ini + L"\" /ps \"" + session.source() + L"\"", session.folder()));
   DWORD exit_code = 1;
   ASSERT_TRUE(p.wait_exit(60000, &exit_code)) << "the batch print did not end";
   EXPECT_EQ(exit_code, 0u);

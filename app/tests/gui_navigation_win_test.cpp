@@ -44,7 +44,7 @@ class NavigationProgram : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(gui::write_file(dir_.at(L"ZENT.INI"), "[Settings]\r\nFtAvailable=no\r\n"));
     ASSERT_TRUE(gui::write_file(file(), kSource));
-    ASSERT_TRUE(program_.start(L"\"-i=" + dir_.at(L"ZENT.INI") + L"\" \"" + file() + L"\"", dir_.path()));
+    ASSERT_TRUE(program_.start(L"-i=\"" + dir_.at(L"ZENT.INI") + L"\" \"" + file() + L"\"", dir_.path()));
     HWND view = program_.active_diagram_window();
     ASSERT_NE(view, nullptr);
     SetForegroundWindow(program_.frame());

@@ -136,7 +136,7 @@ class ToolSession {
     gui::write_file(ini, settings);
     const std::wstring path = dir_.at(L"OVERVIEW.CPP");
     if (!gui::copy_test_file(data_file("OVERVIEW.CPP"), path)) return false;
-    return program_.start(L"\"-i=" + ini + L"\" \"" + path + L"\"", dir_.path());
+    return program_.start(L"-i=\"" + ini + L"\" \"" + path + L"\"", dir_.path());
   }
   // Exit. A printer or font change marks the diagram changed, so the program asks whether
   // to save it: No; any other box is cancelled.

@@ -60,7 +60,7 @@ class PrintDialogSession {
                              settings);
     const std::wstring path = dir_.at(L"WIDE.JAV");
     if (!write_wide_diagram(path)) return false;
-    return program_.start(L"\"-i=" + ini + L"\" \"" + path + L"\"", dir_.path());
+    return program_.start(L"-i=\"" + ini + L"\" \"" + path + L"\"", dir_.path());
   }
   ~PrintDialogSession() {
     if (!program_.running()) return;

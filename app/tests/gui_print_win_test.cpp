@@ -81,7 +81,7 @@ class PrintSession {
                         "PrtPreviewList=0\r\nPrtSaveSpace=yes\r\nPrintDelay=0\r\n");
     path_ = dir_.at(L"PAGES.JAV");
     if (!write_fixture(path_)) return false;
-    return program_.start(L"\"-i=" + ini_ + L"\" \"" + path_ + L"\"", dir_.path());
+    return program_.start(L"-i=\"" + ini_ + L"\" \"" + path_ + L"\"", dir_.path());
   }
   ~PrintSession() {
     if (!program_.running()) return;
@@ -419,7 +419,7 @@ TEST_F(PrintProgram, ABatchPrintAsksNothingPrintsTheDiagramAndEnds) {
   if (!gui::expect_test_printer("PrintProgram.ABatchPrintAsksNothingPrintsTheDiagramAndEnds")) return;
   const std::vector<std::wstring> before = gui::print_job_files();
   Program batch;
-  ASSERT_TRUE(batch.launch(L"\"-i=" + s().ini() + L"\" -p \"" + s().path() + L"\"", s().folder()));
+  ASSERT_TRUE(batch.launch(L"-i=\"" + s().ini() + L"\" -p \"" + s().path() + L"\"", s().folder()));
   const std::wstring job = gui::wait_print_job(before, s().document_name(), 20000);
   DWORD code = 0;
   const bool ended = batch.wait_exit(20000, &code);

@@ -99,7 +99,7 @@ class SetupSession {
   }
   bool start() {
     gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\n");
-    return program_.start(L"\"-i=" + ini() + L"\"", dir_.path());
+    return program_.start(L"-i=\"" + ini() + L"\"", dir_.path());
   }
   std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
   Program& program() { return program_; }

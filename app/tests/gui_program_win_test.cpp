@@ -52,7 +52,7 @@ class ProgramTest : public ::testing::Test {
     return path;
   }
   std::wstring arguments(const std::wstring& rest) const {
-    return L"\"-i=" + ini() + L"\" " + rest;
+    return L"-i=\"" + ini() + L"\" " + rest;
   }
   void screenshot(const wchar_t* name) {
     gui::expect_screenshot(program_.frame(), name);
@@ -197,7 +197,7 @@ TEST_F(ProgramTest, FailedBatchRunsEndNonZeroWithoutWaitingForAPerson) {
   const std::wstring missing = dir_.at(L"MISSING.CPP");
   const std::wstring out = dir_.at(L"OUT.CPP");
   const std::wstring runs[] = {
-      L"\"-s=" + out + L"\" \"" + missing + L"\"",
+      L"-s=\"" + out + L"\" \"" + missing + L"\"",
       L"-p \"" + missing + L"\"",
   };
   for (const std::wstring& run : runs) {

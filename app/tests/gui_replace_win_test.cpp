@@ -55,7 +55,7 @@ struct Session {
     const std::wstring ini = dir->at(L"ZENT.INI");
     gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\n");
     const bool made = make ? make(file) : gui::copy_test_file(data_file(gui::narrow(name).c_str()), file);
-    if (made) started = program->start(L"\"-i=" + ini + L"\" \"" + file + L"\"", dir->path());
+    if (made) started = program->start(L"-i=\"" + ini + L"\" \"" + file + L"\"", dir->path());
     if (started) {
       // Room below the frame for the bar.
       SetWindowPos(program->frame(), nullptr, 40, 40, 860, 640, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -38,7 +38,7 @@ class StructureSession {
     gui::write_file(ini, std::string("[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\n") + settings);
     const std::wstring path = dir_.at(L"STRUCT.CPP");
     if (!gui::copy_test_file(data_file("STRUCT.CPP"), path)) return false;
-    return program_.start(L"\"-i=" + ini + L"\" \"" + path + L"\"", dir_.path());
+    return program_.start(L"-i=\"" + ini + L"\" \"" + path + L"\"", dir_.path());
   }
   ~StructureSession() {
     if (!program_.running()) return;

@@ -44,7 +44,7 @@ class TextEditorWindow : public ::testing::Test {
     // A double click opens the editor window.
     gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\nDefaultEditor=1\r\n");
     if (gui::copy_test_file(data_file("TEXTEDIT.CPP"), dir_->at(L"TEXTEDIT.CPP")))
-      started_ = program_->start(L"\"-i=" + ini + L"\" \"" + dir_->at(L"TEXTEDIT.CPP") + L"\"", dir_->path());
+      started_ = program_->start(L"-i=\"" + ini + L"\" \"" + dir_->at(L"TEXTEDIT.CPP") + L"\"", dir_->path());
   }
   static void TearDownTestSuite() {
     program_->exit_or_kill();

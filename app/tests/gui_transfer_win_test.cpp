@@ -51,7 +51,7 @@ class TransferInTheProgram : public ::testing::Test {
   std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
   std::wstring file() const { return dir_.at(L"PROG.CPP"); }
   void start() {
-    ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\" \"" + file() + L"\"", dir_.path()));
+    ASSERT_TRUE(program_.start(L"-i=\"" + ini() + L"\" \"" + file() + L"\"", dir_.path()));
     ASSERT_TRUE(program_.open_boxes().empty()) << gui::narrow(gui::box_text(program_.open_boxes()[0]));
   }
   // The document gets an export name through Export as, then one statement is deleted.
@@ -195,7 +195,7 @@ TEST_F(TransferInTheProgram, NoWritesNothingAndCancelShowsNoList) {
 // An untitled diagram has no file to write or send: Transfer asks nothing and hands over no
 // default list (its button stays disabled).
 TEST_F(TransferInTheProgram, AnUntitledDiagramGetsTheListWithoutQuestionOrDefaultList) {
-  ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\"", dir_.path()));
+  ASSERT_TRUE(program_.start(L"-i=\"" + ini() + L"\"", dir_.path()));
   ASSERT_NE(gui::window_text(program_.frame()).find(L"(Untitled)"), std::wstring::npos);
   program_.post_command(CMD_TRANSFER);
   HWND list = program_.wait_window(L"#32770", L"Transfer list", 20000);
@@ -264,7 +264,7 @@ TEST_F(TransferInTheProgram, ALibraryOfVersion16GraysBothCommands) {
   ASSERT_TRUE(CopyFileW(gui::program_path().c_str(), exe.c_str(), FALSE));
   ASSERT_TRUE(CopyFileW((gui::bin_folder() + L"zent-ftl-16.dll").c_str(), install.at(L"ZENT-FTL.DLL").c_str(), FALSE));
   program_.set_program_path(exe);
-  ASSERT_TRUE(program_.launch(L"\"-i=" + ini() + L"\" \"" + file() + L"\"", install.path()));
+  ASSERT_TRUE(program_.launch(L"-i=\"" + ini() + L"\" \"" + file() + L"\"", install.path()));
   HWND box = program_.wait_box(L"wrong version", 30000);
   ASSERT_NE(box, nullptr) << "the start showed no message";
   EXPECT_NE(gui::box_text(box).find(L"Dynamic Link Library ZENT-FTL.DLL has a wrong version. File transfer not available."),

@@ -96,7 +96,7 @@ class ViewSession {
     } else {
       if (!gui::copy_test_file(data_file(gui::narrow(name).c_str()), path)) return false;
     }
-    return program_.start(L"\"-i=" + ini + L"\" \"" + path + L"\"", dir_.path());
+    return program_.start(L"-i=\"" + ini + L"\" \"" + path + L"\"", dir_.path());
   }
   ~ViewSession() {
     if (!program_.running()) return;
