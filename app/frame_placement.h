@@ -4,24 +4,9 @@
 
 #include <cstdint>
 
+#include "core/settings/settings.h"
+
 namespace zent {
-
-// A window rectangle in screen pixels (left, top, right, bottom), signed.
-struct PlacementRect {
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int32_t right = 0;
-  std::int32_t bottom = 0;
-};
-bool operator==(const PlacementRect& a, const PlacementRect& b);
-inline bool operator!=(const PlacementRect& a, const PlacementRect& b) { return !(a == b); }
-
-// Reads a `WindowCoordinates` value: up to four numbers (an optional sign, then digits)
-// separated by commas or blanks, in the order left, top, right, bottom; missing numbers are
-// 0. False when the text is empty, holds anything else, or a number lies beyond
-// kPlacementCoordinateLimit (no screen position): such a value leaves the frame alone.
-constexpr std::int32_t kPlacementCoordinateLimit = 1 << 24;
-bool parse_window_coordinates(const char* text, PlacementRect* rect);
 
 // The screen as the placement sees it: caption height (SM_CYCAPTION), the screen
 // (SM_CXSCREEN, SM_CYSCREEN) and the full-screen area of a window's client
@@ -37,10 +22,10 @@ struct ScreenMetrics {
 // Whether the rectangle can hold the frame: height and width at least a caption height, its
 // right and bottom edge at least a caption height into the screen, and its left and top
 // edge at least a caption height before the screen's right and bottom end.
-bool is_usable_placement(const PlacementRect& rect, const ScreenMetrics& metrics);
+bool is_usable_placement(const WindowRect& rect, const ScreenMetrics& metrics);
 
 // Whether another visible, normal frame of the program stands exactly on the rectangle.
-using OtherFrameCheck = bool (*)(const PlacementRect& rect, void* context);
+using OtherFrameCheck = bool (*)(const WindowRect& rect, void* context);
 
 // Where a new frame goes when the stored rectangle is usable: the stored rectangle, or,
 // while another frame stands on the candidate, the candidate moved a caption height right
@@ -49,7 +34,7 @@ using OtherFrameCheck = bool (*)(const PlacementRect& rect, void* context);
 // fewer than 0) and the search goes on from there; it ends when it reaches the stored
 // rectangle again, and after at most as many steps as fit on the screen, so a stored
 // rectangle far off screen cannot keep it going.
-PlacementRect cascade_placement(const PlacementRect& stored, const ScreenMetrics& metrics,
+WindowRect cascade_placement(const WindowRect& stored, const ScreenMetrics& metrics,
                                 OtherFrameCheck other_frame, void* context);
 
 // SW_SHOWMAXIMIZED (3) when `WindowStyle` (section Settings) is exactly "MAXIMIZED"
@@ -58,22 +43,22 @@ constexpr int kShowNormal = 1;
 constexpr int kShowMaximized = 3;
 int stored_show_command(const char* settings_file);
 
-// The stored rectangle of `WindowCoordinates` (at most 99 characters read); false when
-// there is none or it cannot be read.
-bool read_stored_placement(const char* settings_file, PlacementRect* rect);
+// The stored rectangle of `WindowCoordinates` (at most 99 characters read, numbers separated
+// by commas or blanks); false when there is none or it cannot be read.
+bool read_stored_placement(const char* settings_file, WindowRect* rect);
 
 // Where the frame goes at start-up: false when nothing is stored or the stored rectangle is
 // unusable (the frame stays where it was made); else the stored rectangle, cascaded unless
 // the frame is shown maximized.
 bool placement_at_start(const char* settings_file, const ScreenMetrics& metrics,
-                        OtherFrameCheck other_frame, void* context, PlacementRect* rect);
+                        OtherFrameCheck other_frame, void* context, WindowRect* rect);
 
 enum class FrameShowState { normal, minimized, maximized };
 
 // What shut-down writes: nothing for a minimized frame; only `WindowStyle` "MAXIMIZED" for a
 // maximized one (the stored rectangle stays the last normal one); else `WindowCoordinates`
 // as "%d,%d,%d,%d" and `WindowStyle` "NORMAL" (text 912). Returns 0 when a write failed.
-int write_window_placement(FrameShowState state, const PlacementRect& rect,
+int write_window_placement(FrameShowState state, const WindowRect& rect,
                            const char* settings_file);
 
 }  // namespace zent

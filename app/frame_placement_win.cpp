@@ -12,13 +12,14 @@ namespace zent {
 
 namespace {
 
-// The match flag of one enumeration, and the frame the enumeration leaves out.
+// The match flag of one enumeration, and the frames' class name (text 0), loaded once per
+// placement rather than for every window of every step.
 bool other_frame_matched = false;
-HWND placing_frame = nullptr;
+char frame_class[16] = "";
 
-bool other_frame_on(const PlacementRect& rect, void*) {
+bool other_frame_on(const WindowRect& rect, void*) {
   other_frame_matched = false;
-  PlacementRect candidate = rect;
+  WindowRect candidate = rect;
   EnumWindows(CHECKOTHERSCALLBACK, reinterpret_cast<LPARAM>(&candidate));
   return other_frame_matched;
 }
@@ -36,27 +37,24 @@ ScreenMetrics system_screen_metrics() {
 }
 
 extern "C" BOOL CALLBACK CHECKOTHERSCALLBACK(HWND window, LPARAM rectangle) {
-  const auto* candidate = reinterpret_cast<const PlacementRect*>(rectangle);
-  const HWND own = placing_frame ? placing_frame : frame_window;
-  if (!candidate || window == own) return TRUE;
+  const auto* candidate = reinterpret_cast<const WindowRect*>(rectangle);
+  if (!candidate || window == frame_window || !frame_class[0]) return TRUE;
   char name[16] = "";
   if (!GetClassNameA(window, name, sizeof name)) return TRUE;
-  if (_stricmp(name, text(IDS_PROGRAM_NAME).c_str()) != 0) return TRUE;
+  if (_stricmp(name, frame_class) != 0) return TRUE;
   if (!IsWindowVisible(window) || IsIconic(window) || IsZoomed(window)) return TRUE;
   RECT r = {};
   if (!GetWindowRect(window, &r)) return TRUE;
-  if (PlacementRect{r.left, r.top, r.right, r.bottom} != *candidate) return TRUE;
+  if (WindowRect{r.left, r.top, r.right, r.bottom} != *candidate) return TRUE;
   other_frame_matched = true;
   return FALSE;
 }
 
 void restore_window_placement(HWND frame) {
-  PlacementRect p;
-  placing_frame = frame;
-  const bool placed =
-      placement_at_start(settings_file_name, system_screen_metrics(), other_frame_on, nullptr, &p);
-  placing_frame = nullptr;
-  if (!placed) return;
+  WindowRect p;
+  load_text(IDS_PROGRAM_NAME, frame_class, sizeof frame_class);
+  if (!placement_at_start(settings_file_name, system_screen_metrics(), other_frame_on, nullptr, &p))
+    return;
   SetWindowPos(frame, nullptr, p.left, p.top, p.right - p.left, p.bottom - p.top,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
@@ -73,7 +71,7 @@ void save_window_placement(HINSTANCE, HWND frame) {
   else if (IsZoomed(frame)) state = FrameShowState::maximized;
   RECT r = {};
   if (state == FrameShowState::normal && !GetWindowRect(frame, &r)) return;
-  write_window_placement(state, PlacementRect{r.left, r.top, r.right, r.bottom},
+  write_window_placement(state, WindowRect{r.left, r.top, r.right, r.bottom},
                          settings_file_name);
 }
 

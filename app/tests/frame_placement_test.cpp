@@ -29,11 +29,11 @@ ScreenMetrics screen(int caption = 18) {
   return m;
 }
 
-PlacementRect shifted(const PlacementRect& r, int d) {
-  return PlacementRect{r.left + d, r.top + d, r.right + d, r.bottom + d};
+WindowRect shifted(const WindowRect& r, int d) {
+  return WindowRect{r.left + d, r.top + d, r.right + d, r.bottom + d};
 }
 
-std::string show(const PlacementRect& r) {
+std::string show(const WindowRect& r) {
   std::ostringstream s;
   s << r.left << "," << r.top << "," << r.right << "," << r.bottom;
   return s.str();
@@ -41,15 +41,15 @@ std::string show(const PlacementRect& r) {
 
 // The other frames of the program that stand on the screen, and every candidate asked about.
 struct OtherFrames {
-  std::vector<PlacementRect> frames;
-  std::vector<PlacementRect> asked;
+  std::vector<WindowRect> frames;
+  std::vector<WindowRect> asked;
 
-  static bool check(const PlacementRect& rect, void* context) {
+  static bool check(const WindowRect& rect, void* context) {
     auto* self = static_cast<OtherFrames*>(context);
     self->asked.push_back(rect);
     return std::find(self->frames.begin(), self->frames.end(), rect) != self->frames.end();
   }
-  PlacementRect place(const PlacementRect& stored, const ScreenMetrics& m = screen()) {
+  WindowRect place(const WindowRect& stored, const ScreenMetrics& m = screen()) {
     return cascade_placement(stored, m, check, this);
   }
 };
@@ -58,7 +58,7 @@ TEST(FramePlacementTest, CoordinatesAreReadAsFourSignedNumbers) {
   struct Case {
     const char* text;
     bool readable;
-    PlacementRect rect;
+    WindowRect rect;
   } cases[] = {
       {"10,20,300,400", true, {10, 20, 300, 400}},
       {"10 20 300 400", true, {10, 20, 300, 400}},
@@ -73,21 +73,24 @@ TEST(FramePlacementTest, CoordinatesAreReadAsFourSignedNumbers) {
       {"1,2,3,4,5", false, {}},
       {"-,2,3,4", false, {}},
       {"99999999999999999999,0,100,100", false, {}},  // no screen position, no overflow
+      {"-32768,0,32767,100", true, {-32768, 0, 32767, 100}},
+      {"32768,0,100,100", false, {}},  // beyond 16 bits is not cut to another place
+      {"0,-32769,100,100", false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    PlacementRect r{-1, -1, -1, -1};
-    EXPECT_EQ(parse_window_coordinates(c.text, &r), c.readable);
-    if (c.readable) EXPECT_EQ(show(r), show(c.rect));
+    WindowRect r{-1, -1, -1, -1};
+    EXPECT_EQ(parse_rect(c.text, RectSyntax::commas_or_blanks, &r), c.readable);
+    EXPECT_EQ(show(r), show(c.readable ? c.rect : WindowRect{-1, -1, -1, -1}));
   }
-  PlacementRect r;
-  EXPECT_FALSE(parse_window_coordinates(nullptr, &r));
+  WindowRect r;
+  EXPECT_FALSE(parse_rect(nullptr, RectSyntax::commas_or_blanks, &r));
 }
 
 TEST(FramePlacementTest, ARectangleIsUsableWhenAFrameFitsIntoTheScreen) {
   struct Case {
     const char* what;
-    PlacementRect rect;
+    WindowRect rect;
     bool usable;
   } cases[] = {
       {"normal", {100, 80, 900, 700}, true},
@@ -109,7 +112,7 @@ TEST(FramePlacementTest, ARectangleIsUsableWhenAFrameFitsIntoTheScreen) {
 }
 
 TEST(FramePlacementTest, ANewFrameCascadesPastTheFramesOnItsRectangle) {
-  const PlacementRect r{100, 80, 900, 700};
+  const WindowRect r{100, 80, 900, 700};
   struct Case {
     const char* what;
     std::vector<int> frames_at;  // other frames, at these diagonal offsets from r
@@ -134,7 +137,7 @@ TEST(FramePlacementTest, AtTheScreensEdgeTheCascadeJumpsToTheTopLeftDiagonal) {
   // With captions 20 high the centre of r + 40 lies right of the full-screen area; the way
   // back up goes min(100, 60) / 20 = 3 steps beyond r.
   const ScreenMetrics m = screen(20);
-  const PlacementRect r{100, 60, 2400, 1900};
+  const WindowRect r{100, 60, 2400, 1900};
   {
     OtherFrames others;
     others.frames = {r, shifted(r, 20)};
@@ -158,23 +161,23 @@ TEST(FramePlacementTest, TheJumpBackNeverGoesDownAndRight) {
   // A frame left of the screen's corner: a step count below 0 counts as 0, so the jump
   // comes back to the stored rectangle and the search ends there.
   const ScreenMetrics m = screen(20);
-  const PlacementRect r{-40, 100, 2600, 1950};
+  const WindowRect r{-40, 100, 2600, 1950};
   OtherFrames others;
   others.frames = {r};
   EXPECT_EQ(show(others.place(r, m)), show(r));
-  for (const PlacementRect& asked : others.asked) EXPECT_LE(asked.left, r.left);
+  for (const WindowRect& asked : others.asked) EXPECT_LE(asked.left, r.left);
 }
 
 TEST(FramePlacementTest, AStoredCentreFarOffTheScreenEndsTheSearch) {
   // Every candidate right of r has its centre off screen, so the search would swing
   // between r - 5C and r - 4C for ever once frames stand on both.
   const ScreenMetrics m = screen(20);
-  const PlacementRect r{100, 100, 1000000, 1000000};
+  const WindowRect r{100, 100, 1000000, 1000000};
   ASSERT_TRUE(is_usable_placement(r, m));
   OtherFrames others;
   others.frames = {r, shifted(r, -100), shifted(r, -80)};
   const auto started = std::chrono::steady_clock::now();
-  const PlacementRect p = others.place(r, m);
+  const WindowRect p = others.place(r, m);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   EXPECT_LE(others.asked.size(), 1280u / 20 + 5 + 2) << "bounded by the steps on the screen";
   EXPECT_TRUE(p == r || p == shifted(r, -100) || p == shifted(r, -80)) << show(p);
@@ -182,7 +185,7 @@ TEST(FramePlacementTest, AStoredCentreFarOffTheScreenEndsTheSearch) {
 
 TEST(FramePlacementTest, NothingCascadesWithoutACaptionHeight) {
   OtherFrames others;
-  const PlacementRect r{100, 80, 900, 700};
+  const WindowRect r{100, 80, 900, 700};
   others.frames = {r};
   EXPECT_EQ(show(others.place(r, screen(0))), show(r));
 }
@@ -239,10 +242,10 @@ TEST_F(StoredPlacementTest, OnlyTheExactWordMaximizedShowsMaximized) {
 }
 
 TEST_F(StoredPlacementTest, StartUpPlacesAtTheStoredRectangleWhenItIsUsable) {
-  const PlacementRect r{100, 80, 900, 700};
+  const WindowRect r{100, 80, 900, 700};
   OtherFrames others;
   others.frames = {r};
-  PlacementRect p;
+  WindowRect p;
 
   write("[Settings]\r\nWindowCoordinates=100,80,900,700\r\nWindowStyle=NORMAL\r\n");
   ASSERT_TRUE(placement_at_start(ini(), screen(), OtherFrames::check, &others, &p));
@@ -259,7 +262,7 @@ TEST_F(StoredPlacementTest, StartUpPlacesAtTheStoredRectangleWhenItIsUsable) {
                                "[Settings]\r\nWindowCoordinates=left,top\r\n"}) {
     SCOPED_TRACE(unusable);
     write(unusable);
-    p = PlacementRect{1, 2, 3, 4};
+    p = WindowRect{1, 2, 3, 4};
     EXPECT_FALSE(placement_at_start(ini(), screen(), OtherFrames::check, &others, &p));
     EXPECT_EQ(show(p), "1,2,3,4") << "the frame stays where it was made";
   }
@@ -282,7 +285,7 @@ TEST_F(StoredPlacementTest, ShutDownWritesWhatTheFrameShows) {
   EXPECT_EQ(write_window_placement(FrameShowState::normal, {-5, 40, 700, 650}, ini()), 1);
   EXPECT_EQ(value("WindowCoordinates"), "-5,40,700,650");
   EXPECT_EQ(value("WindowStyle"), "NORMAL");
-  PlacementRect back;
+  WindowRect back;
   ASSERT_TRUE(read_stored_placement(ini(), &back));
   EXPECT_EQ(show(back), "-5,40,700,650");
 }

@@ -123,43 +123,6 @@ void apply_directory_key(const char* value, DirectoryKey kind, char (&dir)[260],
   copy_to(pattern, pat);
 }
 
-// A signed decimal number (blanks in front allowed), kept within 16 bits.
-int parse_coordinate(const char*& p) {
-  while (*p == ' ' || *p == '\t') ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  long n = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    n = n * 10 + (*p - '0');
-    if (n > 32768) n = 32768;
-  }
-  if (negative) n = -n;
-  if (n > 32767) n = 32767;
-  return static_cast<int>(n);
-}
-
-// Up to four numbers separated by commas; a missing number counts 0.
-WindowRect parse_rect(const char* p) {
-  int v[4] = {0, 0, 0, 0};
-  for (int i = 0; i < 4 && p; ++i) {
-    v[i] = parse_coordinate(p);
-    p = std::strchr(p, ',');
-    if (p) ++p;
-  }
-  WindowRect r;
-  r.left = v[0];
-  r.top = v[1];
-  r.right = v[2];
-  r.bottom = v[3];
-  return r;
-}
-
-std::string rect_text(const WindowRect& r) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%d,%d,%d,%d", r.left, r.top, r.right, r.bottom);
-  return buf;
-}
-
 int read_bool(unsigned key_id, int default_value) {
   return read_profile_bool(key_id, S, settings_file_name, default_value);
 }
@@ -177,7 +140,9 @@ std::int16_t clamp16(long v) {
 WindowRect read_rect(unsigned key_id) {
   char value[80] = "";
   read_profile_string(S, key_id, "0,0,0,0", value, sizeof value, settings_file_name);
-  return parse_rect(value);
+  WindowRect r;
+  parse_rect(value, RectSyntax::commas, &r);
+  return r;
 }
 
 void moved_onto_screen(WindowRect* r) {
@@ -450,6 +415,79 @@ int save_settings_keys(void* frame, unsigned mask) {
   return ok;
 }
 
+namespace {
+
+// A signed decimal number (blanks in front allowed), kept within 16 bits: `beyond` tells
+// that it had to be cut, `digits` that it had any.
+struct Coordinate {
+  int value = 0;
+  bool digits = false;
+  bool beyond = false;
+};
+
+Coordinate read_coordinate(const char*& p) {
+  while (*p == ' ' || *p == '\t') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  Coordinate c;
+  long n = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    c.digits = true;
+    n = n * 10 + (*p - '0');
+    if (n > 32768) {
+      n = 32768;
+      c.beyond = true;
+    }
+  }
+  if (negative) n = -n;
+  if (n > 32767) {
+    n = 32767;
+    c.beyond = true;
+  }
+  c.value = static_cast<int>(n);
+  return c;
+}
+
+bool is_rect_separator(char c) { return c == ',' || c == ' ' || c == '\t'; }
+
+}  // namespace
+
+bool operator==(const WindowRect& a, const WindowRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool parse_rect(const char* text, RectSyntax syntax, WindowRect* rect) {
+  if (!text || !rect) return false;
+  int v[4] = {0, 0, 0, 0};
+  const char* p = text;
+  if (syntax == RectSyntax::commas) {
+    for (int i = 0; i < 4 && p; ++i) {
+      v[i] = read_coordinate(p).value;
+      p = std::strchr(p, ',');
+      if (p) ++p;
+    }
+  } else {
+    int count = 0;
+    for (;;) {
+      while (is_rect_separator(*p)) ++p;
+      if (!*p) break;
+      if (count == 4) return false;
+      const Coordinate c = read_coordinate(p);
+      if (!c.digits || c.beyond || (*p && !is_rect_separator(*p))) return false;
+      v[count++] = c.value;
+    }
+    if (count == 0) return false;
+  }
+  *rect = WindowRect{v[0], v[1], v[2], v[3]};
+  return true;
+}
+
+std::string rect_text(const WindowRect& r) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d,%d,%d,%d", r.left, r.top, r.right, r.bottom);
+  return buf;
+}
+
 int write_window_setting(int open, const WindowRect& rect, unsigned key_id, const char* file) {
   std::string value = text(open ? IDS_WORD_YES : IDS_WORD_NO);
   if (open) value += "," + rect_text(rect);
@@ -466,7 +504,8 @@ int read_window_setting(unsigned command, WindowRect* rect, unsigned key_id, con
       !starts_with_word(v, IDS_WORD_ONE))
     return 0;
   const char* comma = std::strchr(value, ',');
-  WindowRect r = comma ? parse_rect(comma + 1) : WindowRect{};
+  WindowRect r;
+  if (comma) parse_rect(comma + 1, RectSyntax::commas, &r);
   moved_onto_screen(&r);
   if (rect) *rect = r;
   if (g_hooks.post_frame_command) g_hooks.post_frame_command(command);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace zent {
 
@@ -18,6 +19,26 @@ struct WindowRect {
   int right = 0;
   int bottom = 0;
 };
+bool operator==(const WindowRect& a, const WindowRect& b);
+inline bool operator!=(const WindowRect& a, const WindowRect& b) { return !(a == b); }
+
+// How the text of a stored rectangle separates its numbers.
+enum class RectSyntax {
+  // The edit-window and tool-window keys: a comma ends each number; blanks before a number
+  // are skipped and anything else after it up to the next comma is ignored. Any text reads.
+  commas,
+  // The frame's `WindowCoordinates`: commas or blanks and nothing else. A text without a
+  // number, with anything but signed numbers and separators, with a fifth number or with a
+  // number beyond 16 bits cannot be read (the frame then stays where it was made).
+  commas_or_blanks,
+};
+
+// Reads up to four signed decimal numbers, left, top, right, bottom; a missing number is 0
+// and each is kept within 16 bits. False (and *rect unchanged) when the text cannot be read.
+bool parse_rect(const char* text, RectSyntax syntax, WindowRect* rect);
+
+// The rectangle as stored: "%d,%d,%d,%d".
+std::string rect_text(const WindowRect& rect);
 
 // Standard directories and patterns of the file dialogs. A directory has no trailing '\'
 // except for a root such as C:\; a pattern is a file name with wildcards.

@@ -252,6 +252,7 @@ TEST_F(SettingsTest, BooleansNumbersAndWordsWithTheirLimits) {
       {"FileType=3", [] { return file_paths->insert_filter_index; }, 3},
       {"EditUppercase=yes", [] { return settings.capitalize_text; }, 1},
       {"MultiLineEdit=10,-20,300,400", [] { return settings.multi_line_edit.top; }, -20},
+      {"MultiLineEdit=10 20,30,40", [] { return settings.multi_line_edit.top; }, 30},
       {"SingleLineEdit=1,2", [] { return settings.single_line_edit.right; }, 0},
       {"PrtMaxDepth=0", [] { return print_settings.PrtMaxDepth; }, -1},
       {"PrtMaxDepth=5", [] { return print_settings.PrtMaxDepth; }, 5},
@@ -423,6 +424,31 @@ TEST_F(SettingsTest, ToolWindowKeysReopenOnTheScreen) {
       EXPECT_EQ(r.left, -1);
     }
   }
+}
+
+TEST(StoredRectangleTest, EditAndToolWindowKeysSeparateTheirNumbersByCommasOnly) {
+  // Only a comma ends a number of these keys: what follows a number up to the next comma
+  // is ignored, so every text reads, and numbers keep to 16 bits.
+  struct Case {
+    const char* text;
+    WindowRect rect;
+  } cases[] = {
+      {"10,-20,300,400", {10, -20, 300, 400}},
+      {"10 20,30,40", {10, 30, 40, 0}},
+      {" 10x, 20 ,+30", {10, 20, 30, 0}},
+      {"99999,-99999,5", {32767, -32768, 5, 0}},
+      {"abc,5", {0, 5, 0, 0}},
+      {"1,2,3,4,5", {1, 2, 3, 4}},
+      {"", {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    WindowRect r{-1, -1, -1, -1};
+    EXPECT_TRUE(parse_rect(c.text, RectSyntax::commas, &r)) << c.text;
+    EXPECT_EQ(rect_text(r), rect_text(c.rect)) << c.text;
+  }
+  WindowRect back;
+  ASSERT_TRUE(parse_rect(rect_text(WindowRect{-5, 10, 300, 400}).c_str(), RectSyntax::commas, &back));
+  EXPECT_EQ(back, (WindowRect{-5, 10, 300, 400}));
 }
 
 TEST_F(SettingsTest, ToolWindowsReopenOncePerRun) {
