@@ -115,4 +115,8 @@ std::string second_instance_command_line(const char* program, const char* settin
 // True when the process was started; on failure message 20044 is shown and false returned.
 bool start_new_instance(const char* file /*null: none*/, std::uint32_t line, bool read_only);
 
+// The program's own file (Win32 side), however long its path is; empty when the system
+// does not give it.
+std::string own_program_path();
+
 }  // namespace zent

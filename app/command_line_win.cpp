@@ -14,9 +14,6 @@
 
 namespace zent {
 
-namespace {
-
-// The program's own file, however long its path is.
 std::string own_program_path() {
   std::vector<char> path(MAX_PATH);
   for (;;) {
@@ -27,8 +24,6 @@ std::string own_program_path() {
     path.resize(path.size() * 2);
   }
 }
-
-}  // namespace
 
 bool addin_window_check(std::uintptr_t handle, void** instance) {
   HWND window = reinterpret_cast<HWND>(handle);

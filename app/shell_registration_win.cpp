@@ -73,22 +73,12 @@ class SystemRegistrationStore : public RegistrationStore {
   }
 };
 
-std::string program_file_path() {
-  char path[MAX_PATH] = "";
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  return n > 0 && n < sizeof path ? std::string(path, n) : std::string();
-}
-
 }  // namespace
 
-RegistrationStore& system_registration_store() {
+int register_file_types(bool force, const std::string& program_path) {
   static SystemRegistrationStore store;
-  return store;
-}
-
-int register_file_types(bool force) {
-  return register_file_types(system_registration_store(), registration_texts(registration_strings),
-                             program_file_path(), settings.default_extension, force);
+  return register_file_types(store, registration_texts(registration_strings), program_path,
+                             settings.default_extension, force);
 }
 
 }  // namespace zent

@@ -2,16 +2,14 @@
 // user's where the machine's refuse) and WIN.INI.
 #pragma once
 
+#include <string>
+
 namespace zent {
 
-class RegistrationStore;
-
-// The registry and WIN.INI of the system.
-RegistrationStore& system_registration_store();
-
-// Registers the file types of this program (its module path, the default extension of the
-// settings, the registration string list `registration_strings`); without force what is
+// Registers the file types of the program at `program_path` (its own file) with the
+// default extension of the settings and the registration string list
+// `registration_strings`, in the system's registry and WIN.INI; without force what is
 // present stays. 0 only when the registration strings are missing.
-int register_file_types(bool force);
+int register_file_types(bool force, const std::string& program_path);
 
 }  // namespace zent

@@ -76,13 +76,6 @@ Proc library_entry(HMODULE module, const char* name) {
   return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(proc));
 }
 
-// The module's full path.
-std::string module_path() {
-  char path[MAX_PATH] = "";
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  return n > 0 && n < sizeof path ? std::string(path, n) : std::string();
-}
-
 // The installation directory: text 37 up to its first '*'; the installer's placeholder
 // "magic_path" stands for the program's own directory.
 void set_program_directories() {
@@ -91,7 +84,7 @@ void set_program_directories() {
   if (char* star = std::strchr(directory, '*')) *star = '\0';
   const char magic[] = "magic_path";
   if (_strnicmp(directory, magic, sizeof magic - 1) == 0) {
-    std::string path = module_path();
+    std::string path = own_program_path();
     std::size_t slash = path.find_last_of("\\/");
     std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     copy_bounded(directory, dir.c_str(), sizeof directory);
@@ -100,7 +93,7 @@ void set_program_directories() {
 }
 
 void make_settings_and_help_names() {
-  std::string path = module_path();
+  std::string path = own_program_path();
   make_settings_file_name(path.c_str(), settings_file_name, sizeof settings_file_name);
   std::size_t dot = path.rfind('.');
   std::size_t slash = path.find_last_of("\\/");
@@ -284,12 +277,12 @@ int registration_start(HINSTANCE instance) {
   app_instance = instance;
   load_text(IDS_PROGRAM_NAME, program_name, sizeof program_name);
   load_text(IDS_PROGRAM_TITLE, program_title, sizeof program_title);
-  std::string path = module_path();
+  std::string path = own_program_path();
   make_settings_file_name(path.c_str(), settings_file_name, sizeof settings_file_name);
   load_default_extension(settings_file_name);
   // The registration strings live only for this run's forced registration.
   registration_strings = load_string_list(kFirstRegistrationStringId, kRegistrationStringCount);
-  register_file_types(true);
+  register_file_types(true, path);
   registration_strings = free_string_list(registration_strings, kRegistrationStringCount);
   return EXIT_DONE;
 }
@@ -432,7 +425,7 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   adapt_edition_menu(menu);
   load_recent_file_lists(frame);                             // 27
   DeleteMenu(menu, CMD_GENERATE_ALL, MF_BYCOMMAND);
-  if (!register_file_types(false)) return fail_start(instance, step);  // 28
+  if (!register_file_types(false, own_program_path())) return fail_start(instance, step);  // 28
   bind_browser_library(menu);                                // 29
   load_source_options(settings_file_name);                   // 30
   copy_bounded(app_state->inline_assembler, settings.inline_assembler,
