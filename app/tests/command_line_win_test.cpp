@@ -61,7 +61,7 @@ TEST(AddInWindowCheck, TheWindowOfAnEndedProcessDoesNotCount) {
   ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
   ASSERT_NE(GetTempFileNameA(temp, "ZAI", 0, ini), 0u);
   ASSERT_TRUE(WritePrivateProfileStringA("Settings", "FtAvailable", "no", ini));
-  std::string command = "\"" + program + "\" \"-i=" + ini + "\" -ro";
+  std::string command = "\"" + program + "\" -i=\"" + ini + "\" -ro";
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;

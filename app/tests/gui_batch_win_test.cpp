@@ -81,7 +81,7 @@ class BatchRuns : public ::testing::Test {
   BatchEnd run(const std::wstring& arguments) {
     BatchEnd end;
     Program program;
-    if (!program.launch(L"\"-i=" + ini() + L"\" " + arguments, work())) {
+    if (!program.launch(L"-i=\"" + ini() + L"\" " + arguments, work())) {
       ADD_FAILURE() << "ZENT-CPP.EXE did not start";
       return end;
     }
@@ -139,13 +139,13 @@ TEST_F(BatchRuns, SaveWritesTheTargetWhichReopensToTheSameDiagram) {
   EXPECT_TRUE(gui::contains(out, "class Account")) << out;
   EXPECT_EQ(gui::read_file(work() + L"A.JAV"), source) << "the source was changed";
 
-  expect_done(run(L"\"-s=" + work() + L"OUT 2.JAV\" \"" + work() + L"OUT.JAV\""));
+  expect_done(run(L"-s=\"" + work() + L"OUT 2.JAV\" \"" + work() + L"OUT.JAV\""));
   const std::string again = gui::read_file(work() + L"OUT 2.JAV", &exists);
   ASSERT_TRUE(exists);
   EXPECT_EQ(gui::without_save_stamp(again), gui::without_save_stamp(out));
 
   Program shown;
-  ASSERT_TRUE(shown.start(L"\"-i=" + ini() + L"\" \"" + work() + L"OUT.JAV\"", work()));
+  ASSERT_TRUE(shown.start(L"-i=\"" + ini() + L"\" \"" + work() + L"OUT.JAV\"", work()));
   EXPECT_TRUE(shown.open_boxes().empty()) << "the saved file opened with a message";
   ASSERT_NE(shown.active_diagram_window(), nullptr);
   EXPECT_NE(gui::window_text(shown.frame()).find(L"OUT.JAV"), std::wstring::npos)
@@ -224,9 +224,9 @@ TEST_F(BatchRuns, RefusedOrFailedRunsEndNonZeroAndLeaveEveryFileAsItWas) {
   const Case cases[] = {
       {L"a file that does not exist", L"-s=OUT.JAV MISSING.JAV"},
       {L"a program's extension", L"-s=OUT.EXE A.JAV"},
-      {L"a library's extension, by a full path", L"\"-s=" + work() + L"NEW.DLL\" A.JAV"},
+      {L"a library's extension, by a full path", L"-s=\"" + work() + L"NEW.DLL\" A.JAV"},
       {L"a target longer than a path", L"-s=" + long_name + L".JAV A.JAV"},
-      {L"an export onto the open source", L"\"-e=" + work() + L"a.jav\" A.JAV"},
+      {L"an export onto the open source", L"-e=\"" + work() + L"a.jav\" A.JAV"},
       {L"a target the test holds open", L"-s=HELD.JAV A.JAV"},
   };
   for (const Case& c : cases) {

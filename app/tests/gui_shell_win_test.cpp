@@ -20,7 +20,6 @@ using gui::TempFolder;
 
 constexpr unsigned CMD_OPEN = 2205;
 constexpr unsigned CMD_EXIT = 2280;
-constexpr int kFileNameEdit = 1152;
 
 const char* const kClass = "rivudid";
 const char* const kExtension = ".JAV";
@@ -236,7 +235,7 @@ class ShellInTheProgram : public ::testing::Test {
     return path;
   }
   std::wstring with_ini(const std::wstring& rest) const {
-    return L"\"-i=" + ini() + L"\" " + rest;
+    return L"-i=\"" + ini() + L"\" " + rest;
   }
   void start_on(const std::wstring& file) {
     ASSERT_TRUE(program_.start(with_ini(L"\"" + file + L"\""), dir_.path()));
@@ -263,10 +262,7 @@ class ShellInTheProgram : public ::testing::Test {
     program_.post_command(CMD_OPEN);
     HWND open = program_.wait_window(L"#32770", L"Open", 10000);
     ASSERT_NE(open, nullptr) << "no Open dialog";
-    SendMessageW(GetDlgItem(open, kFileNameEdit), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(file.c_str()));
-    PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(open, IDOK)));
+    gui::choose_file_name(open, file);
     ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(open); }, 10000)) << "the Open dialog stays";
     program_.idle();
   }
@@ -384,7 +380,7 @@ TEST_F(ShellInTheProgram, ABatchRunLeavesTheStoredPlacementAlone) {
   write_settings(placement);
   const std::wstring file = fixture("FIRST.JAV");
   const std::wstring out = dir_.at(L"OUT.JAV");
-  ASSERT_TRUE(program_.launch(with_ini(L"\"-s=" + out + L"\" \"" + file + L"\""), dir_.path()));
+  ASSERT_TRUE(program_.launch(with_ini(L"-s=\"" + out + L"\" \"" + file + L"\""), dir_.path()));
   DWORD code = 99;
   bool shown = true;
   ASSERT_TRUE(program_.wait_batch_end(30000, &code, &shown)) << "the batch run waits";
