@@ -10,9 +10,6 @@ namespace zent {
 namespace {
 
 bool empty(const char* text) { return !text || !*text; }
-const char* entry_else_options(const char* entry_value, const char* options_value) {
-  return empty(entry_value) ? options_value : entry_value;
-}
 
 // Collects the lines of a job or command file, each ending in CR LF, and remembers the first
 // text that cannot be passed on.
@@ -54,18 +51,6 @@ bool finish(const LineWriter& writer, std::string* out, FieldProblem* problem) {
   return writer.ok();
 }
 
-const char* remote_success(const TransferEntry& e) {
-  return e.send ? e.remote_success_send : e.remote_success_receive;
-}
-const char* remote_failure(const TransferEntry& e) {
-  return e.send ? e.remote_failure_send : e.remote_failure_receive;
-}
-const char* local_success(const TransferEntry& e) {
-  return e.send ? e.local_success_send : e.local_success_receive;
-}
-const char* local_failure(const TransferEntry& e) {
-  return e.send ? e.local_failure_send : e.local_failure_receive;
-}
 
 // Copies `value` into a field of N bytes; false when it does not fit with its NUL.
 template <std::size_t N>
@@ -100,10 +85,10 @@ FieldProblem expand_for_transfer(const char* text, const TransferEntry& entry, E
 }
 
 const char* effective_profile(const TransferEntry& entry, const TransferOptions& options) {
-  return entry_else_options(entry.profile, options.profile);
+  return entry_or_option(entry.profile, options.profile);
 }
 const char* effective_logon_password(const TransferEntry& entry, const TransferOptions& options) {
-  return entry_else_options(entry.logon_password, options.logon_password);
+  return entry_or_option(entry.logon_password, options.logon_password);
 }
 
 // --- LOG-FT job files -------------------------------------------------------------------------
@@ -184,7 +169,7 @@ bool fill_torvan_job(const TransferEntry& e, const TransferOptions& o, TorvanJob
   };
   job->compress = e.compress ? 1 : 0;
   // The product takes partner names of at most eight characters: a longer one is cut.
-  std::string partner = entry_else_options(e.host, o.partner);
+  std::string partner = entry_or_option(e.host, o.partner);
   plain(job->partner, partner.substr(0, sizeof job->partner - 1).c_str());
   job->direction = e.send ? kTorvanSend : kTorvanReceive;
   plain(job->local_file, e.local_file);
@@ -198,8 +183,8 @@ bool fill_torvan_job(const TransferEntry& e, const TransferOptions& o, TorvanJob
   if (uses_profile(e)) {
     plain(job->password_or_profile, effective_profile(e, o));
   } else {
-    plain(job->user_id, entry_else_options(e.user_id, o.user_id));
-    plain(job->account, entry_else_options(e.account, o.account));
+    plain(job->user_id, entry_or_option(e.user_id, o.user_id));
+    plain(job->account, entry_or_option(e.account, o.account));
     plain(job->password_or_profile, effective_logon_password(e, o));
   }
   plain(job->file_password, e.file_password);
@@ -219,9 +204,7 @@ std::string program_directory(const TransferOptions& options, const char* enviro
   return dir;
 }
 
-const char* program_directory_variable(ProgramProduct product) {
-  return product == ProgramProduct::ftos ? "FTC97" : "WFTDIR";
-}
+const char* program_directory_variable(bool ftos) { return ftos ? "FTC97" : "WFTDIR"; }
 
 bool wft_command_file(const TransferEntry& e, const TransferOptions& o, bool tcpip, std::string* out,
                       FieldProblem* problem) {
@@ -249,9 +232,7 @@ bool wft_command_file(const TransferEntry& e, const TransferOptions& o, bool tcp
   return finish(w, out, problem);
 }
 
-bool ftos_command_file(const TransferEntry& e, const TransferOptions& o, std::string* out,
-                       FieldProblem* problem) {
-  (void)o;
+bool ftos_command_file(const TransferEntry& e, std::string* out, FieldProblem* problem) {
   LineWriter w(out);
   if (!uses_profile(e)) {
     w.line("u=", e.user_id);
@@ -272,14 +253,16 @@ bool ftos_command_file(const TransferEntry& e, const TransferOptions& o, std::st
   return finish(w, out, problem);
 }
 
+namespace {
+
+// A value for a command line: quoted when it holds a blank; a '"' or control character
+// refuses it.
 FieldProblem command_line_value(const std::string& value, std::string* out) {
   if (has_control_character(value)) return FieldProblem::control_character;
   if (value.find('"') != std::string::npos) return FieldProblem::quote;
   *out = quoted_if_blank(value);
   return FieldProblem::none;
 }
-
-namespace {
 
 // Appends `prefix` and the command-line form of `value`, keeping the first problem.
 void append_value(std::string* line, const char* prefix, const std::string& value, FieldProblem* p) {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "transfer/ft_entries.h"
 #include "transfer/ft_start.h"
 #include "transfer/transfer_options.h"
 #include "transfer/transfer_records.h"
@@ -109,7 +110,7 @@ static_assert(offsetof(TorvanJob, partner) == 2 && offsetof(TorvanJob, direction
                   offsetof(TorvanJob, version) == 1220,
               "job record offsets");
 // The record's numbers are stored as the machine holds them: only little-endian machines.
-static_assert(static_cast<unsigned char>(0x0102 & 0xFF) == 0x02, "little-endian words");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the record's words are written in the machine's order");
 
 // Fills a job record for one transfer (zeroed first). False with `problem` set when an
 // expanded text does not fit its field or a text holds a control character.
@@ -118,20 +119,17 @@ bool fill_torvan_job(const TransferEntry& entry, const TransferOptions& options,
 
 // --- WFT and FTOS program runs ------------------------------------------------------------------
 
-enum class ProgramProduct { wft_qlt, wft_tcpip, ftos };
-
 // The program directory: the options' FtDirectory, else `environment_value` (WFTDIR or FTC97,
 // may be null), with a backslash appended to a non-empty directory that lacks one.
 std::string program_directory(const TransferOptions& options, const char* environment_value);
-// The environment variable that names the program directory of a product.
-const char* program_directory_variable(ProgramProduct product);
+// The environment variable that names the program directory: FTC97 for FTOS, else WFTDIR.
+const char* program_directory_variable(bool ftos);
 
 // The command file of one run (CR LF after every line). False with `problem` set when a
 // text cannot be passed on.
 bool wft_command_file(const TransferEntry& entry, const TransferOptions& options, bool tcpip,
                       std::string* out, FieldProblem* problem);
-bool ftos_command_file(const TransferEntry& entry, const TransferOptions& options,
-                       std::string* out, FieldProblem* problem);
+bool ftos_command_file(const TransferEntry& entry, std::string* out, FieldProblem* problem);
 
 // The command lines. The program (directory and name) and the command file are quoted when
 // they hold a blank. `current_directory` shortens FTOS's local file to its name when it lies
@@ -145,10 +143,6 @@ bool ftos_command_line(const std::string& program_dir, const std::string& comman
                        const char* current_directory, const ShortPathSeam& short_path,
                        std::uint32_t window, std::uint32_t message, std::string* out,
                        FieldProblem* problem);
-
-// A value for a command line: quoted when it holds a blank; a '"' or control character
-// refuses it.
-FieldProblem command_line_value(const std::string& value, std::string* out);
 
 // What a program's end means for the run.
 enum class RunOutcome {
@@ -164,10 +158,5 @@ enum class RunOutcome {
 RunOutcome program_exit_outcome(std::uint32_t exit_code);
 // FTOS's result of its "FTOSTerm" message: 0 success, 1 nothing further, other an error.
 RunOutcome ftos_outcome(std::uint32_t result);
-
-// The entries a run handles: every one, or with `all` 0 only the selected ones.
-inline bool entry_is_run(const TransferEntry& entry, std::uint16_t all) {
-  return all != 0 || entry.selected != 0;
-}
 
 }  // namespace zent

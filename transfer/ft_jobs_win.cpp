@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform/path_helpers.h"
+#include "transfer/ft_driver_win.h"
+#include "transfer/ft_entries.h"
 #include "transfer/ft_process_win.h"
 #include "transfer/langres_win.h"
 #include "transfer/product_table.h"
@@ -25,50 +28,15 @@ enum : std::uint16_t {
   kHelpFtosErrorContinue = 10417,
 };
 
-// One transfer that is run: a copy of its entry and its number in the list (from 1, counting
-// the entries that are not run too).
-struct RunEntry {
-  TransferEntry entry;
-  std::size_t number;
-};
-
-// The transfers of the list that are run, in order.
-std::vector<RunEntry> run_entries(GlobalHandle first, std::uint16_t all) {
-  std::vector<RunEntry> out;
-  std::size_t number = 0;
-  for (GlobalHandle h = first; h;) {
-    LockedBlock<TransferEntry> e(h);
-    if (!e) break;
-    ++number;
-    if (entry_is_run(*e.get(), all)) out.push_back({*e.get(), number});
-    h = e->next;
-  }
-  return out;
-}
-
-std::string library_string(unsigned id) {
-  char buf[kTransferMessageMax + 1] = "";
-  load_localized_string(language_library_instance(), id, buf, sizeof buf);
-  return buf;
-}
-
-// The message that names a refused transfer and says why.
-void show_refusal(const RunEntry& run, FieldProblem problem, const char* caption,
-                  const TransferContext* context) {
-  const std::string text = library_string(4200) + std::to_string(run.number) + " (" +
-                           run.entry.local_file + ")" + library_string(field_problem_string_id(problem));
-  transfer_message_box(0, text.c_str(), 0, 0, caption, 0, context);
-}
-
 // Checks every transfer with `check` (false and the problem when one cannot be passed on)
 // before anything of the run happens; the first refused one is shown.
 template <typename Check>
-bool every_transfer_passes(const std::vector<RunEntry>& runs, Check check, const char* caption,
+bool every_transfer_passes(const std::vector<ChainRun>& runs, Check check, const char* caption,
                            const TransferContext* context) {
-  for (const RunEntry& run : runs) {
+  for (const ChainRun& run : runs) {
     FieldProblem problem = FieldProblem::none;
-    if (!check(run.entry, &problem)) {
-      show_refusal(run, problem, caption, context);
+    if (!check(*run.entry, &problem)) {
+      show_transfer_refusal(run.number, run.entry->local_file, problem, false, caption, context);
       return false;
     }
   }
@@ -85,11 +53,9 @@ bool job_file_exists(const std::string& pattern) {
 
 bool already_exists(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
+// Writes `text` through the drivers' one writer and closes the file; false when either fails.
 bool write_whole_file(HANDLE h, const std::string& text) {
-  DWORD written = 0;
-  const bool ok = text.empty() ||
-                  (WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                   written == text.size());
+  const bool ok = write_command_bytes(h, text);
   return CloseHandle(h) && ok;
 }
 
@@ -127,14 +93,6 @@ bool write_job_file(const char* directory, std::uint16_t* next, const std::strin
   }
 }
 
-TransferOptions copy_options(GlobalHandle handle, bool* ok) {
-  TransferOptions options{};
-  LockedBlock<TransferOptions> o(handle);
-  *ok = static_cast<bool>(o);
-  if (o) options = *o.get();
-  return options;
-}
-
 // The WinExec-like result of a failed start (below 32).
 std::uint16_t start_failure() {
   switch (GetLastError()) {
@@ -155,6 +113,12 @@ std::uint16_t run_and_wait_noting_quit(const char* command, bool* quit) {
   return 33;
 }
 
+// What the check before a program run built of one transfer, kept for its run.
+struct PreparedRun {
+  std::string command_file;
+  std::string local_success, local_failure;  // expanded
+};
+
 // What one program product needs to run a transfer.
 class ProgramRun {
  public:
@@ -162,10 +126,8 @@ class ProgramRun {
       : owner_(owner), options_(options), ftos_(product == TransferProduct::ftos),
         tcpip_(product == TransferProduct::wft_tcp) {
     char value[MAX_PATH];
-    const ProgramProduct p = ftos_ ? ProgramProduct::ftos : tcpip_ ? ProgramProduct::wft_tcpip
-                                                                   : ProgramProduct::wft_qlt;
     directory_ = program_directory(
-        options, get_environment_value(program_directory_variable(p), value, sizeof value) ? value : nullptr);
+        options, get_environment_value(program_directory_variable(ftos_), value, sizeof value) ? value : nullptr);
     get_current_directory(current_, sizeof current_);
   }
   bool ftos() const { return ftos_; }
@@ -173,7 +135,7 @@ class ProgramRun {
   std::uint16_t failure_help() const { return ftos_ ? kHelpFtdFailed : kHelpWftFailed; }
 
   bool command_file(const TransferEntry& e, std::string* out, FieldProblem* problem) const {
-    return ftos_ ? ftos_command_file(e, options_, out, problem)
+    return ftos_ ? ftos_command_file(e, out, problem)
                  : wft_command_file(e, options_, tcpip_, out, problem);
   }
   bool command_line(const TransferEntry& e, const std::string& file, UINT message, std::string* out,
@@ -183,15 +145,17 @@ class ProgramRun {
                              static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(owner_)),
                              message, out, problem);
   }
-  // Everything of a transfer that is built from its texts, checked before the first run (the
-  // command file's path is not known yet; a long one of the same form stands in).
-  bool passes(const TransferEntry& e, FieldProblem* problem) const {
-    std::string text;
-    if (!command_file(e, &text, problem)) return false;
-    if (!command_line(e, "C:\\TEMP\\WFT0000.TMP", 0xFFFF, &text, problem)) return false;
-    for (const char* command : {e.send ? e.local_success_send : e.local_success_receive,
-                                e.send ? e.local_failure_send : e.local_failure_receive}) {
-      *problem = expand_for_transfer(command, e, ExpandMode::local_path, 0, &text);
+  // Everything of a transfer that is built from its texts, checked before the first run and
+  // kept for it in *prepared: the command file and both local commands. The command line is
+  // only checked (the command file's path is not known yet; a long one of the same form
+  // stands in) and built again for the run.
+  bool passes(const TransferEntry& e, PreparedRun* prepared, FieldProblem* problem) const {
+    if (!command_file(e, &prepared->command_file, problem)) return false;
+    std::string line;
+    if (!command_line(e, "C:\\TEMP\\WFT0000.TMP", 0xFFFF, &line, problem)) return false;
+    for (bool success : {true, false}) {
+      std::string& command = success ? prepared->local_success : prepared->local_failure;
+      *problem = expand_for_transfer(local_command(e, success), e, ExpandMode::local_path, 0, &command);
       if (*problem != FieldProblem::none) return false;
     }
     return true;
@@ -230,19 +194,10 @@ bool make_command_file(const ProgramRun& run, const std::string& text, std::stri
   return true;
 }
 
-const char* local_command(const TransferEntry& e, bool success) {
-  if (success) return e.send ? e.local_success_send : e.local_success_receive;
-  return e.send ? e.local_failure_send : e.local_failure_receive;
-}
-
-// Runs the entry's local success or failure command, expanded with the local path names.
-void run_local_command(const TransferEntry& e, bool success, bool* quit) {
-  std::string command;
-  if (expand_for_transfer(local_command(e, success), e, ExpandMode::local_path, 0, &command) ==
-          FieldProblem::none &&
-      !command.empty()) {
-    run_and_wait_noting_quit(command.c_str(), quit);
-  }
+// Runs a transfer's local success or failure command as the check expanded it.
+void run_local_command(const PreparedRun& prepared, bool success, bool* quit) {
+  const std::string& command = success ? prepared.local_success : prepared.local_failure;
+  if (!command.empty()) run_and_wait_noting_quit(command.c_str(), quit);
 }
 
 // FTOS's error box; false when the user chose not to go on.
@@ -258,22 +213,24 @@ bool ftos_error_goes_on(DWORD code, bool later_entry, const char* caption, const
 
 }  // namespace
 
-std::uint16_t write_logft_job_files(GlobalHandle first, GlobalHandle options_handle, const char* caption,
+std::uint16_t write_logft_job_files(GlobalHandle first, const TransferOptions& options, const char* caption,
                                     TransferDialogContext* context, std::uint16_t all, bool qlt) {
-  bool ok = false;
-  const TransferOptions options = copy_options(options_handle, &ok);
-  if (!ok) return 1;
   if (!options.aws_directory[0]) {
     transfer_message_box(4000, nullptr, 0, 0, caption, kHelpNoAwsDirectory, context);
     return 1;
   }
-  const std::vector<RunEntry> runs = run_entries(first, all);
-  std::string text;
-  auto check = [&](const TransferEntry& e, FieldProblem* p) { return logft_job_text(e, options, qlt, &text, p); };
+  const LockedChain chain(first);
+  const std::vector<ChainRun> runs = chain.runs(all);
+  // The texts the check builds are the ones written.
+  std::vector<std::string> texts;
+  texts.reserve(runs.size());
+  auto check = [&](const TransferEntry& e, FieldProblem* p) {
+    texts.emplace_back();
+    return logft_job_text(e, options, qlt, &texts.back(), p);
+  };
   if (!every_transfer_passes(runs, check, caption, context)) return 1;
   std::uint16_t next = 1;
-  for (const RunEntry& run : runs) {
-    logft_job_text(run.entry, options, qlt, &text, nullptr);
+  for (const std::string& text : texts) {
     std::string path;
     if (!write_job_file(options.aws_directory, &next, text, &path)) {
       transfer_message_box(400, path.c_str(), 1500, 0, caption, kHelpJobFileNotCreated, context);
@@ -284,19 +241,23 @@ std::uint16_t write_logft_job_files(GlobalHandle first, GlobalHandle options_han
   return 0;
 }
 
-std::uint16_t send_torvan_jobs(GlobalHandle first, GlobalHandle options_handle, const char* caption,
+std::uint16_t write_logft_job_files(GlobalHandle first, GlobalHandle options_handle, const char* caption,
+                                    TransferDialogContext* context, std::uint16_t all, bool qlt) {
+  TransferOptions options{};
+  if (!copy_transfer_options(options_handle, &options)) return 1;
+  return write_logft_job_files(first, options, caption, context, all, qlt);
+}
+
+std::uint16_t send_torvan_jobs(GlobalHandle first, const TransferOptions& options, const char* caption,
                                TransferDialogContext* context, std::uint16_t all) {
-  bool ok = false;
-  const TransferOptions options = copy_options(options_handle, &ok);
-  if (!ok) return 0;
   char name[260] = "";
   GetProfileStringA(kTorvanSection, kTorvanKey, kTorvanDefaultLibrary, name, sizeof name);
   HMODULE library = nullptr;
   if (name[0]) {
     // A missing library is our message, not the system's box.
-    const UINT old_mode = SetErrorMode(SEM_NOOPENFILEERRORBOX | SEM_FAILCRITICALERRORS);
+    const unsigned previous = suppress_critical_error_boxes();
     library = LoadLibraryA(name);
-    SetErrorMode(old_mode);
+    restore_critical_error_boxes(previous);
   }
   if (!library) {
     transfer_message_box(2800, name, 2900, 0, caption, kHelpLibraryMissing, context);
@@ -309,31 +270,43 @@ std::uint16_t send_torvan_jobs(GlobalHandle first, GlobalHandle options_handle, 
     transfer_message_box(2800, kTorvanDefaultLibrary, 2900, 0, caption, kHelpLibraryMissing, context);
     return 0;
   }
-  const std::vector<RunEntry> runs = run_entries(first, all);
-  TorvanJob job;
-  auto check = [&](const TransferEntry& e, FieldProblem* p) { return fill_torvan_job(e, options, &job, p); };
-  if (!every_transfer_passes(runs, check, caption, context)) {
-    FreeLibrary(library);
-    return 0;
+  std::vector<TorvanJob> jobs;
+  {
+    const LockedChain chain(first);
+    const std::vector<ChainRun> runs = chain.runs(all);
+    // The records the check fills are the ones handed over.
+    jobs.reserve(runs.size());
+    auto check = [&](const TransferEntry& e, FieldProblem* p) {
+      jobs.emplace_back();
+      return fill_torvan_job(e, options, &jobs.back(), p);
+    };
+    if (!every_transfer_passes(runs, check, caption, context)) {
+      FreeLibrary(library);
+      return 0;
+    }
   }
-  for (const RunEntry& run : runs) {
-    fill_torvan_job(run.entry, options, &job, nullptr);
-    send(&job);
-  }
+  for (const TorvanJob& job : jobs) send(&job);
   FreeLibrary(library);
   return 1;
 }
 
-std::uint16_t run_wft_transfers(HWND owner, GlobalHandle first, GlobalHandle options_handle,
-                                const char* caption, TransferDialogContext* context,
-                                std::uint16_t all, const char* pre_processing,
-                                const char* post_processing) {
-  bool ok = false;
-  const TransferOptions options = copy_options(options_handle, &ok);
-  if (!ok) return 0;
-  const ProgramRun run(owner, options, product_from_name(options.transfer_system));
-  const std::vector<RunEntry> runs = run_entries(first, all);
-  auto check = [&](const TransferEntry& e, FieldProblem* p) { return run.passes(e, p); };
+std::uint16_t send_torvan_jobs(GlobalHandle first, GlobalHandle options_handle, const char* caption,
+                               TransferDialogContext* context, std::uint16_t all) {
+  TransferOptions options{};
+  if (!copy_transfer_options(options_handle, &options)) return 0;
+  return send_torvan_jobs(first, options, caption, context, all);
+}
+
+std::uint16_t run_wft_transfers(HWND owner, GlobalHandle first, const TransferOptions& options,
+                                TransferProduct product, const char* caption, TransferDialogContext* context,
+                                std::uint16_t all, const char* pre_processing, const char* post_processing) {
+  const ProgramRun run(owner, options, product);
+  // The chain stays locked for the run: the entries are read in place.
+  const LockedChain chain(first);
+  const std::vector<ChainRun> runs = chain.runs(all);
+  std::vector<PreparedRun> prepared(runs.size());
+  std::size_t checked = 0;
+  auto check = [&](const TransferEntry& e, FieldProblem* p) { return run.passes(e, &prepared[checked++], p); };
   if (!every_transfer_passes(runs, check, caption, context)) return 0;
 
   EnableWindow(owner, FALSE);
@@ -343,7 +316,7 @@ std::uint16_t run_wft_transfers(HWND owner, GlobalHandle first, GlobalHandle opt
   bool ended_before = false;
   DWORD last_end = 0;
   for (std::size_t i = 0; i < runs.size() && !quit; ++i) {
-    const TransferEntry& e = runs[i].entry;
+    const TransferEntry& e = *runs[i].entry;
     if (run.ftos() && ended_before) {
       // The pause between two FTD runs is measured from the end of the previous one.
       const DWORD elapsed = GetTickCount() - last_end;
@@ -353,9 +326,8 @@ std::uint16_t run_wft_transfers(HWND owner, GlobalHandle first, GlobalHandle opt
         break;
       }
     }
-    std::string text, file, line;
-    run.command_file(e, &text, nullptr);
-    if (!make_command_file(run, text, &file, caption, context)) continue;
+    std::string file, line;
+    if (!make_command_file(run, prepared[i].command_file, &file, caption, context)) continue;
     run.command_line(e, file, term_message, &line, nullptr);
     HANDLE process = start_process(line.c_str(), options.show_iconic ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL, false);
     if (!process) {
@@ -370,7 +342,9 @@ std::uint16_t run_wft_transfers(HWND owner, GlobalHandle first, GlobalHandle opt
     CloseHandle(process);
     DeleteFileA(file.c_str());
     if (end == kWaitQuit || end == kWaitFailed) {
-      quit = end == kWaitQuit;
+      // A broken wait tells nothing of the program's end: like a quit, it ends the run
+      // without the post-processing, which would otherwise start beside a running transfer.
+      quit = true;
       break;
     }
     last_end = GetTickCount();
@@ -378,10 +352,10 @@ std::uint16_t run_wft_transfers(HWND owner, GlobalHandle first, GlobalHandle opt
     if (end == kWaitMessage) code = static_cast<DWORD>(report.wParam);
     const RunOutcome outcome = end == kWaitMessage ? ftos_outcome(code) : program_exit_outcome(code);
     bool stop = outcome == RunOutcome::stop;
-    if (outcome == RunOutcome::success) run_local_command(e, true, &quit);
+    if (outcome == RunOutcome::success) run_local_command(prepared[i], true, &quit);
     if (outcome == RunOutcome::error) {
       if (run.ftos()) stop = !ftos_error_goes_on(code, i + 1 < runs.size(), caption, context);
-      run_local_command(e, false, &quit);
+      run_local_command(prepared[i], false, &quit);
     }
     if (stop) break;
   }
@@ -391,6 +365,16 @@ std::uint16_t run_wft_transfers(HWND owner, GlobalHandle first, GlobalHandle opt
   EnableWindow(owner, TRUE);
   SetActiveWindow(owner);
   return 1;
+}
+
+std::uint16_t run_wft_transfers(HWND owner, GlobalHandle first, GlobalHandle options_handle,
+                                const char* caption, TransferDialogContext* context,
+                                std::uint16_t all, const char* pre_processing,
+                                const char* post_processing) {
+  TransferOptions options{};
+  if (!copy_transfer_options(options_handle, &options)) return 0;
+  return run_wft_transfers(owner, first, options, product_from_name(options.transfer_system), caption, context, all,
+                           pre_processing, post_processing);
 }
 
 std::uint16_t run_and_wait(const char* command) {

@@ -7,6 +7,7 @@
 
 #include "core/platform/global_memory.h"
 #include "transfer/ft_jobs.h"
+#include "transfer/product_table.h"
 #include "transfer/transfer_list.h"
 
 namespace zent {
@@ -24,11 +25,16 @@ constexpr const char* kTorvanDefaultLibrary = "ZENTCS.DLL";
 // checked first: one that cannot be written refuses the run before any job file exists.
 std::uint16_t write_logft_job_files(GlobalHandle first, GlobalHandle options, const char* caption,
                                     TransferDialogContext* context, std::uint16_t all, bool qlt);
+// The same with the copy of the options the start took.
+std::uint16_t write_logft_job_files(GlobalHandle first, const TransferOptions& options, const char* caption,
+                                    TransferDialogContext* context, std::uint16_t all, bool qlt);
 
 // TORVAN-WIN: the job library named in WIN.INI gets one job record per transfer. 1 done, 0 when
 // the library or its function is missing (strings 2800/2900 shown) or a transfer is refused
 // (then no record is handed over).
 std::uint16_t send_torvan_jobs(GlobalHandle first, GlobalHandle options, const char* caption,
+                               TransferDialogContext* context, std::uint16_t all);
+std::uint16_t send_torvan_jobs(GlobalHandle first, const TransferOptions& options, const char* caption,
                                TransferDialogContext* context, std::uint16_t all);
 
 // WFT QLT, WFT TCP/IP and FTOS: one program run per transfer, waited for, with the follow-up
@@ -39,6 +45,11 @@ std::uint16_t run_wft_transfers(HWND owner, GlobalHandle first, GlobalHandle opt
                                 const char* caption, TransferDialogContext* context,
                                 std::uint16_t all, const char* pre_processing,
                                 const char* post_processing);
+// The same with the copy of the options the start took and the product the dispatch found
+// (wft_qlt, wft_tcp or ftos).
+std::uint16_t run_wft_transfers(HWND owner, GlobalHandle first, const TransferOptions& options,
+                                TransferProduct product, const char* caption, TransferDialogContext* context,
+                                std::uint16_t all, const char* pre_processing, const char* post_processing);
 
 // Starts a command (shown normally) and returns when it has ended: 32 and up after a start,
 // the start failure (below 32) when it could not be started.

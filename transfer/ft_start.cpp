@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/platform/codepage.h"
+#include "transfer/ft_entries.h"
 #include "transfer/langres.h"
 
 namespace zent {
@@ -97,18 +98,21 @@ std::string expand_symbolic_names(const char* text, const char* local_file, cons
   return out;
 }
 
-bool expand_symbolic_names_for_batch(const char* text, const char* local_file, const char* remote_file,
-                                     bool with_remote, bool with_local_path, std::string* out) {
+FieldProblem expand_symbolic_names_for_batch(const char* text, const char* local_file, const char* remote_file,
+                                             bool with_remote, bool with_local_path, std::string* out) {
   std::string escaped;
+  FieldProblem problem = FieldProblem::none;
   const bool ok = expand_with(text, local_file, remote_file, with_remote, with_local_path, out,
                               [&](const std::string& value, bool quoted) {
-                                if (escape_batch_field(value, quoted, &escaped) != FieldProblem::none)
-                                  return false;
+                                problem = escape_batch_field(value, quoted, &escaped);
+                                if (problem != FieldProblem::none) return false;
                                 *out += escaped;
                                 return true;
                               });
-  if (!ok) out->clear();
-  return ok;
+  if (ok) return FieldProblem::none;
+  out->clear();
+  // expand_with stops either for a refused value or for a result beyond the limit.
+  return problem != FieldProblem::none ? problem : FieldProblem::too_long;
 }
 
 // --- Escaping -------------------------------------------------------------------------------
@@ -126,6 +130,7 @@ FieldProblem escape_batch_field(const std::string& field, bool quoted, std::stri
     const auto u = static_cast<unsigned char>(c);
     if (u < 32 || u == 127) return FieldProblem::control_character;
     if (c == '"') return FieldProblem::quote;
+    if (!quoted && c == ' ') return FieldProblem::blank;
     if (c == '%') {
       result += "%%";
       continue;
@@ -165,7 +170,8 @@ FieldProblem local_path_for_command_line(const std::string& path, const ShortPat
 }
 
 FieldProblem check_script_field(const std::string& field) {
-  return has_control_character(field) ? FieldProblem::control_character : FieldProblem::none;
+  if (has_control_character(field)) return FieldProblem::control_character;
+  return field.find(' ') == std::string::npos ? FieldProblem::none : FieldProblem::blank;
 }
 
 // --- Dispatch -------------------------------------------------------------------------------
@@ -194,8 +200,6 @@ StartRoute start_route(TransferProduct product) {
   return StartRoute::none;
 }
 
-StartRoute start_route(const char* product_name) { return start_route(product_from_name(product_name)); }
-
 // --- DOS command files ------------------------------------------------------------------------
 
 std::string join_batch_lines(const std::vector<std::string>& lines) {
@@ -213,11 +217,6 @@ std::string join_batch_lines(const std::vector<std::string>& lines) {
 }
 
 namespace {
-
-// An entry's text, else the options' default.
-std::string entry_or_option(const char* entry_value, const char* option_value) {
-  return *entry_value ? entry_value : or_empty(option_value);
-}
 
 // The builder of one start: collects lines and remembers the first refusal.
 class DosBuilder {
@@ -238,12 +237,9 @@ class DosBuilder {
       case TransferProduct::lan_schneider:
         build_schneider();
         break;
-      case TransferProduct::lan_excelan:
+      default:  // lan_excelan: the only DOS product left (build_dos_command_files lets no other in)
         build_excelan();
         break;
-      default:
-        result_.problem = FieldProblem::none;
-        return result_;
     }
     if (result_.problem != FieldProblem::none) return result_;
     result_.ok = true;
@@ -258,8 +254,19 @@ class DosBuilder {
   void refuse(FieldProblem problem) {
     if (failed()) return;
     result_.problem = problem;
-    result_.refused_entry = number_;
-    result_.refused_local_file = entry_ ? entry_->local_file : "";
+    result_.refused_entry = in_options_ ? 0 : number_;
+    result_.refused_in_options = in_options_;
+    result_.refused_local_file = entry_ && !in_options_ ? entry_->local_file : "";
+  }
+
+  // Runs `write` with its refusals charged to the file-transfer settings rather than to a
+  // transfer or the pre- and post-processing: the user is sent to the field that holds them.
+  template <typename Write>
+  auto from_options(Write write) {
+    in_options_ = true;
+    auto result = write();
+    in_options_ = false;
+    return result;
   }
 
   // A user's batch command (pre-, post-processing): as typed, one line.
@@ -281,10 +288,16 @@ class DosBuilder {
   // The local file of the current entry for a batch line (8.3 form when it has a blank).
   std::string local_for_batch() { return field(local_for_script(), false); }
   std::string local_for_script() {
-    std::string out;
-    const FieldProblem p = local_path_for_command_line(entry_->local_file, env_.short_path, &out);
-    if (p != FieldProblem::none) refuse(p);
-    return out;
+    // The transfer line and both local commands name it: the 8.3 form is looked up once.
+    if (!local_known_) {
+      const FieldProblem p = local_path_for_command_line(entry_->local_file, env_.short_path, &local_);
+      if (p != FieldProblem::none) {
+        refuse(p);
+        local_.clear();
+      }
+      local_known_ = true;
+    }
+    return local_;
   }
 
   // The remote file expanded without remote or path names.
@@ -303,16 +316,16 @@ class DosBuilder {
     return field(text, true);
   }
 
-  // A local follow-up command, expanded with local path names; the inserted names escaped.
-  void local_command(const char* command) {
+  // A local follow-up command, expanded with local path names from the path the transfer
+  // line names (its 8.3 form when it has a blank); the inserted names escaped.
+  void write_local_command(const char* command) {
     if (!*command) return;
     if (has_control_character(command)) return refuse(FieldProblem::control_character);
+    const std::string local = local_for_script();
+    if (failed()) return;
     std::string out;
-    if (!expand_symbolic_names_for_batch(command, entry_->local_file, nullptr, false, true, &out)) {
-      bool fits = false;
-      expand_symbolic_names(command, entry_->local_file, nullptr, false, true, &fits);
-      return refuse(fits ? FieldProblem::quote : FieldProblem::too_long);
-    }
+    const FieldProblem p = expand_symbolic_names_for_batch(command, local.c_str(), nullptr, false, true, &out);
+    if (p != FieldProblem::none) return refuse(p);
     if (!out.empty()) bat_.push_back(out);
   }
 
@@ -324,6 +337,7 @@ class DosBuilder {
       if (!e || (!in_.all && !e->selected)) continue;
       entry_ = e;
       number_ = i + 1;
+      local_known_ = false;
       each(*e);
     }
     entry_ = nullptr;
@@ -335,7 +349,8 @@ class DosBuilder {
     const bool durmex = p == TransferProduct::durmex;
     std::string line;
     if (*opt_.dos_command) {
-      if (has_control_character(opt_.dos_command)) refuse(FieldProblem::control_character);
+      if (has_control_character(opt_.dos_command))
+        from_options([&] { refuse(FieldProblem::control_character); return 0; });
       line = opt_.dos_command;
     } else {
       line = durmex ? "DOSXMV" : p == TransferProduct::kova ? "NCOPY" : "DFT";
@@ -361,8 +376,8 @@ class DosBuilder {
       if (!password.empty()) line += "," + field(password, false);
     }
     if (*e.file_password) line += (durmex ? " -p=" : " -p") + field(e.file_password, false);
-    const char* success = e.send ? e.remote_success_send : e.remote_success_receive;
-    const char* failure = e.send ? e.remote_failure_send : e.remote_failure_receive;
+    const char* success = remote_success(e);
+    const char* failure = remote_failure(e);
     if (*success) line += durmex ? " -rs=\"" + remote_command(success, remote) + "\""
                                  : " \"-s" + remote_command(success, remote) + "\"";
     if (*failure) line += durmex ? " -rf=\"" + remote_command(failure, remote) + "\""
@@ -382,10 +397,10 @@ class DosBuilder {
       const std::string n = std::to_string(number_);
       bat_.push_back(transfer_line(e));
       bat_.push_back("if errorlevel 1 goto " + n + "fail");
-      local_command(e.send ? e.local_success_send : e.local_success_receive);
+      write_local_command(local_success(e));
       bat_.push_back("goto " + n + "end");
       bat_.push_back(":" + n + "fail");
-      local_command(e.send ? e.local_failure_send : e.local_failure_receive);
+      write_local_command(local_failure(e));
       bat_.push_back(temp_ask + env_.ask_question);
       bat_.push_back("if errorlevel " + std::to_string(no_code + 1) + " goto " + n + "end");
       bat_.push_back("if errorlevel " + std::to_string(no_code) + " goto ende");
@@ -421,12 +436,13 @@ class DosBuilder {
 
   // A field of the ftp script (read by ftp, not by the interpreter).
   std::string script(const std::string& text) {
-    if (check_script_field(text) != FieldProblem::none) refuse(FieldProblem::control_character);
+    const FieldProblem p = check_script_field(text);
+    if (p != FieldProblem::none) refuse(p);
     return text;
   }
 
   void build_schneider() {
-    bat_.push_back("acct " + script(opt_.account));
+    bat_.push_back("acct " + from_options([&] { return script(opt_.account); }));
     for_each_run([&](const TransferEntry& e) {
       const std::string remote = script(expanded_remote());
       if (e.send)
@@ -436,9 +452,11 @@ class DosBuilder {
     });
     bat_.push_back("quit");
     user_command(&bat1_, in_.pre_processing.c_str());
-    const std::string password = *opt_.logon_password ? field(opt_.logon_password, false) : "\"\"";
-    bat1_.push_back("FTP -u " + field(opt_.user_id, false) + " " + password + " " + field(opt_.partner, false) +
-                    " take " + batch_library_path(env_.ft_bat));
+    const std::string login = from_options([&] {
+      const std::string password = *opt_.logon_password ? field(opt_.logon_password, false) : "\"\"";
+      return field(opt_.user_id, false) + " " + password + " " + field(opt_.partner, false);
+    });
+    bat1_.push_back("FTP -u " + login + " take " + batch_library_path(env_.ft_bat));
     finish_runner();
   }
 
@@ -474,9 +492,13 @@ class DosBuilder {
       }
       bat_.push_back(e.text ? "ascii" : "binary");
       if (e.send) {
-        std::string line = "put " + local_for_script();
+        // ftp stores the file under the name the put line gives: the remote name may only be
+        // left out when that is the local file's own name, not its 8.3 form.
+        const std::string written = local_for_script();
+        std::string line = "put " + written;
         const std::string stored = e.remote_file;
-        if (stored != file_name_part(e.local_file) && stored != "%LOCFILE%" && stored != "%1.%2")
+        const bool own_name = std::string(file_name_part(written.c_str())) == file_name_part(e.local_file);
+        if (!own_name || (stored != file_name_part(e.local_file) && stored != "%LOCFILE%" && stored != "%1.%2"))
           line += " " + script(expanded_remote());
         bat_.push_back(line);
       } else {
@@ -500,6 +522,9 @@ class DosBuilder {
   DosCommandFiles result_;
   const TransferEntry* entry_ = nullptr;
   std::size_t number_ = 0;
+  bool in_options_ = false;
+  std::string local_;  // the current entry's local path as the lines name it
+  bool local_known_ = false;
 };
 
 }  // namespace
@@ -518,6 +543,8 @@ unsigned field_problem_string_id(FieldProblem problem) {
       return 4400;
     case FieldProblem::blank_without_short_form:
       return 4500;
+    case FieldProblem::blank:
+      return 4700;
     case FieldProblem::none:
       break;
   }

@@ -30,6 +30,16 @@ namespace zent {
 // The longest result of a symbolic-name expansion (the result buffer holds 1024 bytes).
 constexpr std::size_t kSymbolicResultMax = 1023;
 
+// Why a field or command cannot be written into a command file.
+enum class FieldProblem {
+  none,
+  control_character,  // a byte below 32 or 127
+  quote,              // a '"' in a data field
+  too_long,           // an expansion beyond kSymbolicResultMax
+  blank_without_short_form,  // a local path with a blank that has no 8.3 form
+  blank,              // a blank in a data field that stands outside quotes
+};
+
 // Replaces the symbolic names of `text` for `local_file` (a full path) in ONE pass: each
 // name found in the original text is replaced by its value, and inserted values are never
 // searched again (a file named "%2.C" stays "%2.C"). Always replaced: %1 and %LOCNAME% (the
@@ -44,28 +54,21 @@ std::string expand_symbolic_names(const char* text, const char* local_file, cons
                                   bool with_remote, bool with_local_path, bool* fits);
 
 // The same expansion for a batch line: each inserted value is escaped for the quoting state
-// of the text around it (see escape_batch_field); the text itself stays as written. False
-// when an inserted value cannot be written (a '"' or control character) or the result does
-// not fit kSymbolicResultMax.
-bool expand_symbolic_names_for_batch(const char* text, const char* local_file, const char* remote_file,
-                                     bool with_remote, bool with_local_path, std::string* out);
+// of the text around it (see escape_batch_field); the text itself stays as written. The
+// problem of the first inserted value that cannot be written, or too_long when the escaped
+// result does not fit kSymbolicResultMax (then *out is empty); none otherwise.
+FieldProblem expand_symbolic_names_for_batch(const char* text, const char* local_file, const char* remote_file,
+                                             bool with_remote, bool with_local_path, std::string* out);
 
 // --- Escaping -------------------------------------------------------------------------------
-
-// Why a field or command cannot be written into a command file.
-enum class FieldProblem {
-  none,
-  control_character,  // a byte below 32 or 127
-  quote,              // a '"' in a data field
-  too_long,           // an expansion beyond kSymbolicResultMax
-  blank_without_short_form,  // a local path with a blank that has no 8.3 form
-};
 
 // Any byte below 32, or 127.
 bool has_control_character(const std::string& text);
 
 // A data field for a batch line, `quoted` when it stands between double quotes: '%' doubled,
-// and outside quotes '^' before & | < > ^. Returns none and sets *out, or the problem.
+// and outside quotes '^' before & | < > ^. Outside quotes a blank would split the field into
+// two arguments and shift every later one, so it is refused there. Returns none and sets
+// *out, or the problem.
 FieldProblem escape_batch_field(const std::string& field, bool quoted, std::string* out);
 
 // One of the library's own paths (its folder's ~ASK.COM, the temporary folder, the command
@@ -82,7 +85,8 @@ using ShortPathSeam = std::function<bool(const std::string& long_path, std::stri
 FieldProblem local_path_for_command_line(const std::string& path, const ShortPathSeam& short_path,
                                          std::string* out);
 
-// A field of an ftp script: refused only for a control character.
+// A field of an ftp script (read by ftp, not by the interpreter): a control character would
+// add a command and a blank would split the field, so both are refused; nothing is escaped.
 FieldProblem check_script_field(const std::string& field);
 
 // --- Dispatch -------------------------------------------------------------------------------
@@ -96,8 +100,6 @@ enum class StartRoute {
   dos_command_file,  // DURMEX, DFT, KOVA-FT-DOS, RDAC, both LANs
 };
 StartRoute start_route(TransferProduct product);
-// The product name is compared without regard to case.
-StartRoute start_route(const char* product_name);
 
 // --- DOS command files ------------------------------------------------------------------------
 
@@ -129,7 +131,8 @@ struct DosCommandFiles {
   std::string ft_bat;
   std::string ft1_bat;     // empty unless a LAN product
   FieldProblem problem = FieldProblem::none;
-  std::size_t refused_entry = 0;  // number of the transfer refused (1 ...), 0: pre/post-processing
+  std::size_t refused_entry = 0;  // number of the transfer refused (1 ...), 0: see refused_in_options
+  bool refused_in_options = false;  // with entry 0: a field of the file-transfer settings, else pre/post-processing
   std::string refused_local_file;  // its local file
 };
 
@@ -139,9 +142,10 @@ DosCommandFiles build_dos_command_files(const DosBatchInput& input, const DosBat
 std::string join_batch_lines(const std::vector<std::string>& lines);
 
 // The library's string that states `problem` (4300 quote or control character, 4400 does not
-// fit, 4500 blank without short form; 0 for none). A refusal's message is string 4200
-// "Transfer ", the number and the local file in parentheses, then this string; for the pre-
-// or post-processing (number 0) string 4600 stands before it.
+// fit, 4500 blank without short form, 4700 blank in a field; 0 for none). A refusal's message
+// is string 4200 "Transfer ", the number and the local file in parentheses, then this string;
+// for the pre- or post-processing (number 0) string 4600 stands before it, for a field of the
+// file-transfer settings string 4800.
 unsigned field_problem_string_id(FieldProblem problem);
 
 }  // namespace zent

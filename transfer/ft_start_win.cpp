@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "transfer/ft_driver_win.h"
+#include "transfer/ft_entries.h"
 #include "transfer/ft_jobs_win.h"
 #include "transfer/ft_process_win.h"
 #include "transfer/ft_start.h"
@@ -19,19 +21,7 @@ namespace {
 constexpr std::uint16_t kHelpCannotLoad = 10402;
 constexpr std::uint16_t kHelpNoSystem = 10414;
 
-CommandFileWriter g_writer = nullptr;
 InterpreterStarter g_starter = nullptr;
-
-bool write_all(HANDLE file, const char* data, std::size_t size) {
-  while (size > 0) {
-    const DWORD chunk = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
-    DWORD written = 0;
-    if (!WriteFile(file, data, chunk, &written, nullptr) || written != chunk) return false;
-    data += written;
-    size -= written;
-  }
-  return true;
-}
 
 std::string library_string(unsigned id) {
   char text[kTransferMessageMax + 1] = "";
@@ -44,30 +34,6 @@ std::string folder_of(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
-
-// Locks every entry of a chain for the time of a start.
-class LockedChain {
- public:
-  explicit LockedChain(GlobalHandle first) {
-    for (GlobalHandle h = first; h;) {
-      auto* e = static_cast<TransferEntry*>(global_lock(h));
-      if (!e) break;
-      handles_.push_back(h);
-      entries_.push_back(e);
-      h = e->next;
-    }
-  }
-  ~LockedChain() {
-    for (GlobalHandle h : handles_) global_unlock(h);
-  }
-  LockedChain(const LockedChain&) = delete;
-  LockedChain& operator=(const LockedChain&) = delete;
-  const std::vector<const TransferEntry*>& entries() const { return entries_; }
-
- private:
-  std::vector<GlobalHandle> handles_;
-  std::vector<const TransferEntry*> entries_;
-};
 
 DosBatchEnvironment dos_environment() {
   DosBatchEnvironment env;
@@ -116,7 +82,7 @@ bool write_command_file(const std::string& path, const std::string& bytes, bool 
     return false;
   }
   *created = true;
-  const bool written = g_writer ? g_writer(file, bytes.data(), bytes.size()) : write_all(file, bytes.data(), bytes.size());
+  const bool written = write_command_bytes(file, bytes);
   const bool closed = CloseHandle(file) != FALSE;
   if (written && closed) return true;
   DeleteFileA(path.c_str());
@@ -136,18 +102,15 @@ HANDLE start_interpreter(const char* command_line) {
 
 }  // namespace
 
-void set_command_file_writer(CommandFileWriter writer) { g_writer = writer; }
 void set_interpreter_starter(InterpreterStarter starter) { g_starter = starter; }
 
-std::uint16_t start_dos_transfer(HWND, GlobalHandle first, GlobalHandle options, const char* caption,
-                                 TransferDialogContext* context, std::uint16_t all, const char* pre_processing,
-                                 const char* post_processing) {
-  TransferOptions copy{};
-  {
-    LockedBlock<TransferOptions> locked(options);
-    if (!locked) return 0;
-    copy = *locked.get();
-  }
+namespace {
+
+// The DOS start with the copy of the options the start took and the DOS product the
+// dispatch found.
+std::uint16_t start_dos_products(GlobalHandle first, const TransferOptions& options, TransferProduct product,
+                                 const char* caption, TransferDialogContext* context, std::uint16_t all,
+                                 const char* pre_processing, const char* post_processing) {
   const DosBatchEnvironment env = dos_environment();
   if (env.ft_bat.empty()) {
     transfer_message_box(300, "~FT.BAT", 0, 0, caption, kHelpUnableToOpen, context);
@@ -157,26 +120,18 @@ std::uint16_t start_dos_transfer(HWND, GlobalHandle first, GlobalHandle options,
   {
     LockedChain chain(first);
     DosBatchInput input;
-    input.product = product_from_name(copy.transfer_system);
-    input.options = &copy;
+    input.product = product;
+    input.options = &options;
     input.entries = chain.entries();
     input.all = all != 0;
     input.pre_processing = pre_processing ? pre_processing : "";
     input.post_processing = post_processing ? post_processing : "";
     files = build_dos_command_files(input, env);
   }
-  if (!files.ok && files.problem == FieldProblem::none) {
-    // Not a DOS product (or no options to run with).
-    transfer_message_box(3700, nullptr, 0, 0, caption, kHelpNoSystem, context);
-    return 0;
-  }
   if (!files.ok) {
     // Nothing is written: the message names the transfer that cannot be passed on.
-    const std::string name = files.refused_entry
-                                 ? std::to_string(files.refused_entry) + " (" + files.refused_local_file + ")"
-                                 : std::string();
-    transfer_message_box(files.refused_entry ? 4200 : 4600, name.c_str(), field_problem_string_id(files.problem),
-                         0, caption, 0, context);
+    show_transfer_refusal(files.refused_entry, files.refused_local_file.c_str(), files.problem,
+                          files.refused_in_options, caption, context);
     return 0;
   }
   bool created = false;
@@ -196,7 +151,9 @@ std::uint16_t start_dos_transfer(HWND, GlobalHandle first, GlobalHandle options,
     delete_command_files(env);
     return 0;
   }
-  const std::string command_line = "\"" + interpreter + "\" /C \"" + (lan ? env.ft1_bat : env.ft_bat) + "\"";
+  // The outer pair of quotes is the one the interpreter strips from a /C line holding special
+  // characters (a temporary folder such as "R&D (1)"); the inner pair keeps the path whole.
+  const std::string command_line = "\"" + interpreter + "\" /C \"\"" + (lan ? env.ft1_bat : env.ft_bat) + "\"\"";
   HANDLE process = start_interpreter(command_line.c_str());
   if (!process) {
     delete_command_files(env);
@@ -208,24 +165,36 @@ std::uint16_t start_dos_transfer(HWND, GlobalHandle first, GlobalHandle options,
   return 1;
 }
 
+}  // namespace
+
+std::uint16_t start_dos_transfer(HWND, GlobalHandle first, GlobalHandle options, const char* caption,
+                                 TransferDialogContext* context, std::uint16_t all, const char* pre_processing,
+                                 const char* post_processing) {
+  TransferOptions copy{};
+  if (!copy_transfer_options(options, &copy)) return 0;
+  const TransferProduct product = product_from_name(copy.transfer_system);
+  // Only the dispatch calls this, and only for a DOS product.
+  if (start_route(product) != StartRoute::dos_command_file) return 0;
+  return start_dos_products(first, copy, product, caption, context, all, pre_processing, post_processing);
+}
+
 std::uint16_t run_file_transfer(void* owner, GlobalHandle first, GlobalHandle options, const char* caption,
                                 TransferDialogContext* context, std::uint16_t all, const char* pre_processing,
                                 const char* post_processing) {
-  TransferProduct product = TransferProduct::none;
-  {
-    LockedBlock<TransferOptions> locked(options);
-    if (locked) product = product_from_name(locked->transfer_system);
-  }
+  // One copy of the options for the whole start: every driver works with the same values.
+  TransferOptions copy{};
+  const TransferProduct product =
+      copy_transfer_options(options, &copy) ? product_from_name(copy.transfer_system) : TransferProduct::none;
   HWND window = static_cast<HWND>(owner);
   switch (start_route(product)) {
     case StartRoute::job_files:
-      return write_logft_job_files(first, options, caption, context, all, product == TransferProduct::log_ft_qlt);
+      return write_logft_job_files(first, copy, caption, context, all, product == TransferProduct::log_ft_qlt);
     case StartRoute::job_library:
-      return send_torvan_jobs(first, options, caption, context, all);
+      return send_torvan_jobs(first, copy, caption, context, all);
     case StartRoute::program_per_file:
-      return run_wft_transfers(window, first, options, caption, context, all, pre_processing, post_processing);
+      return run_wft_transfers(window, first, copy, product, caption, context, all, pre_processing, post_processing);
     case StartRoute::dos_command_file:
-      return start_dos_transfer(window, first, options, caption, context, all, pre_processing, post_processing);
+      return start_dos_products(first, copy, product, caption, context, all, pre_processing, post_processing);
     case StartRoute::none:
       break;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/platform/global_memory.h"
+#include "transfer/ft_driver_win.h"
 #include "transfer/transfer_list.h"
 
 namespace zent {
@@ -21,7 +22,7 @@ std::uint16_t run_file_transfer(void* owner, GlobalHandle first, GlobalHandle op
 // Installs run_file_transfer as the driver of START_FILE_TRANSFER.
 void install_file_transfer_driver();
 
-// The DOS products: builds the command files (a refused field: a message naming the
+// The DOS products (0 for any other): builds the command files (a refused field: a message naming the
 // transfer, nothing written), writes ~FT.BAT (and ~FT1.BAT for the LAN products) into the
 // temporary directory and starts the interpreter (COMSPEC, else cmd.exe) with /C and the
 // quoted command file in a new console, not waited for. Every failure after ~FT.BAT was
@@ -31,11 +32,10 @@ std::uint16_t start_dos_transfer(HWND owner, GlobalHandle first, GlobalHandle op
                                  TransferDialogContext* context, std::uint16_t all, const char* pre_processing,
                                  const char* post_processing);
 
-// Test seams (null: the system's). The writer writes `size` bytes of a command file; the
-// starter starts the interpreter's command line and returns its process handle or null.
-using CommandFileWriter = bool (*)(HANDLE file, const char* data, std::size_t size);
+// Test seam (null: the system's): starts the interpreter's command line and returns its
+// process handle or null. The command files' writer seam is set_command_file_writer
+// (transfer/ft_driver_win.h).
 using InterpreterStarter = HANDLE (*)(const char* command_line);
-void set_command_file_writer(CommandFileWriter writer);
 void set_interpreter_starter(InterpreterStarter starter);
 
 }  // namespace zent

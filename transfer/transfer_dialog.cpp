@@ -375,31 +375,14 @@ void follow_up_for_product(FollowUpRecord* record, TransferProduct product) {
 
 namespace {
 StartFileTransferProc g_start_driver = nullptr;
-StartRequest g_last_start;
 }  // namespace
 
 void set_start_file_transfer_driver(StartFileTransferProc driver) { g_start_driver = driver; }
-const StartRequest& last_start_request() { return g_last_start; }
-void clear_start_request() { g_last_start = StartRequest{}; }
 
 std::uint16_t start_file_transfer(void* owner, GlobalHandle first, GlobalHandle options,
                                   const char* caption, TransferDialogContext* context,
                                   std::uint16_t all, const char* pre_processing,
                                   const char* post_processing) {
-  const int calls = g_last_start.calls + 1;
-  g_last_start = StartRequest{};
-  g_last_start.calls = calls;
-  g_last_start.owner = owner;
-  g_last_start.all = all;
-  g_last_start.caption = caption ? caption : "";
-  g_last_start.pre_processing = pre_processing ? pre_processing : "";
-  g_last_start.post_processing = post_processing ? post_processing : "";
-  for_each_transfer(first, [&](std::size_t, const TransferEntry& e) {
-    ++g_last_start.entries;
-    if (e.selected) ++g_last_start.selected;
-    g_last_start.local_files.push_back(e.local_file);
-    return true;
-  });
   if (!g_start_driver) return 0;
   return g_start_driver(owner, first, options, caption, context, all, pre_processing, post_processing);
 }

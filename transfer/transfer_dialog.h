@@ -210,25 +210,13 @@ void follow_up_for_product(FollowUpRecord* record, TransferProduct product);
 // --- The start of a transfer run --------------------------------------------------------------
 
 // START_FILE_TRANSFER: runs a list with the options' product; `all` 1 runs every entry, 0
-// only the selected ones. The drivers come separately; until one is installed the call is
-// only recorded (last_start_request) and answers 0.
+// only the selected ones. The call goes to the installed driver as it is (the library
+// installs its own at load; tests put theirs in its place); without one it answers 0.
 using StartFileTransferProc = std::uint16_t (*)(void* owner, GlobalHandle first, GlobalHandle options,
                                                const char* caption, TransferDialogContext* context,
                                                std::uint16_t all, const char* pre_processing,
                                                const char* post_processing);
 void set_start_file_transfer_driver(StartFileTransferProc driver);
-
-struct StartRequest {
-  int calls = 0;          // starts since the last clear
-  void* owner = nullptr;
-  std::size_t entries = 0;   // transfers of the list handed over
-  std::size_t selected = 0;  // of them with the selected flag
-  std::uint16_t all = 0;
-  std::string caption, pre_processing, post_processing;
-  std::vector<std::string> local_files;  // of the list handed over, in order
-};
-const StartRequest& last_start_request();
-void clear_start_request();
 
 std::uint16_t start_file_transfer(void* owner, GlobalHandle first, GlobalHandle options,
                                   const char* caption, TransferDialogContext* context,

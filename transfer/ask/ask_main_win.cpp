@@ -34,9 +34,10 @@ void write_out(const std::string& text) {
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-// The character of the next key pressed; 0 when the console gives none.
+// The character of the next key pressed; 0 when the console gives none. The input records
+// come whatever the console's mode, so the mode stays as it is: the console is shared with
+// the interpreter and the DOS programs that the command file runs after the question.
 int read_console_key(HANDLE input) {
-  SetConsoleMode(input, 0);
   for (;;) {
     INPUT_RECORD record;
     DWORD read = 0;

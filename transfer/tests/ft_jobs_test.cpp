@@ -347,24 +347,24 @@ TEST(ProgramDirectory, OptionsThenEnvironmentWithClosingBackslash) {
   EXPECT_EQ(program_directory(o, "D:\\ENV\\"), "D:\\ENV\\");
   EXPECT_EQ(program_directory(o, "D:\\ENV"), "D:\\ENV\\");
   EXPECT_EQ(program_directory(o, nullptr), "");
-  EXPECT_STREQ(program_directory_variable(ProgramProduct::wft_tcpip), "WFTDIR");
-  EXPECT_STREQ(program_directory_variable(ProgramProduct::ftos), "FTC97");
+  EXPECT_STREQ(program_directory_variable(false), "WFTDIR");
+  EXPECT_STREQ(program_directory_variable(true), "FTC97");
 }
 
 TEST(FtosCommandFile, UserCommandsAndBinary) {
   TransferEntry e = send_entry();
   set(e.file_password, "FPW");
   std::string text;
-  ASSERT_TRUE(ftos_command_file(e, options(), &text, nullptr));
+  ASSERT_TRUE(ftos_command_file(e, &text, nullptr));
   EXPECT_EQ(text, "u=U1\r\na=A1\r\nfp=FPW\r\ncmd='OK PROG.SRC'\r\ncmf='BAD PROG.SRC'\r\ncsys=R\r\n");
   TransferEntry r{};
   set(r.local_file, "C:\\B");
   r.use_profile = 1;
-  ASSERT_TRUE(ftos_command_file(r, options(), &text, nullptr));
+  ASSERT_TRUE(ftos_command_file(r, &text, nullptr));
   EXPECT_EQ(text, "ttr=BF\r\n");
   set(r.remote_failure_receive, "it's");
   FieldProblem problem;
-  EXPECT_FALSE(ftos_command_file(r, options(), &text, &problem));
+  EXPECT_FALSE(ftos_command_file(r, &text, &problem));
   EXPECT_EQ(problem, FieldProblem::quote);
 }
 

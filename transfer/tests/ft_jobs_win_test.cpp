@@ -13,6 +13,7 @@
 
 #include "render/tests/dialog_test_driver_win.h"
 #include "transfer/ft_jobs.h"
+#include "transfer/ft_driver_win.h"
 #include "transfer/ft_jobs_win.h"
 #include "transfer/ft_process_win.h"
 #include "transfer/langres_win.h"
@@ -23,6 +24,7 @@ namespace zent {
 namespace {
 
 using fakes::FakeProducts;
+using fakes::file_exists;
 using fakes::files_in;
 using fakes::read_file;
 using fakes::write_file;
@@ -456,6 +458,19 @@ TEST(ProgramRunsWin, FtosLastErrorIsOnlyReportedAndRunsStartTheWaitApart) {
   EXPECT_EQ(read_file(back), "x") << fakes.log_text();
 }
 
+// When the condition a test sets holds, the owner's timer posts the quit (once) and notes
+// the time; the timer runs in whatever wait the driver is in.
+bool (*g_quit_condition)(const FakeProducts&) = nullptr;
+const FakeProducts* g_quit_fakes = nullptr;
+DWORD g_quit_posted_at = 0;
+
+void CALLBACK quit_when_ready(HWND window, UINT, UINT_PTR id, DWORD) {
+  if (!g_quit_condition || !g_quit_condition(*g_quit_fakes)) return;
+  KillTimer(window, id);
+  g_quit_posted_at = GetTickCount();
+  PostQuitMessage(17);
+}
+
 TEST(ProgramRunsWin, QuitDuringAWaitStopsTheRunAndStaysQueued) {
   LibraryStrings strings;
   const struct {
@@ -464,11 +479,15 @@ TEST(ProgramRunsWin, QuitDuringAWaitStopsTheRunAndStaysQueued) {
     const char* program;
     DWORD ftos_wait_ms;
     int follow_ups;  // success commands run before the quit came
+    bool (*ready)(const FakeProducts&);
   } cases[] = {
       // The quit comes while the first program runs.
-      {"WFT TCP/IP (INTRA-SYS)", "WFT * delay=4000\n", "WFT", 0, 0},
-      // The first FTD run has ended; the quit comes during the pause before the second.
-      {"FTOS (CCOM)", "", "FTD", 6000, 1},
+      {"WFT TCP/IP (INTRA-SYS)", "WFT * delay=4000\n", "WFT", 0, 0,
+       [](const FakeProducts& f) { return f.runs("WFT") >= 1; }},
+      // The first FTD run and its success command have ended; the quit comes during the
+      // pause before the second run, however slowly the programs started.
+      {"FTOS (CCOM)", "", "FTD", 6000, 1,
+       [](const FakeProducts& f) { return f.wait_for_exits("RDMAIN", 1, 0); }},
   };
   for (const auto& c : cases) {
     ProgramRunSetup setup(c.product, c.script);
@@ -477,13 +496,16 @@ TEST(ProgramRunsWin, QuitDuringAWaitStopsTheRunAndStaysQueued) {
     TransferEntry e = entry(setup.local, "HOST", "A");
     set(e.local_success_send, "RDMAIN success");
     TestList list({e, e});
-    SetTimer(setup.owner.get(), 1, 1500, [](HWND w, UINT, UINT_PTR id, DWORD) {
-      KillTimer(w, id);
-      PostQuitMessage(17);
-    });
-    const DWORD start = GetTickCount();
+    g_quit_condition = c.ready;
+    g_quit_fakes = &fakes;
+    g_quit_posted_at = 0;
+    SetTimer(setup.owner.get(), 1, 50, quit_when_ready);
     EXPECT_EQ(setup.run(list, "", "RDMAIN post"), 1) << c.product;
-    EXPECT_LT(GetTickCount() - start, 3500u) << c.product << ": the run did not end at the quit";
+    const DWORD ended = GetTickCount();
+    KillTimer(setup.owner.get(), 1);
+    g_quit_condition = nullptr;
+    ASSERT_NE(g_quit_posted_at, 0u) << c.product << ": the run ended before the quit\n" << fakes.log_text();
+    EXPECT_LT(ended - g_quit_posted_at, 2500u) << c.product << ": the run did not end at the quit";
     MSG m;
     ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << c.product;
     EXPECT_EQ(m.wParam, 17u);
@@ -494,6 +516,44 @@ TEST(ProgramRunsWin, QuitDuringAWaitStopsTheRunAndStaysQueued) {
     fakes.wait_for_exits("RDMAIN", c.follow_ups + 1, 2000);
     EXPECT_EQ(fakes.runs("RDMAIN"), c.follow_ups)
         << c.product << ": no follow-up and no post-processing after the quit\n" << fakes.log_text();
+  }
+}
+
+// Fails the first command file written (as a full disk would), writes the others.
+int g_command_file_writes = 0;
+bool first_write_fails(HANDLE file, const char* data, std::size_t size) {
+  DWORD written = 0;
+  if (++g_command_file_writes == 1) {
+    WriteFile(file, data, static_cast<DWORD>(size / 2), &written, nullptr);
+    return false;
+  }
+  return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+}
+
+// A command file that cannot be written is reported, leaves nothing behind, and the run
+// goes on with the next transfer.
+TEST(ProgramRunsWin, ACommandFileThatCannotBeWrittenIsReportedAndTheNextTransferRuns) {
+  LibraryStrings strings;
+  for (const char* product : {"WFT QLT (INTRA-SYS)", "FTOS (CCOM)"}) {
+    ProgramRunSetup setup(product, "");
+    const FakeProducts& fakes = setup.fakes;
+    setup.options->ftos_wait_ms = 0;
+    TestList list({entry(setup.local, "HOST", "ONE"), entry(setup.local, "HOST", "TWO")});
+    const std::size_t before = command_files_left();
+    g_command_file_writes = 0;
+    set_command_file_writer(first_write_fails);
+    BoxAnswerer boxes;
+    const std::uint16_t result = setup.run(list);
+    set_command_file_writer(nullptr);
+    EXPECT_EQ(result, 1) << product;
+    ASSERT_EQ(boxes.texts().size(), 1u) << product;
+    EXPECT_EQ(boxes.texts()[0], std::strcmp(product, "FTOS (CCOM)") == 0 ? "Unable to run FTD.EXE." : "Unable to run WFT.EXE.");
+    EXPECT_EQ(command_files_left(), before) << product << ": a command file was left";
+    const char* program = std::strcmp(product, "FTOS (CCOM)") == 0 ? "FTD" : "WFT";
+    EXPECT_TRUE(fakes.wait_for_exits(program, 1, 10000)) << fakes.log_text();
+    EXPECT_EQ(fakes.runs(program), 1) << fakes.log_text();
+    EXPECT_EQ(read_file(fakes.host_folder("HOST") + "\\TWO"), "x") << fakes.log_text();
+    EXPECT_FALSE(file_exists(fakes.host_folder("HOST") + "\\ONE"));
   }
 }
 

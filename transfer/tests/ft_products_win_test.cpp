@@ -795,18 +795,38 @@ TEST(ProductFailures, SpecialCharactersArriveUnchanged) {
   }
 }
 
-TEST(ProductFailures, ALineBreakInAFieldStartsNothing) {
-  ProductRun run("DURMEX (KRV)");
-  const LogOnFailure report(run.fakes());
-  write_file(run.local("PROG.C"), "program\r\n");
-  run.add({true, "HOST", run.local("PROG.C"), "PROG.SRC\r\ndel x"});
-  EXPECT_EQ(run.start(), 0);
-  ASSERT_EQ(run.boxes().size(), 1u);
-  EXPECT_NE(run.boxes()[0].text.find(ftl_text(4200) + "1"), std::string::npos) << run.boxes()[0].text;
-  Sleep(1000);
-  EXPECT_TRUE(ProductRun::command_files_left().empty());
-  EXPECT_TRUE(run.fakes().log().empty());
-  EXPECT_FALSE(file_exists(run.on_host("PROG.SRC")));
+// A field that the interpreter or ftp would read differently starts nothing; the message
+// names the transfer (or the settings) that holds it and why.
+TEST(ProductFailures, AFieldThatWouldChangeTheRunStartsNothing) {
+  struct Case {
+    const char* product;
+    const char* remote;                   // of transfer 2
+    const char* options_password;         // null: as set up
+    unsigned where, why;                  // the strings naming the place and the cause
+    const char* screenshot;
+  } cases[] = {
+      {"DURMEX (KRV)", "PROG.SRC\r\ndel x", nullptr, 4200, 4300, "ft_start_refused_field.bmp"},
+      {"DFT (INTRA-SYS)", "TWO SRC", nullptr, 4200, 4700, nullptr},
+      {"LAN (Schneider&Koch)", "TWO.SRC", "p w", 4800, 4700, "ft_start_refused_settings.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.product);
+    ProductRun run(c.product);
+    const LogOnFailure report(run.fakes());
+    if (c.options_password) run.options([&](TransferOptions& o) { put_text(o.logon_password, c.options_password); });
+    write_file(run.local("ONE.C"), "one\r\n");
+    write_file(run.local("TWO.C"), "two\r\n");
+    run.add({true, "HOST", run.local("ONE.C"), "ONE.SRC"});
+    run.add({true, "HOST", run.local("TWO.C"), c.remote});
+    EXPECT_EQ(run.start({}, c.screenshot), 0);
+    ASSERT_EQ(run.boxes().size(), 1u);
+    const std::string place = c.where == 4200 ? ftl_text(4200) + "2 (" + run.local("TWO.C") + ")" : ftl_text(c.where);
+    EXPECT_EQ(run.boxes()[0].text, place + ftl_text(c.why));
+    Sleep(1000);
+    EXPECT_TRUE(ProductRun::command_files_left().empty());
+    EXPECT_TRUE(run.fakes().log().empty());
+    EXPECT_FALSE(file_exists(run.on_host("ONE.SRC")));
+  }
 }
 
 TEST(ProductFailures, NoProductShowsItsMessageAndWritesNothing) {

@@ -72,11 +72,37 @@ TEST(SymbolicNames, AResultBeyond1023CharactersIsRefusedNotCut) {
 
 TEST(SymbolicNames, ForABatchLineOnlyTheInsertedValuesAreEscaped) {
   std::string out;
-  ASSERT_TRUE(expand_symbolic_names_for_batch("copy %LOCFULLNAME% \"%LOCPATH%\\OLD\" >nul", "C:\\R&D\\A%B.C",
-                                              nullptr, false, true, &out));
+  ASSERT_EQ(expand_symbolic_names_for_batch("copy %LOCFULLNAME% \"%LOCPATH%\\OLD\" >nul", "C:\\R&D\\A%B.C",
+                                            nullptr, false, true, &out),
+            FieldProblem::none);
   EXPECT_EQ(out, "copy C:\\R^&D\\A%%B.C \"C:\\R&D\\OLD\" >nul");
-  EXPECT_FALSE(expand_symbolic_names_for_batch(std::string(1024, 'x').c_str(), "C:\\A", nullptr, false, false, &out));
-  EXPECT_EQ(out, "");
+  // Each refusal names its own cause; the limit counts the escaped line, so a command that
+  // fits only before '%' is doubled does not fit.
+  const std::string near_limit = std::string(1000, 'x') + "%LOCFILE%";
+  const struct {
+    std::string text;
+    const char* local;
+    FieldProblem problem;
+  } cases[] = {
+      {std::string(1024, 'x'), "C:\\A", FieldProblem::too_long},
+      {near_limit, "C:\\%%%%%%%%%%%%.C", FieldProblem::too_long},
+      {"type %LOCFULLNAME%", "C:\\A\"B.C", FieldProblem::quote},
+      {"type %LOCFULLNAME%", "C:\\MY FILES\\A.C", FieldProblem::blank},
+  };
+  for (const auto& c : cases) {
+    out = "unchanged";
+    EXPECT_EQ(expand_symbolic_names_for_batch(c.text.c_str(), c.local, nullptr, false, true, &out), c.problem)
+        << c.local;
+    EXPECT_EQ(out, "") << c.local;
+  }
+  EXPECT_EQ(expand_symbolic_names_for_batch(near_limit.c_str(), "C:\\%%%%%%.C", nullptr, false, true, &out),
+            FieldProblem::none);
+  EXPECT_EQ(out.size(), 1014u);
+  // Inside quotes a blank stays part of the one argument.
+  EXPECT_EQ(expand_symbolic_names_for_batch("type \"%LOCFULLNAME%\"", "C:\\MY FILES\\A.C", nullptr, false, true,
+                                            &out),
+            FieldProblem::none);
+  EXPECT_EQ(out, "type \"C:\\MY FILES\\A.C\"");
 }
 
 // --- Escaping -------------------------------------------------------------------------------------
@@ -100,14 +126,18 @@ TEST(BatchEscaping, DataFieldsArriveUnchangedThroughTheInterpreter) {
       {"pw\r\ndel *.*", false, FieldProblem::control_character, nullptr},
       {"tab\there", true, FieldProblem::control_character, nullptr},
       {"del\x7f", false, FieldProblem::control_character, nullptr},
+      {"a b", false, FieldProblem::blank, nullptr},  // would split into two arguments
+      {"a b", true, FieldProblem::none, "a b"},
   };
   for (const Case& c : cases) {
     std::string out = "unchanged";
     EXPECT_EQ(escape_batch_field(c.field, c.quoted, &out), c.problem) << c.field;
     EXPECT_EQ(out, c.expected ? c.expected : "unchanged") << c.field;
   }
-  EXPECT_EQ(check_script_field("a%b&c \"x\""), FieldProblem::none);
+  // ftp reads its script itself: nothing is escaped there, a blank would split a field.
+  EXPECT_EQ(check_script_field("a%b&c\"x\""), FieldProblem::none);
   EXPECT_EQ(check_script_field("pw\nquit"), FieldProblem::control_character);
+  EXPECT_EQ(check_script_field("A B.C"), FieldProblem::blank);
 }
 
 TEST(BatchEscaping, TheLibrarysOwnPathsAreQuotedWhenTheyHoldABlank) {
@@ -158,7 +188,7 @@ TEST(StartDispatch, EachProductGoesToItsDriver) {
       {"", StartRoute::none},
       {"DURMEX", StartRoute::none},
   };
-  for (const auto& c : cases) EXPECT_EQ(start_route(c.name), c.route) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(start_route(product_from_name(c.name)), c.route) << c.name;
 }
 
 // --- DOS command files ----------------------------------------------------------------------------
@@ -420,6 +450,24 @@ TEST_F(ExcelanTest, AnotherHostIsClosedToAndLoggedInto) {
                                  "close", "open OTHER", "user U P A", "binary", "get D.DAT C:\\IN\\D.DAT", "bye"}));
 }
 
+// ftp stores a put file under the name its line gives: after the 8.3 form that is no longer
+// the local file's own name, so the remote name is written.
+TEST_F(ExcelanTest, AShortFormOfTheLocalNameIsFollowedByTheRemoteName) {
+  for (const char* local : {"C:\\MY FILES\\LONGNAME1.C", "C:\\MY FILES\\A.C"}) {
+    TransferEntry& e = add(local, "%LOCFILE%", 1);
+    e.text = 1;
+    put_text(e.user_id, "U");
+  }
+  env.short_path = [](const std::string& path, std::string* out) {
+    *out = path == "C:\\MY FILES\\LONGNAME1.C" ? "C:\\MYFILE~1\\LONGNA~1.C" : "C:\\MYFILE~1\\A.C";
+    return true;
+  };
+  const DosCommandFiles files = build(TransferProduct::lan_excelan);
+  ASSERT_TRUE(files.ok);
+  EXPECT_EQ(files.ft_bat, lines({"open HOST", "user U", "ascii", "put C:\\MYFILE~1\\LONGNA~1.C LONGNAME1.C",
+                                 "user U", "ascii", "put C:\\MYFILE~1\\A.C", "bye"}));
+}
+
 TEST_F(DosCommandFileTest, LinesAreOemWithCrLfBetweenThemAndNoneAtTheEnd) {
   add("C:\\SRC\\M\xC4RZ.C", "%LOCFILE%", 1).text = 1;
   const DosCommandFiles files = build(TransferProduct::rdac);
@@ -450,8 +498,8 @@ TEST_F(DosCommandFileTest, LocalPathsWithABlankAndTheLibrarysPathsWithABlank) {
             std::string::npos);
   // The remote name keeps the long name's parts; the line names the short form.
   EXPECT_NE(files.ft_bat.find("\r\nDOSXMV -bn C:\\MYFILE~1\\A.C HOST!A.C ,\r\n"), std::string::npos) << files.ft_bat;
-  // The user's own command gets the value as it is (quoting it is up to the command).
-  EXPECT_NE(files.ft_bat.find("\r\necho C:\\MY FILES\\A.C\r\n"), std::string::npos);
+  // The user's own command names the file as the transfer line does.
+  EXPECT_NE(files.ft_bat.find("\r\necho C:\\MYFILE~1\\A.C\r\n"), std::string::npos) << files.ft_bat;
 }
 
 // A field that the interpreter would read differently refuses the start and names the transfer.
@@ -467,6 +515,7 @@ TEST_F(DosCommandFileTest, UnsafeFieldsRefuseTheStart) {
     void (*spoil)(DosCommandFileTest*, const std::string&);
     FieldProblem problem;
     std::size_t entry;
+    bool in_options = false;  // charged to the file-transfer settings
   } cases[] = {
       {"CR LF in a user ID", TransferProduct::durmex,
        [](DosCommandFileTest* t, const std::string&) { put_text(t->entries[1].user_id, "U\r\ndel"); },
@@ -488,11 +537,36 @@ TEST_F(DosCommandFileTest, UnsafeFieldsRefuseTheStart) {
        FieldProblem::control_character, 2},
       {"control character in the runner's password", TransferProduct::lan_schneider,
        [](DosCommandFileTest* t, const std::string&) { put_text(t->options.logon_password, "p\r\n"); },
-       FieldProblem::control_character, 0},
+       FieldProblem::control_character, 0, true},
+      {"control character in the script's account", TransferProduct::lan_schneider,
+       [](DosCommandFileTest* t, const std::string&) { put_text(t->options.account, "A\nquit"); },
+       FieldProblem::control_character, 0, true},
+      {"blank in a password", TransferProduct::durmex,
+       [](DosCommandFileTest* t, const std::string&) { put_text(t->entries[1].logon_password, "a b"); },
+       FieldProblem::blank, 2},
+      {"blank in a user ID", TransferProduct::rdac,
+       [](DosCommandFileTest* t, const std::string&) { put_text(t->entries[0].user_id, "U V"); },
+       FieldProblem::blank, 1},
+      {"blank in a remote name of the ftp script", TransferProduct::lan_schneider,
+       [](DosCommandFileTest* t, const std::string&) { put_text(t->entries[1].remote_file, "A B.C"); },
+       FieldProblem::blank, 2},
+      {"blank in the ftp login", TransferProduct::lan_excelan,
+       [](DosCommandFileTest* t, const std::string&) { put_text(t->entries[0].user_id, "U V"); },
+       FieldProblem::blank, 1},
+      {"local command too long only once escaped", TransferProduct::durmex,
+       [](DosCommandFileTest* t, const std::string&) {
+         // Nine names of 99 characters fit (891), with 40 '%' each doubled they do not (1251).
+         put_text(t->entries[0].local_file, ("C:\\SRC\\" + std::string(40, '%') + std::string(50, 'x') + ".C").c_str());
+         std::string command;
+         for (int i = 0; i < 9; ++i) command += "%LOCFULLNAME%";
+         put_text(t->entries[0].local_success_send, command.c_str());
+       },
+       FieldProblem::too_long, 1},
   };
   for (const auto& c : cases) {
     entries.clear();
     options.logon_password[0] = '\0';
+    options.account[0] = '\0';
     add("C:\\SRC\\A.C", "%LOCFILE%", 1);
     put_text(add("C:\\SRC\\LONGNAME.C", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABC", 1).user_id, "U");
     ASSERT_TRUE(build(c.product).ok) << c.what;
@@ -501,6 +575,7 @@ TEST_F(DosCommandFileTest, UnsafeFieldsRefuseTheStart) {
     EXPECT_FALSE(files.ok) << c.what;
     EXPECT_EQ(files.problem, c.problem) << c.what;
     EXPECT_EQ(files.refused_entry, c.entry) << c.what;
+    EXPECT_EQ(files.refused_in_options, c.in_options) << c.what;
     EXPECT_EQ(files.ft_bat, "") << c.what;
   }
   entries.clear();
@@ -508,6 +583,7 @@ TEST_F(DosCommandFileTest, UnsafeFieldsRefuseTheStart) {
   const DosCommandFiles pre = build(TransferProduct::durmex, "echo a\r\ndel *.*");
   EXPECT_EQ(pre.problem, FieldProblem::control_character);
   EXPECT_EQ(pre.refused_entry, 0u);
+  EXPECT_FALSE(pre.refused_in_options);
 }
 
 }  // namespace

@@ -93,7 +93,9 @@ class DosStartTest : public ::testing::Test {
     saved_comspec_ = env_value("COMSPEC", &had_comspec_);
     char base[MAX_PATH] = "";
     GetTempPathA(sizeof base, base);
-    folder_ = std::string(base) + "ft start " + std::to_string(GetCurrentProcessId()) + "\\";
+    // A blank, '&' and parentheses: the interpreter's /C line and the batch lines must keep
+    // such a temporary folder whole.
+    folder_ = std::string(base) + "ft start R&D (" + std::to_string(GetCurrentProcessId()) + ")\\";
     CreateDirectoryA(folder_.c_str(), nullptr);
     files_ = std::string(base) + "ft_start_files_" + std::to_string(GetCurrentProcessId()) + "\\";
     CreateDirectoryA(files_.c_str(), nullptr);
@@ -169,7 +171,7 @@ class DosStartTest : public ::testing::Test {
                          [&] { return start_dos_transfer(nullptr, list_, options_, kCaption, nullptr, 1, "", ""); });
   }
 
-  std::string folder_;  // the temporary folder, with a blank
+  std::string folder_;  // the temporary folder, with a blank, '&' and parentheses
   std::string files_;   // the local files' folder
   HMODULE library_ = nullptr;
   GlobalHandle options_ = nullptr;
@@ -212,47 +214,23 @@ TEST_F(DosStartTest, ACommandFileOfAnotherRunStaysAsItIs) {
   EXPECT_EQ(g_starts, 0);
 }
 
-TEST_F(DosStartTest, AFieldThatWouldAddACommandRefusesTheStartNamingTheTransfer) {
-  product("DFT (INTRA-SYS)");
-  add("A.C");
-  add("B.C");
-  put_text(entry(1)->logon_password, "pw\r\ndel *.*");
-  release(1);
-  set_interpreter_starter(recording_starter);
-  std::string text;
-  EXPECT_EQ(start_answering(&text, "ft_start_refused_field.bmp"), 0);
-  EXPECT_EQ(text, "Transfer 2 (" + files_ +
-                      "B.C): a name, password or command holds a double quote or a control character. "
-                      "Nothing was started.");
-  EXPECT_FALSE(exists(ft_bat_path()));
-  EXPECT_EQ(g_starts, 0);
-}
-
-TEST_F(DosStartTest, WithoutAProductNothingIsWritten) {
-  add("A.C");
-  set_interpreter_starter(recording_starter);
-  std::string text;
-  EXPECT_EQ(answering_box(&text, nullptr,
-                          [&] { return run_file_transfer(nullptr, list_, options_, kCaption, nullptr, 1, "", ""); }),
-            0);
-  EXPECT_EQ(text, "No transfer system selected. Unable to start file transfer.");
-  EXPECT_FALSE(exists(ft_bat_path()));
-  EXPECT_EQ(g_starts, 0);
-}
-
 TEST_F(DosStartTest, TheInterpreterRunsTheQuotedRunnerOfALanProduct) {
   product("LAN (EXCELAN)");
-  add("A B.C");  // a local path with a blank goes as its short form
+  // A local path with a blank goes as its short form, followed by the file's own name.
+  const std::string blank_folder = files_ + "MY FILES";
+  CreateDirectoryA(blank_folder.c_str(), nullptr);
+  folders_.push_back(blank_folder);
+  add("MY FILES\\LONGNAME1.C");
   add("R&D.C");
   SetEnvironmentVariableA("COMSPEC", "C:\\windows\\system32\\cmd.exe");
   set_interpreter_starter(recording_starter);
   EXPECT_EQ(start_dos_transfer(nullptr, list_, options_, kCaption, nullptr, 1, "", ""), 1);
-  EXPECT_EQ(g_started_line, "\"C:\\windows\\system32\\cmd.exe\" /C \"" + std::string(ft1_bat_path()) + "\"");
+  EXPECT_EQ(g_started_line, "\"C:\\windows\\system32\\cmd.exe\" /C \"\"" + std::string(ft1_bat_path()) + "\"\"");
   const std::string script = read_all(ft_bat_path());
   char short_form[MAX_PATH] = "";
-  GetShortPathNameA((files_ + "A B.C").c_str(), short_form, sizeof short_form);
+  GetShortPathNameA((files_ + "MY FILES\\LONGNAME1.C").c_str(), short_form, sizeof short_form);
   ASSERT_EQ(std::strchr(short_form, ' '), nullptr) << short_form;
-  EXPECT_NE(script.find("open HOST\r\nuser U1 A1\r\nascii\r\nput " + std::string(short_form) + "\r\n"),
+  EXPECT_NE(script.find("open HOST\r\nuser U1 A1\r\nascii\r\nput " + std::string(short_form) + " LONGNAME1.C\r\n"),
             std::string::npos)
       << script;
   EXPECT_NE(script.find("put " + files_ + "R&D.C\r\nbye"), std::string::npos) << script;
@@ -289,7 +267,8 @@ TEST_F(DosStartTest, AMissingInterpreterIsNamedAndNothingStays) {
   EXPECT_EQ(g_starts, 0);
 }
 
-// The interpreter runs the written command file as it is: a transfer program (the test
+// The interpreter runs the written command file from the temporary folder whose name holds
+// '&' and parentheses (its /C line keeps the path whole): a transfer program (the test
 // stand-in of the DOS product, named as the options' own command) gets a file name and a
 // password holding the interpreter's special characters unchanged, and the command files
 // delete themselves at the end.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "transfer/ft_entries.h"
 #include "transfer/settings_dialog.h"
 #include "transfer/transfer_dialog.h"
 
@@ -387,34 +388,54 @@ TEST(SettingsDialog, DirectoryChooserPaths) {
   }
 }
 
-std::uint16_t recording_driver_calls = 0;
-std::uint16_t recording_driver(void*, GlobalHandle, GlobalHandle, const char*, TransferDialogContext*,
-                               std::uint16_t all, const char*, const char*) {
-  ++recording_driver_calls;
+// What the driver got of the last start.
+struct SeenStart {
+  int calls = 0;
+  std::size_t entries = 0, selected = 0;
+  std::uint16_t all = 0;
+  std::string caption, pre_processing, post_processing, first_local;
+};
+SeenStart g_seen_start;
+
+std::uint16_t recording_driver(void*, GlobalHandle first, GlobalHandle, const char* caption, TransferDialogContext*,
+                               std::uint16_t all, const char* pre, const char* post) {
+  SeenStart& s = g_seen_start;
+  ++s.calls;
+  s.entries = s.selected = 0;
+  s.all = all;
+  s.caption = caption ? caption : "";
+  s.pre_processing = pre ? pre : "";
+  s.post_processing = post ? post : "";
+  const LockedChain chain(first);
+  for (const TransferEntry* e : chain.entries()) {
+    if (s.entries++ == 0) s.first_local = e->local_file;
+    if (e->selected) ++s.selected;
+  }
   return static_cast<std::uint16_t>(all + 40);
 }
 
-TEST(StartFileTransfer, TheCallIsRecordedAndGoesToAnInstalledDriver) {
-  clear_start_request();
+TEST(StartFileTransfer, TheCallGoesAsItIsToTheInstalledDriver) {
+  g_seen_start = SeenStart{};
   Chain chain;
   mark_selected(chain.head, {true, false, true});
+  set_start_file_transfer_driver(nullptr);
   EXPECT_EQ(start_file_transfer(nullptr, chain.head, nullptr, "Title", nullptr, 0, "pre", "post"), 0);
-  const StartRequest& s = last_start_request();
-  EXPECT_EQ(s.calls, 1);
-  EXPECT_EQ(s.entries, 3u);
-  EXPECT_EQ(s.selected, 2u);
-  EXPECT_EQ(s.all, 0);
-  EXPECT_EQ(s.caption, "Title");
-  EXPECT_EQ(s.pre_processing, "pre");
-  EXPECT_EQ(s.local_files.front(), "C:\\SRC\\A.CPP");
+  EXPECT_EQ(g_seen_start.calls, 0);
 
   set_start_file_transfer_driver(recording_driver);
-  recording_driver_calls = 0;
+  EXPECT_EQ(start_file_transfer(nullptr, chain.head, nullptr, "Title", nullptr, 0, "pre", "post"), 40);
+  EXPECT_EQ(g_seen_start.calls, 1);
+  EXPECT_EQ(g_seen_start.entries, 3u);
+  EXPECT_EQ(g_seen_start.selected, 2u);
+  EXPECT_EQ(g_seen_start.all, 0);
+  EXPECT_EQ(g_seen_start.caption, "Title");
+  EXPECT_EQ(g_seen_start.pre_processing, "pre");
+  EXPECT_EQ(g_seen_start.post_processing, "post");
+  EXPECT_EQ(g_seen_start.first_local, "C:\\SRC\\A.CPP");
   EXPECT_EQ(start_file_transfer(nullptr, chain.head, nullptr, nullptr, nullptr, 1, nullptr, nullptr), 41);
-  EXPECT_EQ(recording_driver_calls, 1);
-  EXPECT_EQ(last_start_request().calls, 2);
+  EXPECT_EQ(g_seen_start.calls, 2);
+  EXPECT_EQ(g_seen_start.caption, "");
   set_start_file_transfer_driver(nullptr);
-  clear_start_request();
 }
 
 }  // namespace
