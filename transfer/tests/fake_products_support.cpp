@@ -3,6 +3,8 @@
 
 #include "transfer/tests/fake_products_support.h"
 
+#include "render/tests/dialog_test_driver_win.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -262,6 +264,77 @@ int FakeProducts::run_fake(const std::string& command_line, const std::string& s
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return static_cast<int>(code);
+}
+
+// --- Message boxes ----------------------------------------------------------------------------
+
+namespace {
+
+// A visible dialog of the thread.
+BOOL CALLBACK find_thread_box(HWND window, LPARAM data) {
+  char cls[32] = "";
+  GetClassNameA(window, cls, sizeof cls);
+  if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(window)) {
+    *reinterpret_cast<HWND*>(data) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BoxAnswers::BoxAnswers(std::vector<int> answers, const char* screenshot)
+    : answers_(std::move(answers)),
+      screenshot_(screenshot ? screenshot : ""),
+      thread_id_(GetCurrentThreadId()),
+      helper_([this] { work(); }) {}
+
+BoxAnswers::~BoxAnswers() {
+  stop_ = true;
+  helper_.join();
+}
+
+std::vector<SeenBox> BoxAnswers::seen() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return seen_;
+}
+
+std::vector<std::string> BoxAnswers::texts() const {
+  std::vector<std::string> out;
+  for (const SeenBox& box : seen()) out.push_back(box.text);
+  return out;
+}
+
+void BoxAnswers::work() {
+  while (!stop_) {
+    HWND box = nullptr;
+    EnumThreadWindows(thread_id_, find_thread_box, reinterpret_cast<LPARAM>(&box));
+    if (!box) {
+      Sleep(30);
+      continue;
+    }
+    char text[1024] = "";
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    // The title is read without a message: the box's thread may be between two messages.
+    wchar_t wide_title[256] = L"";
+    InternalGetWindowText(box, wide_title, 256);
+    char title[256] = "";
+    WideCharToMultiByte(CP_ACP, 0, wide_title, -1, title, sizeof title, nullptr, nullptr);
+    if (!screenshot_.empty()) {
+      Sleep(300);  // drawn
+      saved_ = dialog_test::save_dialog_screenshot(box, screenshot_.c_str());
+      screenshot_.clear();
+    }
+    int answer = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      answer = seen_.size() < answers_.size() ? answers_[seen_.size()] : GetDlgItem(box, IDNO) ? IDNO : IDOK;
+      seen_.push_back({text, answer, title});
+    }
+    HWND button = GetDlgItem(box, answer);
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    for (int i = 0; i < 250 && IsWindow(box); ++i) Sleep(20);
+  }
 }
 
 }  // namespace zent::fakes

@@ -70,7 +70,10 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zent::fakes {
@@ -148,6 +151,42 @@ std::vector<std::string> files_in(const std::string& folder, const char* pattern
 std::string short_path(const std::string& path);
 // The temporary folder as the library sees it (GetTempPathA, no trailing '\').
 std::string temp_folder();
+
+// A message box the library showed and how it was answered.
+struct SeenBox {
+  std::string text;
+  int answer;  // the button pressed (IDOK, IDYES, IDNO, ...)
+  std::string title;
+};
+
+// Answers the message boxes of the thread that makes it from a helper thread, in order, and
+// keeps what they said. A box beyond the given answers gets No where it has one, else OK, so
+// a test never hangs on a box it did not expect (any dialog of the thread counts, whatever its
+// title: a wrong title fails the test's check instead of hanging it). With `screenshot` the
+// first box is saved under that name in the build folder's screenshots before it is answered.
+class BoxAnswers {
+ public:
+  explicit BoxAnswers(std::vector<int> answers = {}, const char* screenshot = nullptr);
+  ~BoxAnswers();
+  BoxAnswers(const BoxAnswers&) = delete;
+  BoxAnswers& operator=(const BoxAnswers&) = delete;
+
+  std::vector<SeenBox> seen() const;
+  std::vector<std::string> texts() const;  // the boxes' texts only
+  bool screenshot_saved() const { return saved_; }
+
+ private:
+  void work();
+
+  std::vector<int> answers_;
+  std::string screenshot_;
+  DWORD thread_id_;
+  mutable std::mutex mutex_;
+  std::vector<SeenBox> seen_;
+  std::atomic<bool> saved_{false};
+  std::atomic<bool> stop_{false};
+  std::thread helper_;
+};
 
 }  // namespace zent::fakes
 

@@ -23,6 +23,7 @@
 namespace zent {
 namespace {
 
+using fakes::BoxAnswers;
 using fakes::FakeProducts;
 using fakes::file_exists;
 using fakes::files_in;
@@ -43,77 +44,6 @@ class LibraryStrings {
 
  private:
   HMODULE module_;
-};
-
-// Answers the library's message boxes of this thread from a helper thread, in order, and keeps
-// their texts. A box beyond the given answers is answered OK (or No). With `screenshot` the
-// first box is saved under that name in the build folder's screenshots before it is answered.
-class BoxAnswerer {
- public:
-  explicit BoxAnswerer(std::vector<int> answers = {}, const char* screenshot = nullptr)
-      : answers_(std::move(answers)), screenshot_(screenshot), thread_id_(GetCurrentThreadId()) {
-    helper_ = std::thread([this] { run(); });
-  }
-  ~BoxAnswerer() {
-    stop_ = true;
-    helper_.join();
-  }
-  std::vector<std::string> texts() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return texts_;
-  }
-  bool screenshot_saved() const { return saved_; }
-
- private:
-  static BOOL CALLBACK find(HWND window, LPARAM data) {
-    char cls[32] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-    // Read without a message: the test thread may be busy with no message loop running.
-    wchar_t title[128] = L"";
-    InternalGetWindowText(window, title, 128);
-    char narrow[128] = "";
-    WideCharToMultiByte(CP_ACP, 0, title, -1, narrow, sizeof narrow, nullptr, nullptr);
-    if (std::strcmp(narrow, kCaption) == 0) {
-      *reinterpret_cast<HWND*>(data) = window;
-      return FALSE;
-    }
-    return TRUE;
-  }
-  void run() {
-    while (!stop_) {
-      HWND box = nullptr;
-      EnumThreadWindows(thread_id_, find, reinterpret_cast<LPARAM>(&box));
-      if (box) {
-        char text[1024] = "";
-        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-        if (screenshot_) {
-          Sleep(300);  // drawn
-          saved_ = dialog_test::save_dialog_screenshot(box, screenshot_);
-          screenshot_ = nullptr;
-        }
-        int button;
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          texts_.push_back(text);
-          button = next_ < answers_.size() ? answers_[next_++] : (GetDlgItem(box, IDNO) ? IDNO : IDOK);
-        }
-        PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-        for (int i = 0; i < 500 && IsWindow(box); ++i) Sleep(10);
-      }
-      Sleep(20);
-    }
-  }
-
-  std::vector<int> answers_;
-  const char* screenshot_;
-  std::atomic<bool> saved_{false};
-  std::size_t next_ = 0;
-  DWORD thread_id_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::vector<std::string> texts_;
-  std::thread helper_;
 };
 
 // A list of transfers made from plain records; freed at the end.
@@ -217,7 +147,7 @@ TEST(LogFtJobFilesWin, TwoTransfersTakeTheNextFreeNumbersAndAreWrittenWhole) {
   TransferEntry b = entry("C:\\SRC\\B.C", "HOST", "B", false);
   a.selected = b.selected = 1;
   TestList list({a, skipped, b});
-  BoxAnswerer boxes({}, "ftjobs-logft-job-files-created.bmp");
+  BoxAnswers boxes({}, "ftjobs-logft-job-files-created.bmp");
   EXPECT_EQ(write_logft_job_files(list.first(), options.handle(), kCaption, nullptr, 0, false), 0);
   EXPECT_TRUE(boxes.screenshot_saved());
   std::string expected_a, expected_b;
@@ -242,7 +172,7 @@ TEST(LogFtJobFilesWin, RefusalsAndFailuresWriteNothing) {
   TransferEntry bad = entry("C:\\SRC\\B.C", "HOST", "B\r\n-local \"C:\\OTHER\"");
   {
     TestList list({good});
-    BoxAnswerer boxes;
+    BoxAnswers boxes;
     EXPECT_EQ(write_logft_job_files(list.first(), options.handle(), kCaption, nullptr, 1, true), 1);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], "AWS directory not specified.");
@@ -251,7 +181,7 @@ TEST(LogFtJobFilesWin, RefusalsAndFailuresWriteNothing) {
   {
     // A line break in the second transfer would add a line: the whole run is refused.
     TestList list({good, bad});
-    BoxAnswerer boxes;
+    BoxAnswers boxes;
     EXPECT_EQ(write_logft_job_files(list.first(), options.handle(), kCaption, nullptr, 1, true), 1);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0].rfind("Transfer 2 (C:\\SRC\\B.C):", 0), 0u) << boxes.texts()[0];
@@ -260,7 +190,7 @@ TEST(LogFtJobFilesWin, RefusalsAndFailuresWriteNothing) {
   set(options->aws_directory, aws.path() + "\\missing");
   {
     TestList list({good});
-    BoxAnswerer boxes;
+    BoxAnswers boxes;
     EXPECT_EQ(write_logft_job_files(list.first(), options.handle(), kCaption, nullptr, 1, true), 1);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], "File " + aws.path() + "\\missing\\~ft0001.0:\r\nUnable to create file.");
@@ -268,41 +198,6 @@ TEST(LogFtJobFilesWin, RefusalsAndFailuresWriteNothing) {
 }
 
 // --- The job library --------------------------------------------------------------------------
-
-// WIN.INI's job-library name, put back afterwards.
-class JobLibraryName {
- public:
-  explicit JobLibraryName(const char* name) {
-    had_ = GetProfileStringA(kTorvanSection, kTorvanKey, "\x01", saved_, sizeof saved_) > 0 &&
-           std::strcmp(saved_, "\x01") != 0;
-    WriteProfileStringA(kTorvanSection, kTorvanKey, name);
-  }
-  ~JobLibraryName() { WriteProfileStringA(kTorvanSection, kTorvanKey, had_ ? saved_ : nullptr); }
-
- private:
-  char saved_[MAX_PATH] = "";
-  bool had_ = false;
-};
-
-TEST(TorvanJobsWin, MissingLibraryOrFunctionIsReported) {
-  LibraryStrings strings;
-  TestOptions options;
-  TestList list({entry("C:\\SRC\\A.C", "HOST", "A")});
-  const struct {
-    const char* configured;
-    const char* named;
-  } cases[] = {
-      {"ZENT-NO-SUCH-JOBS.DLL", "ZENT-NO-SUCH-JOBS.DLL"},
-      {"KERNEL32.DLL", "ZENTCS.DLL"},  // loads, but has no job function
-  };
-  for (const auto& c : cases) {
-    JobLibraryName name(c.configured);
-    BoxAnswerer boxes;
-    EXPECT_EQ(send_torvan_jobs(list.first(), options.handle(), kCaption, nullptr, 1), 0) << c.configured;
-    ASSERT_EQ(boxes.texts().size(), 1u) << c.configured;
-    EXPECT_EQ(boxes.texts()[0], std::string("Dynamic Link Library ") + c.named + " not found or incorrect!");
-  }
-}
 
 TEST(TorvanJobsWin, EveryRunTransferReachesTheLibraryAsOneRecord) {
   LibraryStrings strings;
@@ -314,7 +209,7 @@ TEST(TorvanJobsWin, EveryRunTransferReachesTheLibraryAsOneRecord) {
   TestOptions options;
   const TransferEntry first = entry(local, "PARTNER123", "%LOCNAME%.SRC");
   TestList list({first, entry(local, "PARTNER1", "SECOND")});
-  BoxAnswerer boxes;
+  BoxAnswers boxes;
   EXPECT_EQ(send_torvan_jobs(list.first(), options.handle(), kCaption, nullptr, 1), 1);
   EXPECT_TRUE(boxes.texts().empty());
   EXPECT_EQ(fakes.runs("ZENTCS"), 2) << fakes.log_text();
@@ -368,95 +263,6 @@ struct ProgramRunSetup {
     return run_wft_transfers(owner.get(), list.first(), options.handle(), kCaption, nullptr, 1, pre, post);
   }
 };
-
-struct WftCase {
-  const char* script;         // for the first run
-  bool success_command;       // the local success command ran after it
-  bool failure_command;       // the local failure command ran after it
-  bool second_run;            // the second transfer was started
-};
-
-TEST(ProgramRunsWin, WftExitCodesDecideFollowUpAndGoingOn) {
-  LibraryStrings strings;
-  const WftCase cases[] = {
-      {"WFT 1 exit=0", true, false, true},
-      {"WFT 1 exit=3", false, false, true},
-      {"WFT 1 exit=7", false, true, true},
-      {"WFT 1 exit=51", false, false, false},
-      {"WFT 1 crash", false, false, true},
-  };
-  for (const WftCase& c : cases) {
-    ProgramRunSetup setup("WFT QLT (INTRA-SYS)", std::string(c.script) + "\n");
-    const FakeProducts& fakes = setup.fakes;
-    const std::string& local = setup.local;
-    set(setup.options->processor_name, "PROC");
-    set(setup.options->logon_password, "a%b&c");
-    TransferEntry e = entry(local, "HOST", "%LOCNAME%.SRC");
-    set(e.local_success_send, "RDMAIN success %LOCFILE%");
-    set(e.local_failure_send, "RDMAIN failure %LOCFILE%");
-    TestList list({e, entry(local, "HOST", "TWO")});
-    const std::size_t before = command_files_left();
-    BoxAnswerer boxes;
-    EXPECT_EQ(setup.run(list), 1) << c.script;
-    EXPECT_TRUE(IsWindowEnabled(setup.owner.get())) << c.script;
-    EXPECT_TRUE(boxes.texts().empty()) << c.script;
-    EXPECT_EQ(command_files_left(), before) << c.script << ": a command file was left";
-    EXPECT_EQ(fakes.runs("WFT"), c.second_run ? 2 : 1) << c.script << "\n" << fakes.log_text();
-    EXPECT_TRUE(fakes.logged("WFT", 1, "line", "-rem PROG.SRC")) << fakes.log_text();
-    EXPECT_TRUE(fakes.logged("WFT", 1, "arg", "4 a%b&c")) << "the password arrives unchanged\n" << fakes.log_text();
-    EXPECT_EQ(fakes.logged("RDMAIN", 1, "arg", "1 success"), c.success_command) << c.script << "\n" << fakes.log_text();
-    EXPECT_EQ(fakes.logged("RDMAIN", 1, "arg", "1 failure"), c.failure_command) << c.script << "\n" << fakes.log_text();
-    if (c.success_command || c.failure_command) {
-      EXPECT_TRUE(fakes.logged("RDMAIN", 1, "arg", "2 PROG.C")) << fakes.log_text();
-    }
-  }
-}
-
-TEST(ProgramRunsWin, FtosErrorAsksWhetherToGoOnAndNoEndsTheRun) {
-  LibraryStrings strings;
-  ProgramRunSetup setup("FTOS (CCOM)", "FTD 1 result=2\nFTD 2 result=5\n");
-  const FakeProducts& fakes = setup.fakes;
-  TransferEntry e = entry(setup.local, "HOST", "A");
-  set(e.local_failure_send, "RDMAIN failure");
-  {
-    // First of three fails, answered Yes: the second fails too, answered No: the third is not run.
-    TestList list({e, e, e});
-    BoxAnswerer boxes({IDYES, IDNO}, "ftjobs-ftos-continue-question.bmp");
-    EXPECT_EQ(setup.run(list), 1);
-    EXPECT_TRUE(boxes.screenshot_saved());
-    ASSERT_EQ(boxes.texts().size(), 2u);
-    EXPECT_EQ(boxes.texts()[0], "File transfer error. Returncode=2. Continue transfer with next file?");
-    EXPECT_EQ(boxes.texts()[1], "File transfer error. Returncode=5. Continue transfer with next file?");
-    EXPECT_EQ(fakes.runs("FTD"), 2) << fakes.log_text();
-    EXPECT_EQ(fakes.runs("RDMAIN"), 2) << "the failure command runs after each answer\n" << fakes.log_text();
-  }
-}
-
-TEST(ProgramRunsWin, FtosLastErrorIsOnlyReportedAndRunsStartTheWaitApart) {
-  LibraryStrings strings;
-  ProgramRunSetup setup("FTOS (CCOM)", "FTD 2 result=9\n");
-  const FakeProducts& fakes = setup.fakes;
-  setup.options->ftos_wait_ms = 1500;
-  // The second receives into the local folder (its name holds a blank) a file not there yet.
-  const std::string back = setup.fakes.local_folder() + "\\BACK.TXT";
-  TestList list({entry(setup.local, "HOST", "ONE"), entry(back, "HOST", "ONE", false)});
-  BoxAnswerer boxes;
-  EXPECT_EQ(setup.run(list), 1);
-  ASSERT_EQ(boxes.texts().size(), 1u);
-  EXPECT_EQ(boxes.texts()[0], "File transfer error. Returncode=9");
-  ASSERT_EQ(fakes.runs("FTD"), 2) << fakes.log_text();
-  std::vector<unsigned long> starts;
-  for (int run = 1; run <= 2; ++run) {
-    for (const fakes::LogItem& item : fakes.run_items("FTD", run)) {
-      if (item.key == "start") starts.push_back(std::stoul(item.value));
-    }
-  }
-  ASSERT_EQ(starts.size(), 2u);
-  EXPECT_GE(starts[1] - starts[0], 1500u);
-  EXPECT_TRUE(fakes.logged("FTD", 1, "arg", "1 put")) << fakes.log_text();
-  EXPECT_EQ(read_file(fakes.host_folder("HOST") + "\\ONE"), "x");
-  EXPECT_EQ(read_file(back), "x") << fakes.log_text();
-}
 
 // When the condition a test sets holds, the owner's timer posts the quit (once) and notes
 // the time; the timer runs in whatever wait the driver is in.
@@ -542,7 +348,7 @@ TEST(ProgramRunsWin, ACommandFileThatCannotBeWrittenIsReportedAndTheNextTransfer
     const std::size_t before = command_files_left();
     g_command_file_writes = 0;
     set_command_file_writer(first_write_fails);
-    BoxAnswerer boxes;
+    BoxAnswers boxes;
     const std::uint16_t result = setup.run(list);
     set_command_file_writer(nullptr);
     EXPECT_EQ(result, 1) << product;
@@ -565,7 +371,7 @@ TEST(ProgramRunsWin, RefusedTransferStartsNothingAndMissingProgramIsReported) {
   set(bad.logon_password, "pw\r\nx");
   {
     TestList list({entry("C:\\SRC\\B.C", "HOST", "B"), bad});
-    BoxAnswerer boxes;
+    BoxAnswers boxes;
     EXPECT_EQ(setup.run(list, "RDMAIN pre"), 0);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0].rfind("Transfer 2 (C:\\SRC\\A.C):", 0), 0u) << boxes.texts()[0];
@@ -576,7 +382,7 @@ TEST(ProgramRunsWin, RefusedTransferStartsNothingAndMissingProgramIsReported) {
   {
     TestList list({entry("C:\\SRC\\B.C", "HOST", "B")});
     const std::size_t before = command_files_left();
-    BoxAnswerer boxes;
+    BoxAnswers boxes;
     EXPECT_EQ(setup.run(list), 0);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], "Unable to run WFT.EXE.");

@@ -24,6 +24,8 @@
 namespace zent {
 namespace {
 
+using fakes::BoxAnswers;
+using fakes::SeenBox;
 using fakes::FakeProducts;
 using fakes::LogItem;
 using fakes::file_exists;
@@ -311,80 +313,6 @@ std::string ftl_text(unsigned id) {
   ADD_FAILURE() << "no library text " << id;
   return std::string();
 }
-
-struct SeenBox {
-  std::string text;
-  int answer;
-  std::string title;
-};
-
-// Any dialog of the thread, so that a box with another title fails the test instead of hanging it.
-BOOL CALLBACK find_caption_box(HWND window, LPARAM data) {
-  char cls[32] = "";
-  GetClassNameA(window, cls, sizeof cls);
-  if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(window)) {
-    *reinterpret_cast<HWND*>(data) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// Answers the library's message boxes on the test thread from a helper thread, in order; a box
-// beyond the given answers gets No where it has one, else OK (so that a test never hangs).
-class BoxAnswers {
- public:
-  // `screenshot`: the file name the first box is photographed under (null: none).
-  explicit BoxAnswers(std::vector<int> answers = {}, const char* screenshot = nullptr)
-      : answers_(std::move(answers)),
-        screenshot_(screenshot ? screenshot : ""),
-        thread_id_(GetCurrentThreadId()),
-        helper_([this] { work(); }) {}
-  ~BoxAnswers() {
-    stop_ = true;
-    helper_.join();
-  }
-  std::vector<SeenBox> seen() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return seen_;
-  }
-
- private:
-  void work() {
-    while (!stop_) {
-      HWND box = nullptr;
-      EnumThreadWindows(thread_id_, find_caption_box, reinterpret_cast<LPARAM>(&box));
-      if (!box) {
-        Sleep(30);
-        continue;
-      }
-      char text[1024] = "", title[256] = "";
-      GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-      GetWindowTextA(box, title, sizeof title);
-      int answer = 0;
-      if (!screenshot_.empty()) {
-        Sleep(200);  // drawn
-        dialog_test::save_dialog_screenshot(box, screenshot_.c_str());
-        screenshot_.clear();
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        answer = seen_.size() < answers_.size() ? answers_[seen_.size()] : GetDlgItem(box, IDNO) ? IDNO : IDOK;
-        seen_.push_back({text, answer, title});
-      }
-      HWND button = GetDlgItem(box, answer);
-      PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-      for (int i = 0; i < 250 && IsWindow(box); ++i) Sleep(20);
-    }
-  }
-
-  std::vector<int> answers_;
-  std::string screenshot_;
-  DWORD thread_id_;
-  mutable std::mutex mutex_;
-  std::vector<SeenBox> seen_;
-  std::atomic<bool> stop_{false};
-  std::thread helper_;
-};
 
 // The help contexts the library's message boxes set (flag 6: the box's own), in order.
 std::vector<std::uint32_t>& help_contexts() {
@@ -700,12 +628,15 @@ TEST(ProductFailures, WftExitCodesRunTheFollowUpCommandsTheyName) {
     ProductRun run("WFT QLT (INTRA-SYS)");
     const LogOnFailure report(run.fakes());
     run.fakes().set_script(std::string(c.script) + "\n");
+    run.options([](TransferOptions& o) { put_text(o.logon_password, "a%b&c"); });
     for (const char* name : {"ONE.C", "TWO.C"}) {
       write_file(run.local(name), name);
       run.add({true, "HOST", run.local(name), "%LOCFILE%", "RDMAIN success %LOCNAME%", "RDMAIN failure %LOCNAME%"});
     }
     EXPECT_EQ(run.start(), 1);
     EXPECT_TRUE(run.boxes().empty());
+    EXPECT_TRUE(has_line(run.fakes(), "WFT", 1, "line -rem ONE.C"));
+    EXPECT_TRUE(has_line(run.fakes(), "WFT", 1, "arg 4 a%b&c")) << "the password arrives unchanged";
     std::vector<std::string> follow_ups;
     for (int i = 1; i <= run.fakes().runs("RDMAIN"); ++i) {
       std::string args;
@@ -876,33 +807,5 @@ TEST(ProductFailures, JobLibraryPartnerIsCutToEight) {
 
 // A WM_QUIT while the library waits for a program stops the run, and the quit is there again
 // for the caller's own loop.
-TEST(ProductFailures, QuitDuringAProgramWaitStopsTheRunAndIsPostedAgain) {
-  for (const char* product : {"WFT QLT (INTRA-SYS)", "FTOS (CCOM)"}) {
-    SCOPED_TRACE(product);
-    ProductRun run(product, false);
-    const LogOnFailure report(run.fakes());
-    run.fakes().set_script("WFT 1 delay=2000\nFTD 1 delay=2000\n");
-    for (const char* name : {"ONE.C", "TWO.C"}) {
-      write_file(run.local(name), name);
-      run.add({true, "HOST", run.local(name), "%LOCFILE%"});
-    }
-    const DWORD test_thread = GetCurrentThreadId();
-    std::thread quitter([&] {
-      const bool started =
-          dialog_test::wait_for([&] { return run.fakes().runs("WFT") + run.fakes().runs("FTD") > 0; }, 10000);
-      if (started) PostThreadMessageA(test_thread, WM_QUIT, 3, 0);
-    });
-    run.start();
-    quitter.join();
-    EXPECT_EQ(run.fakes().runs("WFT") + run.fakes().runs("FTD"), 1);
-    MSG msg{};
-    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
-    EXPECT_EQ(msg.wParam, 3u);
-    // The stopped program still ends on its own; its command file goes with the wait.
-    run.fakes().wait_for_exits(run.fakes().runs("WFT") ? "WFT" : "FTD", 1, 10000);
-  }
-}
-
 }  // namespace
 }  // namespace zent

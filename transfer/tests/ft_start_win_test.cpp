@@ -11,7 +11,9 @@
 
 #include "render/tests/dialog_test_driver_win.h"
 #include "transfer/ft_start_win.h"
+#include "transfer/langres.h"
 #include "transfer/langres_win.h"
+#include "transfer/tests/fake_products_support.h"
 #include "transfer/transfer_dialog.h"
 #include "transfer/transfer_list.h"
 #include "transfer/transfer_options.h"
@@ -67,20 +69,17 @@ bool failing_writer(HANDLE file, const char* data, std::size_t size) {
   return false;
 }
 
-// Runs `open` while a helper answers the message box it shows (OK) after reading its text
-// and, when named, photographing it.
+// Runs `open` while the shared answerer answers the message box it shows (OK) after reading
+// its text and, when named, photographing it.
 template <typename Open>
 auto answering_box(std::string* text, const char* screenshot, Open open) {
-  return with_dialog(
-      kCaption,
-      [&](HWND box) {
-        char buffer[2048] = "";
-        GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
-        *text = buffer;
-        if (screenshot) save_dialog_screenshot(box, screenshot);
-        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      },
-      open);
+  fakes::BoxAnswers boxes({}, screenshot);
+  auto result = open();
+  const std::vector<fakes::SeenBox> seen = boxes.seen();
+  *text = seen.empty() ? std::string() : seen.front().text;
+  EXPECT_LE(seen.size(), 1u);
+  if (!seen.empty()) EXPECT_EQ(seen.front().title, kCaption);
+  return result;
 }
 
 // The library's start in a private temporary folder whose path holds a blank, with the
@@ -330,12 +329,14 @@ TEST_F(DosStartTest, TheLibrarysExportRunsItsOwnDriverAgainAfterATestDriver) {
                           }),
             0);
   EXPECT_EQ(g_starts, 1);
-  // The library speaks the language of this program (its LanguageResource says German).
+  // The library speaks the language of this program: its LanguageResource (langres_test.rc)
+  // says German, so the English text would be the wrong one.
   char english[256] = "", german[256] = "";
-  LoadStringA(library_, 3700 + 44, english, sizeof english);
-  LoadStringA(library_, 3700 + 49, german, sizeof german);
-  EXPECT_TRUE(text == english || text == german) << text;
-  EXPECT_FALSE(text.empty());
+  LoadStringA(library_, 3700 + kLanguageEnglish, english, sizeof english);
+  LoadStringA(library_, 3700 + kLanguageGerman, german, sizeof german);
+  ASSERT_STRNE(german, "");
+  ASSERT_STRNE(german, english);
+  EXPECT_EQ(text, german);
 }
 
 // --- ~ASK.COM -----------------------------------------------------------------------------------
