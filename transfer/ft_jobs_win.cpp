@@ -2,6 +2,7 @@
 #include "transfer/ft_jobs_win.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,6 +131,9 @@ class ProgramRun {
         options, get_environment_value(program_directory_variable(ftos_), value, sizeof value) ? value : nullptr);
     get_current_directory(current_, sizeof current_);
   }
+  // The short-path seam refers to this object.
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
   bool ftos() const { return ftos_; }
   unsigned failure_id() const { return ftos_ ? 3650 : 3600; }
   std::uint16_t failure_help() const { return ftos_ ? kHelpFtdFailed : kHelpWftFailed; }
@@ -141,7 +145,7 @@ class ProgramRun {
   bool command_line(const TransferEntry& e, const std::string& file, UINT message, std::string* out,
                     FieldProblem* problem) const {
     if (!ftos_) return wft_command_line(directory_, file, e, options_, out, problem);
-    return ftos_command_line(directory_, file, e, options_, current_, local_short_path,
+    return ftos_command_line(directory_, file, e, options_, current_, short_path_,
                              static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(owner_)),
                              message, out, problem);
   }
@@ -167,6 +171,18 @@ class ProgramRun {
   bool ftos_, tcpip_;
   std::string directory_;
   char current_[MAX_PATH] = "";
+  // The check and the run name the same local files: each 8.3 form is asked of the disk once.
+  mutable std::map<std::string, std::pair<bool, std::string>> short_forms_;
+  const ShortPathSeam short_path_ = [this](const std::string& long_path, std::string* out) {
+    auto found = short_forms_.find(long_path);
+    if (found == short_forms_.end()) {
+      std::string form;
+      const bool ok = local_short_path(long_path, &form);
+      found = short_forms_.emplace(long_path, std::make_pair(ok, form)).first;
+    }
+    *out = found->second.second;
+    return found->second.first;
+  };
 };
 
 // A command file for one run in the temporary folder; false (after its messages) when it

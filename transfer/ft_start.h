@@ -8,11 +8,13 @@
 // data field (file names, user, account, passwords, remote names and commands) is escaped:
 // '%' is doubled everywhere, and outside double quotes '^' stands before '&', '|', '<', '>'
 // and '^'. A field that cannot be written safely refuses the whole start with a message that
-// names the transfer: a control character anywhere (CR LF would add a command), and a '"'
-// in any data field (inside quotes it would end them, outside it would open them). Local
+// names the transfer: a control character anywhere (CR LF would add a command), a '"'
+// in any data field (inside quotes it would end them, outside it would open them), and a
+// blank in a field outside quotes (it would split the field and shift every later one). Local
 // follow-up, pre- and post-processing commands are the user's own batch commands and are
-// written as typed; only the file names inserted into them are escaped and only control
-// characters refuse them.
+// written as typed; only the file names inserted into them are escaped (a local path as the
+// transfer line names it, its 8.3 form when it has a blank) and only control characters
+// refuse them.
 #pragma once
 
 #include <cstddef>
