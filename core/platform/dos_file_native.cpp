@@ -64,6 +64,47 @@ std::string normalise(const std::string& path) {
   return out.empty() ? "/" : out;
 }
 
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The length of the root of a name rooted the DOS way: "X:\" (or "X:/"), or the server and
+// share of "\\server\share"; 0 for any other name.
+size_t dos_root_length(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && is_separator(path[2])) return 3;
+  if (path.size() < 2 || !is_separator(path[0]) || !is_separator(path[1])) return 0;
+  size_t i = 2;
+  for (int names = 0; names < 2 && i < path.size(); ++names) {
+    if (names) ++i;
+    while (i < path.size() && !is_separator(path[i])) ++i;
+  }
+  return i;
+}
+
+// A DOS-rooted name in the one spelling the system gives it: backslashes, no "." parts,
+// ".." parts folded (never above the root).
+std::string normalise_dos(const std::string& path, size_t root) {
+  std::string out = path.substr(0, root);
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  std::vector<std::string> parts;
+  size_t i = root;
+  while (i < path.size()) {
+    size_t j = i;
+    while (j < path.size() && !is_separator(path[j])) ++j;
+    const std::string part = path.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k || out.back() != '\\') out += '\\';
+    out += parts[k];
+  }
+  return out;
+}
+
 #ifdef F_OFD_SETLK
 constexpr int kSetLock = F_OFD_SETLK;
 #else
@@ -74,12 +115,18 @@ constexpr int kSetLock = F_SETLK;
 
 uint16_t full_path(const char* path, char* out, size_t size) {
   std::string p = path;
-  if (p[0] != '/') {
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return DOS_ERROR_PATH_NOT_FOUND;
-    p = std::string(cwd) + "/" + p;
+  // A name with a drive or a share is already complete, as on the system; it is not a name
+  // below the current directory.
+  if (const size_t root = dos_root_length(p)) {
+    p = normalise_dos(p, root);
+  } else {
+    if (p[0] != '/') {
+      char cwd[4096];
+      if (!getcwd(cwd, sizeof cwd)) return DOS_ERROR_PATH_NOT_FOUND;
+      p = std::string(cwd) + "/" + p;
+    }
+    p = normalise(p);
   }
-  p = normalise(p);
   if (p.size() + 1 > size) return DOS_ERROR_PATH_NOT_FOUND;
   std::memcpy(out, p.c_str(), p.size() + 1);
   return 0;

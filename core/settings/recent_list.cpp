@@ -33,17 +33,9 @@ std::string key_name(unsigned key_prefix_id, int i) {
   return text(key_prefix_id) + std::to_string(i);
 }
 
-// A path that already names its drive or share and directory from the root stays as it is;
-// anything else is completed by the system. False when the full path does not fit.
+// The full path of `path` as the system completes it, so that C:\WORK\..\A.JAV and C:/A.JAV
+// are the one entry C:\A.JAV. False when it does not fit.
 bool complete_path(const char* path, char* out) {
-  const std::size_t n = std::strlen(path);
-  const bool drive_rooted = n >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
-  const bool share = n >= 2 && path[0] == '\\' && path[1] == '\\';
-  if (drive_rooted || share) {
-    if (n >= kRecentPathSize) return false;
-    std::memcpy(out, path, n + 1);
-    return true;
-  }
   return dos_system::full_path(path, out, kRecentPathSize) == 0 && out[0] &&
          std::strlen(out) < kRecentPathSize;
 }
@@ -130,9 +122,7 @@ int push_recent_path(RecentList* list, const char* path, bool hidden_unattended_
   char full[kRecentPathSize] = "";
   if (!complete_path(path, full)) return 0;
   const int capacity = capacity_of(*list);
-  if (list->newest >= capacity) list->newest = 0;
-  int found = find_recent_file(list, full);
-  if (found >= capacity) found = -1;  // a slot behind the capacity is no entry
+  const int found = find_recent_file(list, full);
   if (found < 0) {
     char* copy = pool_strdup(full);
     if (!copy) return 0;
@@ -165,6 +155,7 @@ const char* recent_entry(const RecentList* list, int n) {
 const char* recent_command_entry(const RecentList* list, unsigned command, unsigned first_command) {
   if (command < first_command) return nullptr;
   const unsigned n = command - first_command + 1;
+  // Checked before the conversion: a command far above the first stays no entry.
   if (n > static_cast<unsigned>(kRecentListSlots)) return nullptr;
   return recent_entry(list, static_cast<int>(n));
 }
