@@ -174,17 +174,18 @@ void take_open_option(const char* target, OpenPair pair) {
   if (char* dir = pair_dir(pair)) copy_bounded(dir, p.open_dir, sizeof p.open_dir);
 }
 
-// Whether the command opens its file in a second instance (Ctrl held at its start, or the
-// separate-window setting with a document that is not empty).
-bool wants_separate_instance() {
-  const unsigned keys = captured_modifier_keys();
+}  // namespace
+
+bool wants_separate_instance(unsigned keys) {
   if (keys & HELD_KEY_CTRL) return true;
   return use_separate_window(keys, file_in_separate_window) && !is_document_empty();
 }
 
+namespace {
+
 int new_command(WindowRef frame, unsigned code) {
   capture_modifier_keys(code == 1);
-  if (wants_separate_instance())
+  if (wants_separate_instance(captured_modifier_keys()))
     return host.start_new_instance && host.start_new_instance(nullptr, false) ? 1 : 0;
   if (!may_replace_document(frame)) return 0;
   new_document(frame, nullptr);
@@ -202,7 +203,7 @@ int open_command(WindowRef frame, unsigned code) {
                (app_state->program_open_separate && !is_document_empty());
     app_state->program_open_pending = 0;
   } else {
-    separate = wants_separate_instance();
+    separate = wants_separate_instance(captured_modifier_keys());
   }
   if (!separate && !may_replace_document(frame)) return 0;
   return open_file_dialog(frame, separate);

@@ -63,6 +63,11 @@ const FileCommandHost& file_command_host();
 // Returns 1 when the command did its work; a failed save makes Save and Save as return 0.
 int file_command(WindowRef frame, unsigned id, unsigned code);
 
+// Whether a command opening a file hands it to a second instance: Ctrl held at its start, or
+// the separate-window setting with a document that is not empty (Shift alone keeps it in this
+// window). `keys` holds the held keys as HELD_KEY_SHIFT and HELD_KEY_CTRL.
+bool wants_separate_instance(unsigned keys);
+
 // The Open dialog and the load of the chosen file; `separate` opens it in a second
 // instance. 1 when a document was opened (or handed to a second instance).
 int open_file_dialog(WindowRef frame, bool separate);

@@ -296,7 +296,7 @@ void install_program_seams() {
   documents.refresh_views = refresh_document_views;
   documents.document_changed = document_changed_views;
   fill_file_command_document_host(&documents);
-  fill_recent_file_hosts(&documents, nullptr, nullptr);
+  fill_recent_document_host(&documents);
   documents.format_time_stamp = format_user_time_stamp;
   documents.read_interchange_file = read_interchange_file;
   set_document_host(documents);
@@ -331,7 +331,7 @@ void install_program_seams() {
 
   FileCommandHost file_commands = {};
   fill_file_command_host(&file_commands);
-  fill_recent_file_hosts(nullptr, &file_commands, nullptr);
+  fill_recent_file_command_host(&file_commands);
   set_file_command_host(file_commands);
 
   HelpStatusHooks help = {};
@@ -359,7 +359,7 @@ void install_program_seams() {
 
   SettingsDialogHost settings_dialogs = {};
   settings_dialogs.window_titles_changed = renew_window_titles;
-  fill_recent_file_hosts(nullptr, nullptr, &settings_dialogs);
+  fill_recent_settings_host(&settings_dialogs);
   set_settings_dialog_host(settings_dialogs);
 }
 

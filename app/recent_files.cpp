@@ -4,15 +4,21 @@
 #include "app/app_state.h"
 #include "app/file_commands.h"
 #include "app/file_prompts.h"
+#include "app/frame_state.h"
 #include "app/resources/frame_ids.h"
 #include "core/document/document.h"
+#include "core/model/factory.h"
 #include "core/platform/helpers.h"
 #include "core/platform/texts.h"
 #include "core/settings/settings.h"
-#include "editor/view_commands.h"
-#include "render/colors.h"
+#include "editor/edit_commands.h"
 
 namespace zent {
+
+// The keys held at a command reach wants_separate_instance in the editor's bits.
+static_assert(unsigned{HELD_SHIFT} == unsigned{HELD_KEY_SHIFT} &&
+                  unsigned{HELD_CTRL} == unsigned{HELD_KEY_CTRL},
+              "held-key bits differ");
 
 RecentList open_recent_list;
 RecentList insert_recent_list;
@@ -23,7 +29,7 @@ const RecentListPlace kPlaces[] = {
     {&open_recent_list, IDS_KEY_OPEN_FILE, IDS_KEY_OPEN_FILE_LIST_LENGTH, kOpenRecentFirst,
      CMD_OPEN},
     {&insert_recent_list, IDS_KEY_INSERT_FILE, IDS_KEY_INSERT_FILE_LIST_LENGTH,
-     kInsertRecentFirst, CMD_INSERT_FILE},
+     FACTORY_INSERT_RECENT_FIRST, CMD_INSERT_FILE},
 };
 
 }  // namespace
@@ -53,10 +59,12 @@ std::vector<std::string> recent_menu_items(const RecentList* list, const char* b
   return items;
 }
 
-bool recent_opens_separately(std::uint16_t held_modifiers, bool file_in_separate_window,
-                             bool document_empty) {
-  if (held_modifiers & HELD_CTRL) return true;
-  return use_separate_window(held_modifiers, file_in_separate_window) && !document_empty;
+bool recent_lists_kept(bool frame_visible) {
+  return is_unattended_run() && !frame_visible && !window_shown;
+}
+
+int push_recent_entry(int kind, const char* path, bool frame_visible) {
+  return push_recent_path(recent_list_place(kind).list, path, recent_lists_kept(frame_visible));
 }
 
 int open_recent_file(WindowRef frame, unsigned command) {
@@ -66,8 +74,7 @@ int open_recent_file(WindowRef frame, unsigned command) {
   char path[kRecentPathSize] = "";
   copy_bounded(path, entry, sizeof path);
   const FileCommandHost& host = file_command_host();
-  const std::uint16_t held = app_state ? app_state->held_modifiers : 0;
-  if (recent_opens_separately(held, file_in_separate_window, is_document_empty() != 0))
+  if (wants_separate_instance(app_state ? app_state->held_modifiers : 0u))
     return host.start_new_instance && host.start_new_instance(path, false) ? 1 : 0;
   if (!may_replace_document(frame)) return 0;
   EnsureFileInfo info = ENSURE_NOT_OPENED;
@@ -82,9 +89,9 @@ int open_recent_file(WindowRef frame, unsigned command) {
 
 bool insert_recent_path(int index, char* buffer, std::size_t size) {
   if (index < 0 || !buffer || size == 0) return false;
-  const char* entry = recent_command_entry(&insert_recent_list,
-                                           kInsertRecentFirst + static_cast<unsigned>(index),
-                                           kInsertRecentFirst);
+  const char* entry = recent_command_entry(
+      &insert_recent_list, FACTORY_INSERT_RECENT_FIRST + static_cast<unsigned>(index),
+      FACTORY_INSERT_RECENT_FIRST);
   if (!entry || safe_strlen(entry) >= size) return false;
   copy_bounded(buffer, entry, size);
   return true;

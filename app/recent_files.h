@@ -20,10 +20,9 @@ enum RecentListKind : int { RECENT_OPEN = 0, RECENT_INSERT = 1 };
 
 // The commands of the lists' items: "Open specified structure diagram", "Insert specified
 // file".
+// (The Insert list's commands are FACTORY_INSERT_RECENT_FIRST to _LAST.)
 constexpr unsigned kOpenRecentFirst = 8300;
 constexpr unsigned kOpenRecentLast = 8308;
-constexpr unsigned kInsertRecentFirst = 8400;
-constexpr unsigned kInsertRecentLast = 8408;
 
 // How each list is kept and shown.
 struct RecentListPlace {
@@ -46,13 +45,18 @@ std::string recent_menu_item_text(int n, const char* path, const char* base);
 // The texts of the items of the list, newest first, up to the first empty slot.
 std::vector<std::string> recent_menu_items(const RecentList* list, const char* base);
 
-// Whether a chosen Open entry goes to a second instance: Ctrl held at the command
-// (HELD_CTRL), or the separate-window setting with a document that is not empty (Shift
-// alone keeps it in this window).
-bool recent_opens_separately(std::uint16_t held_modifiers, bool file_in_separate_window,
-                             bool document_empty);
+// Whether the lists stay as they are in this run: an unattended run nobody has seen (its
+// frame is not visible and no diagram window was ever shown) pushes no file and writes no
+// list back, so that a hidden batch run leaves the user's lists and settings file alone.
+bool recent_lists_kept(bool frame_visible);
 
-// Commands 8300-8308: the entry goes to a second instance (recent_opens_separately), or,
+// Pushes `path` onto the list of `kind` unless recent_lists_kept(frame_visible) says the
+// lists stay (push_recent_path does the rest). 1 when the list changed and its menu is to be
+// built again.
+int push_recent_entry(int kind, const char* path, bool frame_visible);
+
+// Commands 8300-8308: the entry goes to a second instance (wants_separate_instance with the
+// keys held at the command), or,
 // when the document may be replaced and the file is there (the user is asked to create a
 // missing one), becomes the document. 1 when it was opened or handed on; 0 when the command
 // names no entry (beyond those present, or the list is off) or nothing was opened.

@@ -36,15 +36,10 @@ bool find_item_holder(HMENU menu, UINT id, HMENU* holder, int* position) {
 // lists of the settings file are not replaced by empty ones.
 bool lists_loaded = false;
 
-// A push is lost on a run nobody sees: a hidden batch run leaves the user's lists alone.
-bool hidden_unattended_run(HWND frame) {
-  return is_unattended_run() && !IsWindowVisible(frame);
-}
+bool frame_visible() { return frame_window && IsWindowVisible(frame_window); }
 
 void push_onto(int kind, const char* path) {
-  const RecentListPlace& place = recent_list_place(kind);
-  push_recent_file(frame_window, place.first_command, place.anchor_command, place.list, path,
-                   recent_base_directory(kind));
+  push_recent_file(frame_window, kind, path);
 }
 
 void rebuild_list_menu(int kind) {
@@ -77,11 +72,12 @@ int rebuild_recent_menu(HWND frame, unsigned first_command, unsigned anchor_comm
   return 1;
 }
 
-int push_recent_file(HWND frame, unsigned first_command, unsigned anchor_command,
-                     RecentList* list, const char* path, const char* base_directory) {
+int push_recent_file(HWND frame, int kind, const char* path) {
   if (!frame || !GetMenu(frame)) return 0;
-  if (!push_recent_path(list, path, hidden_unattended_run(frame))) return 0;
-  rebuild_recent_menu(frame, first_command, anchor_command, list, base_directory);
+  if (!push_recent_entry(kind, path, IsWindowVisible(frame) != 0)) return 0;
+  const RecentListPlace& place = recent_list_place(kind);
+  rebuild_recent_menu(frame, place.first_command, place.anchor_command, place.list,
+                      recent_base_directory(kind));
   return 1;
 }
 
@@ -103,9 +99,8 @@ void rebuild_recent_menus() {
 void save_recent_file_lists() {
   if (!lists_loaded) return;
   lists_loaded = false;
-  // A hidden unattended run changed nothing in the lists and leaves the settings file as it
-  // was (the frame is already hidden here, so it is the diagram window that tells).
-  const bool write = !(is_unattended_run() && !window_shown);
+  // A run whose lists stayed as they were leaves the settings file as it was, too.
+  const bool write = !recent_lists_kept(frame_visible());
   for (int kind : {RECENT_OPEN, RECENT_INSERT}) {
     const RecentListPlace& place = recent_list_place(kind);
     if (write)
@@ -115,15 +110,18 @@ void save_recent_file_lists() {
   }
 }
 
-void fill_recent_file_hosts(DocumentHost* documents, FileCommandHost* file_commands,
-                            SettingsDialogHost* settings_dialogs) {
-  if (documents) {
-    documents->push_recent_file = push_onto;
-    documents->rebuild_insert_recent_menu = [] { rebuild_list_menu(RECENT_INSERT); };
-    documents->insert_recent_path = insert_recent_path;
-  }
-  if (file_commands) file_commands->rebuild_recent_menu = [] { rebuild_list_menu(RECENT_OPEN); };
-  if (settings_dialogs) settings_dialogs->rebuild_recent_menus = rebuild_recent_menus;
+void fill_recent_document_host(DocumentHost* host) {
+  host->push_recent_file = push_onto;
+  host->rebuild_insert_recent_menu = [] { rebuild_list_menu(RECENT_INSERT); };
+  host->insert_recent_path = insert_recent_path;
+}
+
+void fill_recent_file_command_host(FileCommandHost* host) {
+  host->rebuild_recent_menu = [] { rebuild_list_menu(RECENT_OPEN); };
+}
+
+void fill_recent_settings_host(SettingsDialogHost* host) {
+  host->rebuild_recent_menus = rebuild_recent_menus;
 }
 
 }  // namespace zent

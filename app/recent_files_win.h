@@ -20,11 +20,11 @@ struct SettingsDialogHost;
 int rebuild_recent_menu(HWND frame, unsigned first_command, unsigned anchor_command,
                         RecentList* list, const char* base_directory);
 
-// Pushes `path` onto the list and rebuilds its menu. 0 (nothing changes) without a frame menu,
-// for an empty path or a list that is off, during an unattended run whose frame is hidden,
-// and for a path whose full form does not fit 260 bytes; else 1.
-int push_recent_file(HWND frame, unsigned first_command, unsigned anchor_command,
-                     RecentList* list, const char* path, const char* base_directory);
+// Pushes `path` onto the list of `kind` (RECENT_OPEN, RECENT_INSERT) and rebuilds its menu.
+// 0 (nothing changes) without a frame menu, for an empty path or a list that is off, while
+// the lists are kept as they are (recent_lists_kept: an unattended run nobody has seen), and
+// for a path whose full form does not fit 260 bytes; else 1.
+int push_recent_file(HWND frame, int kind, const char* path);
 
 // Start-up: loads the Open list and then the Insert list from the settings file and builds
 // both menus (after Open, after Insert > File).
@@ -34,9 +34,11 @@ void rebuild_recent_menus();
 // Shut-down: writes both lists (Open, then Insert) into the settings file and frees them.
 void save_recent_file_lists();
 
-// The documents' push and Insert-list members, the file commands' Open-menu rebuild and the
-// settings dialog's rebuild of both menus, all on the program's frame.
-void fill_recent_file_hosts(DocumentHost* documents, FileCommandHost* file_commands,
-                            SettingsDialogHost* settings_dialogs);
+// The documents' push and Insert-list members, on the program's frame.
+void fill_recent_document_host(DocumentHost* host);
+// The file commands' rebuild of the Open-list menu.
+void fill_recent_file_command_host(FileCommandHost* host);
+// The settings dialog's rebuild of both menus (after Save settings took new directories).
+void fill_recent_settings_host(SettingsDialogHost* host);
 
 }  // namespace zent

@@ -364,13 +364,7 @@ TEST_F(FileCommandsInTheProgram, InsertFileTakesTheChosenFilesDiagram) {
   gui::choose_file_name(insert, dir_.at(L"OTHER.CPP"));
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(insert); }, 10000));
   program_.idle();
-  if (!program_.item_enabled(CMD_SAVE)) {
-    program_.press_key(VK_RETURN);
-    program_.idle();
-  }
-  ASSERT_TRUE(program_.item_enabled(CMD_SAVE)) << "nothing was inserted";
-  ASSERT_TRUE(program_.send_command(CMD_SAVE));
-  program_.idle();
+  ASSERT_NO_FATAL_FAILURE(gui::save_insertion(program_));
   const std::string now = gui::read_file(file());
   EXPECT_TRUE(gui::contains(now, "second")) << now;
   EXPECT_TRUE(gui::contains(now, "int a = 1;")) << now;

@@ -25,7 +25,6 @@ constexpr unsigned CMD_INSERT_FILE = 5500;
 constexpr unsigned kOpenRecentFirst = 8300;
 constexpr unsigned kInsertRecentFirst = 8400;
 constexpr unsigned CMD_SAVE_SETTINGS = 7600;
-constexpr int kFileNameEdit = 1152;
 constexpr int kInsertPathEdit = 72;  // field of the Save settings dialog
 
 std::wstring data_file(const wchar_t* name) {
@@ -58,7 +57,7 @@ class RecentFilesInTheProgram : public ::testing::Test {
     ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\n" + recent_section));
   }
   void start(const wchar_t* file) {
-    ASSERT_TRUE(program_.start(L"\"-i=" + ini() + L"\" \"" + dir_.at(file) + L"\"", dir_.path()));
+    ASSERT_TRUE(program_.start(L"-i=\"" + ini() + L"\" \"" + dir_.at(file) + L"\"", dir_.path()));
     ASSERT_TRUE(program_.open_boxes().empty());
   }
   std::wstring title() const { return gui::window_text(program_.frame()); }
@@ -71,16 +70,14 @@ class RecentFilesInTheProgram : public ::testing::Test {
     program_.post_command(command);
     HWND dialog = program_.wait_window(L"#32770", title, 10000);
     ASSERT_NE(dialog, nullptr) << gui::narrow(title);
-    SendMessageTimeoutW(GetDlgItem(dialog, edit), WM_SETTEXT, 0,
-                        reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 5000, nullptr);
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+    gui::set_control_text(dialog, edit, text);
+    gui::press_button(dialog, button);
     ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
     program_.idle();
   }
   // File > Open with the name typed into the dialog.
   void open_by_dialog(const wchar_t* file) {
-    fill_dialog(CMD_OPEN, L"Open", kFileNameEdit, dir_.at(file), IDOK);
+    fill_dialog(CMD_OPEN, L"Open", gui::kFileNameEdit, dir_.at(file), IDOK);
     ASSERT_TRUE(shows(file)) << gui::narrow(title());
   }
 
@@ -219,14 +216,7 @@ TEST_F(RecentFilesInTheProgram, InsertListItemInsertsItsFile) {
   program_.idle();
   program_.post_command(kInsertRecentFirst);
   program_.idle();
-  if (!program_.item_enabled(CMD_SAVE)) {
-    // The place is asked for first.
-    program_.press_key(VK_RETURN);
-    program_.idle();
-  }
-  ASSERT_TRUE(program_.item_enabled(CMD_SAVE)) << "nothing was inserted";
-  ASSERT_TRUE(program_.send_command(CMD_SAVE));
-  program_.idle();
+  ASSERT_NO_FATAL_FAILURE(gui::save_insertion(program_));
   const std::string now = gui::read_file(dir_.at(L"ALPHA.CPP"));
   EXPECT_TRUE(gui::contains(now, "inserted")) << now;
   EXPECT_TRUE(gui::contains(now, "alpha")) << now;
@@ -306,7 +296,7 @@ TEST_F(RecentFilesInTheProgram, HiddenBatchRunLeavesTheListsAlone) {
   write_ini("[RecentFileList]\r\nOpenFile1=" + gui::narrow(dir_.at(L"BETA.CPP")) + "\r\n");
   const std::string settings_before = gui::read_file(ini());
   const std::wstring out = dir_.at(L"OUT.CPP");
-  ASSERT_TRUE(program_.launch(L"\"-i=" + ini() + L"\" \"-s=" + out + L"\" \"" +
+  ASSERT_TRUE(program_.launch(L"-i=\"" + ini() + L"\" -s=\"" + out + L"\" \"" +
                                   dir_.at(L"ALPHA.CPP") + L"\"",
                               dir_.path()));
   DWORD code = 99;
@@ -315,6 +305,30 @@ TEST_F(RecentFilesInTheProgram, HiddenBatchRunLeavesTheListsAlone) {
   EXPECT_EQ(code, 0u);
   EXPECT_FALSE(shown);
   EXPECT_TRUE(gui::file_exists(out)) << "the batch run did not save";
+  EXPECT_EQ(gui::read_file(ini()), settings_before);
+}
+
+// An embedded start keeps its frame hidden and waits for its caller: unattended, but no batch
+// run. The file it opens is not recorded, and its end leaves the settings file as it was.
+TEST_F(RecentFilesInTheProgram, HiddenEmbeddedStartRecordsNoFile) {
+  write_ini("[RecentFileList]\r\nOpenFile1=" + gui::narrow(dir_.at(L"BETA.CPP")) + "\r\n");
+  const std::string settings_before = gui::read_file(ini());
+  ASSERT_TRUE(program_.launch(L"-i=\"" + ini() + L"\" -Embedding \"" + dir_.at(L"ALPHA.CPP") +
+                                  L"\"",
+                              dir_.path()));
+  // The start-up ends with the frame enabled, hidden here.
+  ASSERT_TRUE(gui::wait_until(
+      [&] {
+        HWND frame = program_.frame();
+        return !program_.running() || (frame && IsWindowEnabled(frame));
+      },
+      30000));
+  ASSERT_TRUE(program_.running());
+  ASSERT_TRUE(program_.idle());
+  EXPECT_FALSE(IsWindowVisible(program_.frame()));
+  ASSERT_TRUE(shows(L"ALPHA.CPP")) << "the file did not open: " << gui::narrow(title());
+  expect_items(kOpenRecentFirst, {L"BETA.CPP"});
+  exit_program();
   EXPECT_EQ(gui::read_file(ini()), settings_before);
 }
 

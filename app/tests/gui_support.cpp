@@ -213,9 +213,13 @@ std::string without_save_stamp(std::string text) {
 }
 
 void choose_file_name(HWND dialog, const std::wstring& name) {
-  SendMessageTimeoutW(GetDlgItem(dialog, kFileNameEdit), WM_SETTEXT, 0,
-                      reinterpret_cast<LPARAM>(name.c_str()), SMTO_NORMAL, 5000, nullptr);
+  set_control_text(dialog, kFileNameEdit, name);
   press_button(dialog, IDOK);
+}
+
+void set_control_text(HWND dialog, int id, const std::wstring& text) {
+  SendMessageTimeoutW(GetDlgItem(dialog, id), WM_SETTEXT, 0,
+                      reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL, 5000, nullptr);
 }
 
 void press_button(HWND dialog, int id) {
@@ -256,6 +260,17 @@ void change_document(const Program& program) {
   ASSERT_TRUE(program.send_command(kDelete));
   program.idle();
   ASSERT_TRUE(program.item_enabled(kSave)) << "the document is not modified";
+}
+
+void save_insertion(const Program& program) {
+  constexpr unsigned kSave = 2210;
+  if (!program.item_enabled(kSave)) {
+    program.press_key(VK_RETURN);
+    program.idle();
+  }
+  ASSERT_TRUE(program.item_enabled(kSave)) << "nothing was inserted";
+  ASSERT_TRUE(program.send_command(kSave));
+  program.idle();
 }
 
 void post_click(HWND window, int dx, int dy, bool right, bool twice) {

@@ -183,6 +183,8 @@ constexpr int kFileNameEdit = 1152;
 void choose_file_name(HWND dialog, const std::wstring& name);
 // Posts a click of the dialog's button `id` (BN_CLICKED from the button); the caller waits.
 void press_button(HWND dialog, int id);
+// Puts `text` into the dialog's control `id` as typing it would leave it.
+void set_control_text(HWND dialog, int id, const std::wstring& text);
 // The text of the dialog's control `id`, read across the processes ("" without one).
 std::wstring control_text(HWND dialog, int id);
 // The lines of a list box, read as wide texts (the system converts them between the
@@ -192,6 +194,10 @@ std::vector<std::string> list_box_lines(HWND list);
 // A click on the statement 15 pixels above the centre of the active diagram window, then
 // Delete: the document is modified. Each step is checked; a failure fails the running test.
 void change_document(const Program& program);
+// After an Insert command: Return places what an insertion mode still waits with, the
+// document must then be modified, and Save writes it. Each step is checked; a failure fails
+// the running test.
+void save_insertion(const Program& program);
 
 // A left (or right) click posted to `window` at (dx, dy) from the centre of its client area;
 // with `twice` a double click follows. The caller waits for the program (Program::idle).
