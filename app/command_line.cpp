@@ -54,12 +54,10 @@ void clear_addin_request() {
   addin_connection->instance = nullptr;
 }
 
-// Word i when it may be an option: not quoted, or quoted whole with its value; null for a
-// name that was quoted.
+// Word i when it may be an option: a word that began with a quote is a name.
 const char* option_word(const CommandWords& words, int i) {
   const char* w = words.words[i];
-  if (!w || (words.quoted[i] && !std::strchr(w, '='))) return nullptr;
-  return w;
+  return w && !words.quoted[i] ? w : nullptr;
 }
 
 // Options that may stand in front of the word "Embedding".

@@ -28,9 +28,8 @@ struct CommandWords {
 // memory runs out; free the result with free_command_words.
 //
 // A word that began with a quote is a name, never an option, even when it starts with '-'
-// (the shell's "%1", a file called "-p"). The one exception is a whole option word quoted
-// for the blanks of its value ("-i=C:\My Files\Z.INI"): a quoted word with a '=' counts
-// as the option it spells.
+// (the shell's "%1", a file called "-p" or "-s=X.JAV"). An option whose value holds blanks
+// quotes the value only: -i="C:\My Files\Z.INI".
 CommandWords* split_command_line(const char* command_line);
 void free_command_words(CommandWords* words);
 

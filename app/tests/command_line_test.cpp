@@ -246,8 +246,8 @@ TEST_F(CommandLineTest, AQuotedWordIsANameUnlessItIsAQuotedOptionWithItsValue) {
   const Case cases[] = {
       {"\"-p\" A.CPP", "-p", 0, 0, 0, nullptr},
       {"-p \"-ro\"", "-ro", 1, 0, 0, nullptr},
-      {"\"-s=C:\\MY DIR\\OUT.JAV\" \"C:\\MY DIR\\A.JAV\"", "C:\\MY DIR\\A.JAV", 0, 1, 0,
-       "C:\\MY DIR\\OUT.JAV"},
+      {"\"-s=C:\\MY DIR\\OUT.JAV\" \"C:\\MY DIR\\A.JAV\"", "-s=C:\\MY DIR\\OUT.JAV", 0, 0, 0,
+       nullptr},
       {"-s=\"C:\\MY DIR\\OUT.JAV\" A.JAV", "A.JAV", 0, 1, 0, "C:\\MY DIR\\OUT.JAV"},
       {"\"C:\\A /s=X.JAV\"", "C:\\A /s=X.JAV", 0, 0, 0, nullptr},
       {"\"initialize\" -ro", "initialize", 0, 0, 1, nullptr},
@@ -274,11 +274,12 @@ TEST_F(CommandLineTest, AQuotedWordIsANameUnlessItIsAQuotedOptionWithItsValue) {
       EXPECT_EQ(app_state->batch_target, nullptr);
     }
   }
-  EXPECT_EQ(read_inifile_option(split("\"-i\" \"-i=C:\\MY DIR\\Z.INI\"")), 1);
+  EXPECT_EQ(read_inifile_option(split("\"-i=C:\\OTHER.INI\" -i=\"C:\\MY DIR\\Z.INI\"")), 1);
   EXPECT_STREQ(settings_file_name, "C:\\MY DIR\\Z.INI");
   EXPECT_FALSE(find_embedding_word(split("\"-Embedding\"")));
   EXPECT_FALSE(find_embedding_word(split("-p \"Embedding\"")));
-  EXPECT_TRUE(find_embedding_word(split("\"-s=X.JAV\" Embedding")));
+  EXPECT_TRUE(find_embedding_word(split("-s=\"X Y.JAV\" Embedding")));
+  EXPECT_FALSE(find_embedding_word(split("\"-s=X.JAV\" Embedding")));
 }
 
 // The second instance's command line, and what the new instance reads from it.

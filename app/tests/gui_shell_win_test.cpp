@@ -35,19 +35,20 @@ bool same_text(const std::string& a, const std::string& b) {
 
 // --- The registry and WIN.INI as the shell reads them ---------------------------------------
 
-// The default value of a key under the classes root; "(missing)" when there is none.
-std::string class_value(const std::string& key) {
+// The default value of a key; "(missing)" when there is none.
+std::string key_value(HKEY root, const std::string& key) {
   HKEY h = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-    return "(missing)";
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return "(missing)";
   char value[1024] = "";
   DWORD type = 0, size = sizeof value - 1;
   const LONG rc = RegQueryValueExA(h, nullptr, nullptr, &type,
                                    reinterpret_cast<BYTE*>(value), &size);
   RegCloseKey(h);
-  if (rc != ERROR_SUCCESS || type != REG_SZ) return "(missing)";
-  return value;
+  return rc == ERROR_SUCCESS && type == REG_SZ ? value : "(missing)";
 }
+
+// The default value of a key under the classes root.
+std::string class_value(const std::string& key) { return key_value(HKEY_CLASSES_ROOT, key); }
 
 void set_class_value(const std::string& key, const std::string& value) {
   HKEY h = nullptr;
@@ -89,18 +90,9 @@ bool set_key_access(HKEY root, const std::string& key, const char* rules) {
   return ok;
 }
 
-// The default value of a key of the user's own classes; "(missing)" when there is none.
+// The default value of a key of the user's own classes.
 std::string user_class_value(const std::string& key) {
-  HKEY h = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, ("Software\\Classes\\" + key).c_str(), 0, KEY_READ,
-                    &h) != ERROR_SUCCESS)
-    return "(missing)";
-  char value[1024] = "";
-  DWORD type = 0, size = sizeof value - 1;
-  const LONG rc = RegQueryValueExA(h, nullptr, nullptr, &type,
-                                   reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(h);
-  return rc == ERROR_SUCCESS && type == REG_SZ ? value : "(missing)";
+  return key_value(HKEY_CURRENT_USER, "Software\\Classes\\" + key);
 }
 
 // Takes the program's registration away, wherever it was written.
