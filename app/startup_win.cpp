@@ -1,6 +1,7 @@
 // Start-up, the message loop and shut-down of ZENT-CPP.
 #include "app/startup_win.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -246,6 +247,9 @@ void gray_unbuilt_commands(HMENU menu) {
 
 // The failure path of init_instance: what the steps so far made is released.
 int fail_start(HINSTANCE instance, int step) {
+  char note[64];
+  std::snprintf(note, sizeof note, "ZENT-CPP: start-up ended at step %d\n", step);
+  OutputDebugStringA(note);
   if (step > 24 && display_objects_made) release_display_objects();
   if (step > 18) free_transfer_options();
   unload_library(transfer_library);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -358,20 +359,35 @@ bool Program::launch(const std::wstring& arguments, const std::wstring& director
   startup.cb = sizeof startup;
   std::vector<wchar_t> line(command.begin(), command.end());
   line.push_back(L'\0');
+  // Under Wine the program's debugger notes (a start-up that ends early says at which
+  // step) reach the test's log.
+  wchar_t debug[256] = L"";
+  const bool had_debug = GetEnvironmentVariableW(L"WINEDEBUG", debug, 256) > 0;
+  SetEnvironmentVariableW(L"WINEDEBUG", L"-all,+debugstr");
   launched_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              folder.c_str(), &startup, &info_) != 0;
+  SetEnvironmentVariableW(L"WINEDEBUG", had_debug ? debug : nullptr);
   return launched_;
 }
 
 bool Program::start(const std::wstring& arguments, const std::wstring& directory, DWORD timeout_ms) {
   if (!launch(arguments, directory)) return false;
+  const DWORD started = GetTickCount();
   const bool up = wait_until(
       [this] {
         HWND f = frame();
         return !running() || (f && IsWindowVisible(f) && IsWindowEnabled(f));
       },
       timeout_ms);
-  return up && running() && idle(timeout_ms);
+  if (up && running() && idle(timeout_ms)) return true;
+  // Why the start failed, for the test's log: a program that ended tells its exit code.
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(info_.hProcess, &code);
+  std::fprintf(stderr, "program start failed after %lu ms: %s (exit code 0x%lx)\n",
+               static_cast<unsigned long>(GetTickCount() - started),
+               running() ? (up ? "not idle" : "no enabled frame") : "the program ended",
+               static_cast<unsigned long>(code));
+  return false;
 }
 
 bool Program::running() const {
