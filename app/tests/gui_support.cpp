@@ -360,10 +360,11 @@ bool Program::launch(const std::wstring& arguments, const std::wstring& director
   std::vector<wchar_t> line(command.begin(), command.end());
   line.push_back(L'\0');
   // Under Wine the program's debugger notes (a start-up that ends early says at which
-  // step) reach the test's log.
+  // step) and the loader's and exception errors reach the test's log.
   wchar_t debug[256] = L"";
   const bool had_debug = GetEnvironmentVariableW(L"WINEDEBUG", debug, 256) > 0;
-  SetEnvironmentVariableW(L"WINEDEBUG", L"-all,+debugstr");
+  SetEnvironmentVariableW(L"WINEDEBUG",
+                          L"-all,+debugstr,err+module,err+process,err+virtual,err+seh");
   launched_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              folder.c_str(), &startup, &info_) != 0;
   SetEnvironmentVariableW(L"WINEDEBUG", had_debug ? debug : nullptr);
