@@ -233,8 +233,8 @@ TEST_F(CommandLineTest, BatchTargetNamesAreMadeFromTheStartDirectory) {
 }
 
 // Quotes keep a name with blanks one word; a quoted word is a name even when it starts
-// with '-', unless it is a whole option quoted for its value.
-TEST_F(CommandLineTest, AQuotedWordIsANameUnlessItIsAQuotedOptionWithItsValue) {
+// with '-' or spells a whole option: an option with blanks quotes its value only.
+TEST_F(CommandLineTest, AQuotedWordIsAlwaysANameAndAnOptionQuotesOnlyItsValue) {
   struct Case {
     const char* line;
     const char* file;  // the file argument (null: none)
