@@ -1,0 +1,452 @@
+// The toolbar drawing on the screen: each button state's look, the strips, the bar's border,
+// the toolbox cells and a change of the system's button colours, checked pixel by pixel on
+// what the screen shows (and saved as screenshots in the build folder).
+#include "toolbar/toolbar_paint_win.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "render/tests/dialog_test_driver_win.h"
+#include "render/tests/screen_capture_win.h"
+#include "toolbar/toolbar_api.h"
+#include "toolbar/toolbar_model.h"
+
+namespace zent {
+namespace {
+
+constexpr std::uint16_t kStripA = 100;     // image 0: square, blocks; image 1: bar
+constexpr std::uint16_t kStripB = 101;     // image 0: column
+constexpr std::uint16_t kTwoColors = 110;  // biClrUsed 2: black middle, white sides
+constexpr std::uint16_t kTruncated = 111;  // header claims more rows than there are
+
+constexpr std::uint8_t E = BTNSTATE_ENABLED, C = BTNSTATE_CHECKED, P = BTNSTATE_PRESSED,
+                       I = BTNSTATE_INDETERMINATE;
+
+const char kClass[] = "ZentTbPaintTest";
+
+// A window that paints its model the way the library's windows do, taking and giving back
+// the shared drawing objects at creation and destruction.
+LRESULT CALLBACK test_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* model = reinterpret_cast<ToolbarModel*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_NCCREATE:
+      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(
+                                                   reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams));
+      break;
+    case WM_CREATE:
+      if (!acquire_draw_objects()) return -1;
+      if (!create_dither_brush(false)) {
+        release_draw_objects();
+        return -1;
+      }
+      return 0;
+    case WM_PAINT:
+      if (model) {
+        paint_toolbar(window, *model);
+        return 0;
+      }
+      break;
+    case WM_DESTROY:
+      if (model) delete_strip_bitmaps(*model);
+      release_dither_brush();
+      release_draw_objects();
+      return 0;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+void register_test_class() {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = test_window_proc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kClass;
+  registered = RegisterClassA(&wc) != 0;
+}
+
+struct WindowCloser {
+  void operator()(HWND w) const {
+    if (IsWindow(w)) DestroyWindow(w);
+  }
+};
+using Window = std::unique_ptr<std::remove_pointer<HWND>::type, WindowCloser>;
+
+Window open_window(ToolbarModel* model, int width, int height) {
+  register_test_class();
+  HWND w = CreateWindowExA(WS_EX_TOPMOST, kClass, "", WS_POPUP | WS_VISIBLE, 60, 60, width, height,
+                           nullptr, nullptr, GetModuleHandleA(nullptr), model);
+  if (w) UpdateWindow(w);
+  return Window(w);
+}
+
+HINSTANCE self() { return GetModuleHandleA(nullptr); }
+
+ToolbarButton button(int image, std::uint8_t state, std::uint8_t style = 0) {
+  ToolbarButton b;
+  b.image = static_cast<std::int16_t>(image);
+  b.command = static_cast<std::uint16_t>(7000 + image);
+  b.state = state;
+  b.style = style;
+  return b;
+}
+
+// What the screen shows of a window, read by client coordinates (the test windows have no
+// frame, so the client is the whole window).
+struct Shot {
+  ScreenPicture picture;
+  COLORREF at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return CLR_INVALID;
+    const std::uint8_t* p = &picture.bgr[static_cast<std::size_t>(y) * picture.stride + 3 * x];
+    return RGB(p[2], p[1], p[0]);
+  }
+};
+
+Shot shoot(HWND window, const char* name) {
+  Shot shot;
+  EXPECT_TRUE(capture_window(window, &shot.picture));
+  EXPECT_TRUE(dialog_test::save_dialog_screenshot(window, name)) << name;
+  return shot;
+}
+
+std::string hex(COLORREF c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06lX", static_cast<unsigned long>(c));
+  return text;
+}
+
+#define EXPECT_PIXEL(shot, x, y, color) \
+  EXPECT_EQ(hex((shot).at(x, y)), hex(color)) << "pixel (" << (x) << ", " << (y) << ")"
+
+// Whether the pixels from (x, y) along a row (dx 1) or column (dy 1) alternate between face
+// and highlight, as the checkerboard of the checked look does.
+bool dithered(const Shot& shot, int x, int y, int dx, int dy, int length) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+  COLORREF previous = shot.at(x, y);
+  if (previous != face && previous != light) return false;
+  for (int i = 1; i < length; ++i) {
+    const COLORREF c = shot.at(x + i * dx, y + i * dy);
+    if (c != (previous == face ? light : face)) return false;
+    previous = c;
+  }
+  return true;
+}
+
+// System colours a test changes, put back however the test ends.
+class SysColorChange {
+ public:
+  SysColorChange(std::initializer_list<std::pair<int, COLORREF>> changes) {
+    for (const auto& c : changes) {
+      elements_.push_back(c.first);
+      old_.push_back(GetSysColor(c.first));
+      wanted_.push_back(c.second);
+    }
+    changed_ = SetSysColors(static_cast<int>(elements_.size()), elements_.data(), wanted_.data()) != 0;
+  }
+  ~SysColorChange() {
+    if (changed_) SetSysColors(static_cast<int>(elements_.size()), elements_.data(), old_.data());
+  }
+  bool changed() const { return changed_; }
+
+ private:
+  std::vector<int> elements_;
+  std::vector<COLORREF> old_, wanted_;
+  bool changed_ = false;
+};
+
+// The drawing tests run in a scheme whose mapped colours all differ, so that each pixel
+// tells which colour it was drawn in; the user's scheme comes back after each test.
+class ToolbarPaint : public ::testing::Test {
+ protected:
+  SysColorChange scheme_{{COLOR_BTNFACE, RGB(192, 192, 192)},   {COLOR_BTNSHADOW, RGB(128, 128, 128)},
+                         {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)}, {COLOR_WINDOWFRAME, RGB(0, 0, 0)},
+                         {COLOR_BTNTEXT, RGB(0, 0, 0)},          {COLOR_HIGHLIGHT, RGB(0, 0, 128)},
+                         {COLOR_WINDOW, RGB(255, 255, 225)}};
+  void SetUp() override { ASSERT_TRUE(scheme_.changed()); }
+};
+
+// The bar of the state test: buttons 0-5 of strip A's image 0 in the six states, a
+// separator, then one button each of strip B, the two-colour strip and the truncated one.
+struct StateBar {
+  ToolbarModel model;
+  StateBar() {
+    EXPECT_EQ(model.add_strip(2, self(), kStripA, nullptr), 0);
+    EXPECT_EQ(model.add_strip(2, self(), kStripB, nullptr), 2);
+    EXPECT_EQ(model.add_strip(1, self(), kTwoColors, nullptr), 4);
+    EXPECT_EQ(model.add_strip(1, self(), kTruncated, nullptr), 5);
+    const ToolbarButton buttons[] = {
+        button(0, E),     button(0, E | P), button(0, E | C),
+        button(0, 0),     button(0, E | I), button(0, C),
+        button(0, 0, BTNSTYLE_SEPARATOR),  // 8 wide
+        button(2, E),     button(4, E),     button(5, E),
+    };
+    EXPECT_TRUE(model.add_buttons(buttons, static_cast<int>(std::size(buttons))));
+  }
+  // Left edge of button k (0-5 before the separator, 6-8 after it).
+  static int left(int k) { return 8 + 23 * k + (k >= 6 ? 8 : 0); }
+};
+
+constexpr int kTop = 3;  // (29 - 22) / 2
+
+TEST_F(ToolbarPaint, EachButtonStateHasItsLookOnTheScreen) {
+  StateBar bar;
+  Window window = open_window(&bar.model, 260, kToolbarHeight);
+  ASSERT_TRUE(window);
+  const Shot shot = shoot(window.get(), "toolbar-paint-states.bmp");
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW),
+                 light = GetSysColor(COLOR_BTNHIGHLIGHT), frame = GetSysColor(COLOR_WINDOWFRAME),
+                 text = GetSysColor(COLOR_BTNTEXT), selection = GetSysColor(COLOR_HIGHLIGHT),
+                 paper = GetSysColor(COLOR_WINDOW);
+  const int y = kTop;
+  {
+    SCOPED_TRACE("normal: raised, image at (3, 3) in the mapped colours");
+    const int x = StateBar::left(0);
+    EXPECT_PIXEL(shot, x + 1, y, frame);
+    EXPECT_PIXEL(shot, x, y + 1, frame);
+    EXPECT_PIXEL(shot, x + 1, y + 1, light);
+    EXPECT_PIXEL(shot, x + 22, y + 5, shadow);
+    EXPECT_PIXEL(shot, x + 21, y + 5, shadow);
+    EXPECT_PIXEL(shot, x + 5, y + 20, shadow);
+    EXPECT_PIXEL(shot, x + 7, y + 6, text);     // the square's top left corner
+    EXPECT_PIXEL(shot, x + 14, y + 13, text);   // and its bottom right one
+    EXPECT_PIXEL(shot, x + 6, y + 6, face);
+    EXPECT_PIXEL(shot, x + 16, y + 4, shadow);  // dark grey block
+    EXPECT_PIXEL(shot, x + 4, y + 4, light);    // white block
+    EXPECT_PIXEL(shot, x + 4, y + 15, selection);
+    EXPECT_PIXEL(shot, x + 16, y + 15, paper);  // magenta block
+    EXPECT_PIXEL(shot, x + 19, y + 10, face);   // plain face beside the image
+  }
+  {
+    SCOPED_TRACE("pressed: sunken on the plain face, image one pixel lower right");
+    const int x = StateBar::left(1);
+    EXPECT_PIXEL(shot, x + 1, y + 1, shadow);
+    EXPECT_PIXEL(shot, x + 1, y + 10, shadow);
+    EXPECT_PIXEL(shot, x + 22, y + 10, face);   // no shadow on the right
+    EXPECT_PIXEL(shot, x + 7, y + 6, face);
+    EXPECT_PIXEL(shot, x + 8, y + 7, text);
+    EXPECT_PIXEL(shot, x + 15, y + 14, text);
+    EXPECT_PIXEL(shot, x + 17, y + 16, paper);
+    EXPECT_PIXEL(shot, x + 20, y + 10, face);
+    EXPECT_PIXEL(shot, x + 21, y + 10, face);
+  }
+  {
+    SCOPED_TRACE("checked: sunken on the dither of face and highlight");
+    const int x = StateBar::left(2);
+    EXPECT_PIXEL(shot, x + 1, y + 1, shadow);
+    EXPECT_PIXEL(shot, x + 8, y + 7, text);
+    EXPECT_PIXEL(shot, x + 15, y + 14, text);
+    EXPECT_TRUE(dithered(shot, x + 20, y + 3, 0, 1, 16));  // beside the image
+    EXPECT_TRUE(dithered(shot, x + 2, y + 19, 1, 0, 20));  // below it
+    EXPECT_TRUE(dithered(shot, x + 4, y + 9, 0, 1, 3));    // the image's own face
+  }
+  {
+    SCOPED_TRACE("disabled: raised, engraved in shadow with the highlight lower right");
+    const int x = StateBar::left(3);
+    EXPECT_PIXEL(shot, x + 1, y + 1, light);
+    EXPECT_PIXEL(shot, x + 7, y + 6, shadow);
+    EXPECT_PIXEL(shot, x + 14, y + 13, shadow);
+    EXPECT_PIXEL(shot, x + 10, y + 9, shadow);  // no black anywhere
+    EXPECT_PIXEL(shot, x + 15, y + 10, light);
+    EXPECT_PIXEL(shot, x + 10, y + 14, light);
+    EXPECT_PIXEL(shot, x + 15, y + 14, light);
+    EXPECT_PIXEL(shot, x + 16, y + 4, shadow);  // dark grey engraved as well
+    EXPECT_PIXEL(shot, x + 18, y + 5, light);
+    EXPECT_PIXEL(shot, x + 16, y + 15, shadow); // and the window colour
+    EXPECT_PIXEL(shot, x + 4, y + 4, face);     // the highlight block leaves no mark
+    EXPECT_PIXEL(shot, x + 4, y + 15, shadow);  // the selection colour's block engraved too
+    EXPECT_PIXEL(shot, x + 20, y + 10, face);   // no dither
+  }
+  {
+    SCOPED_TRACE("indeterminate: raised, engraved without highlight on the dither");
+    const int x = StateBar::left(4);
+    EXPECT_PIXEL(shot, x + 1, y + 1, light);
+    EXPECT_PIXEL(shot, x + 7, y + 6, shadow);
+    EXPECT_PIXEL(shot, x + 14, y + 13, shadow);
+    EXPECT_TRUE(dithered(shot, x + 15, y + 7, 0, 1, 7));  // where the highlight copy would be
+    EXPECT_TRUE(dithered(shot, x + 19, y + 3, 0, 1, 15));
+  }
+  {
+    SCOPED_TRACE("checked and disabled: sunken, engraved, the highlight kept off the dither");
+    const int x = StateBar::left(5);
+    EXPECT_PIXEL(shot, x + 1, y + 1, shadow);
+    EXPECT_PIXEL(shot, x + 8, y + 7, shadow);
+    EXPECT_PIXEL(shot, x + 15, y + 14, shadow);
+    for (int dy = 8; dy <= 15; ++dy) EXPECT_PIXEL(shot, x + 16, y + dy, light);
+    for (int dx = 9; dx <= 16; ++dx) EXPECT_PIXEL(shot, x + dx, y + 15, light);
+    EXPECT_TRUE(dithered(shot, x + 21, y + 3, 0, 1, 16));
+  }
+  {
+    SCOPED_TRACE("image 2 is image 0 of the second strip");
+    const int x = StateBar::left(6);
+    EXPECT_PIXEL(shot, x + 10, y + 4, text);
+    EXPECT_PIXEL(shot, x + 11, y + 16, text);
+    EXPECT_PIXEL(shot, x + 7, y + 6, face);
+    EXPECT_PIXEL(shot, x + 14, y + 13, face);
+  }
+  {
+    SCOPED_TRACE("a strip of two colours is mapped by its own table");
+    const int x = StateBar::left(7);
+    EXPECT_PIXEL(shot, x + 3 + 4, y + 3 + 5, text);
+    EXPECT_PIXEL(shot, x + 3 + 1, y + 3 + 5, light);
+    EXPECT_PIXEL(shot, x + 3 + 15, y + 3 + 14, light);
+  }
+  {
+    SCOPED_TRACE("a strip that cannot be loaded leaves its button a frame");
+    const int x = StateBar::left(8);
+    EXPECT_PIXEL(shot, x + 1, y, frame);
+    EXPECT_PIXEL(shot, x + 1, y + 1, light);
+    for (int dx = 3; dx < 19; ++dx) EXPECT_PIXEL(shot, x + dx, y + 8, face);
+  }
+  {
+    SCOPED_TRACE("the bar's border lines");
+    EXPECT_PIXEL(shot, 0, 0, light);
+    EXPECT_PIXEL(shot, 258, 0, light);
+    EXPECT_PIXEL(shot, 0, 26, light);
+    EXPECT_PIXEL(shot, 1, 27, shadow);
+    EXPECT_PIXEL(shot, 259, 27, shadow);
+    EXPECT_PIXEL(shot, 259, 10, shadow);  // the right end: the buttons end before it
+    EXPECT_PIXEL(shot, 0, 28, frame);
+    EXPECT_PIXEL(shot, 259, 28, frame);
+    EXPECT_PIXEL(shot, 4, 10, face);
+  }
+}
+
+TEST_F(ToolbarPaint, AChangeOfTheButtonFaceColourShowsAtTheNextPaint) {
+  StateBar bar;
+  Window window = open_window(&bar.model, 260, kToolbarHeight);
+  ASSERT_TRUE(window);
+  shoot(window.get(), "toolbar-paint-before-colour-change.bmp");
+  const COLORREF old_face = GetSysColor(COLOR_BTNFACE);
+  const COLORREF new_face = old_face == RGB(150, 200, 230) ? RGB(210, 160, 120) : RGB(150, 200, 230);
+  SysColorChange change({{COLOR_BTNFACE, new_face}});
+  ASSERT_TRUE(change.changed());
+  ASSERT_EQ(GetSysColor(COLOR_BTNFACE), new_face);
+  RedrawWindow(window.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  const Shot shot = shoot(window.get(), "toolbar-paint-after-colour-change.bmp");
+  const int y = kTop;
+  int x = StateBar::left(0);
+  EXPECT_PIXEL(shot, x + 19, y + 10, new_face);  // the button face
+  EXPECT_PIXEL(shot, x + 6, y + 6, new_face);    // the image's grey, mapped again
+  EXPECT_PIXEL(shot, x + 7, y + 6, GetSysColor(COLOR_BTNTEXT));
+  x = StateBar::left(2);
+  EXPECT_TRUE(dithered(shot, x + 20, y + 3, 0, 1, 16));  // the brush in the new colours
+  x = StateBar::left(3);
+  EXPECT_PIXEL(shot, x + 4, y + 4, new_face);  // the mask follows the new face
+  EXPECT_PIXEL(shot, x + 15, y + 10, GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+TEST_F(ToolbarPaint, ToolboxCellsFillColumnByColumn) {
+  ToolbarModel model;
+  model.make_toolbox(1, 0, 2);
+  ASSERT_EQ(model.add_strip(2, self(), kStripA, nullptr), 0);
+  const ToolbarButton buttons[] = {button(0, E), button(1, E | C), button(1, E)};
+  ASSERT_TRUE(model.add_buttons(buttons, 3));
+  const ToolboxSize size = model.layout();
+  ASSERT_EQ(model.rows, 2);
+  Window window = open_window(&model, size.width, size.height);
+  ASSERT_TRUE(window);
+  const Shot shot = shoot(window.get(), "toolbox-paint-cells.bmp");
+  const COLORREF text = GetSysColor(COLOR_BTNTEXT), frame = GetSysColor(COLOR_WINDOWFRAME);
+  EXPECT_PIXEL(shot, 3, 2, frame);           // cell (2, 2)
+  EXPECT_PIXEL(shot, 2 + 7, 2 + 6, text);    // its square
+  EXPECT_PIXEL(shot, 3, 23, frame);          // the second below it, 21 lower
+  EXPECT_PIXEL(shot, 2 + 4 + 2, 23 + 4 + 7, text);  // the bar, sunken: checked
+  EXPECT_PIXEL(shot, 26, 2, frame);          // the third starts the next column, 23 right
+  EXPECT_PIXEL(shot, 25 + 3 + 2, 2 + 3 + 7, text);
+}
+
+TEST_F(ToolbarPaint, ABitmapGivenByHandleStaysTheCallers) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP given = CreateCompatibleBitmap(screen, 32, 15);
+  ReleaseDC(nullptr, screen);
+  ASSERT_TRUE(given);
+  {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, given);
+    const RECT left = {0, 0, 16, 15}, right = {16, 0, 32, 15};
+    HBRUSH green = CreateSolidBrush(RGB(0, 128, 0)), red = CreateSolidBrush(RGB(200, 0, 0));
+    FillRect(dc, &left, green);
+    FillRect(dc, &right, red);
+    DeleteObject(green);
+    DeleteObject(red);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  {
+    ToolbarModel model;
+    ASSERT_EQ(model.add_strip(2, self(), kStripA, nullptr), 0);
+    ASSERT_EQ(model.add_strip(2, nullptr, 0, given), 2);
+    const ToolbarButton buttons[] = {button(0, E), button(3, E), button(2, E)};
+    ASSERT_TRUE(model.add_buttons(buttons, 3));
+    Window window = open_window(&model, 120, kToolbarHeight);
+    ASSERT_TRUE(window);
+    Shot shot = shoot(window.get(), "toolbar-paint-given-bitmap.bmp");
+    EXPECT_PIXEL(shot, StateBar::left(1) + 10, kTop + 10, RGB(200, 0, 0));
+    EXPECT_PIXEL(shot, StateBar::left(2) + 10, kTop + 10, RGB(0, 128, 0));
+    // A colour change reloads the resource strips, never the caller's bitmap.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    SysColorChange change({{COLOR_BTNFACE, face == RGB(180, 170, 160) ? RGB(170, 180, 190)
+                                                                      : RGB(180, 170, 160)}});
+    ASSERT_TRUE(change.changed());
+    RedrawWindow(window.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    shot = shoot(window.get(), "toolbar-paint-given-bitmap-recoloured.bmp");
+    EXPECT_PIXEL(shot, StateBar::left(1) + 10, kTop + 10, RGB(200, 0, 0));
+    EXPECT_PIXEL(shot, StateBar::left(0) + 6, kTop + 6, GetSysColor(COLOR_BTNFACE));
+  }
+  // The window is gone, its strips deleted: the caller's bitmap is still there and whole.
+  BITMAP info = {};
+  ASSERT_EQ(GetObjectA(given, sizeof info, &info), static_cast<int>(sizeof info));
+  EXPECT_EQ(info.bmWidth, 32);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, given);
+  EXPECT_NE(old, nullptr);
+  EXPECT_EQ(GetPixel(dc, 20, 5), RGB(200, 0, 0));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_TRUE(DeleteObject(given));
+}
+
+TEST_F(ToolbarPaint, StripBitmapsLoadFromACopyOfTheirResource) {
+  HRSRC found = FindResourceA(self(), MAKEINTRESOURCEA(kStripA), reinterpret_cast<LPCSTR>(RT_BITMAP));
+  ASSERT_TRUE(found);
+  const auto* resource = static_cast<const std::uint8_t*>(LockResource(LoadResource(self(), found)));
+  ASSERT_TRUE(resource);
+  const std::string before(reinterpret_cast<const char*>(resource), SizeofResource(self(), found));
+
+  HBITMAP bitmap = load_remapped_bitmap(self(), kStripA);
+  ASSERT_TRUE(bitmap);
+  BITMAP info = {};
+  ASSERT_TRUE(GetObjectA(bitmap, sizeof info, &info));
+  EXPECT_EQ(info.bmWidth, 32);
+  EXPECT_EQ(info.bmHeight, 15);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(GetPixel(dc, 4, 3), GetSysColor(COLOR_BTNTEXT));
+  EXPECT_EQ(GetPixel(dc, 13, 12), GetSysColor(COLOR_WINDOW));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  // The resource itself still holds the standard colours.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(resource), before.size()), before);
+  EXPECT_EQ(resource[40 + 4 * 8 + 0], 192);  // light grey, entry 8
+  EXPECT_EQ(resource[40 + 4 * 13 + 1], 0);   // magenta, entry 13
+
+  EXPECT_EQ(load_remapped_bitmap(self(), kTruncated), nullptr);
+  EXPECT_EQ(load_remapped_bitmap(self(), 999), nullptr);
+}
+
+}  // namespace
+}  // namespace zent
