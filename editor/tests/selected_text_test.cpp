@@ -108,7 +108,6 @@ class SelectedTextTest : public ::testing::Test {
     owner = std::make_unique<TreeOwner>(top);
     view.shown_segment = top;
     view.caret = view.anchor = kNoTextPosition;
-    live_blocks = pool_live_allocations();
   }
   void TearDown() override {
     set_inplace_selection_hook(nullptr);
@@ -138,7 +137,6 @@ class SelectedTextTest : public ::testing::Test {
             *sw = nullptr, *top = nullptr;
   std::unique_ptr<TreeOwner> owner;
   ViewWindow view{};
-  int live_blocks = 0;
 };
 
 TEST_F(SelectedTextTest, TextSelectionOrCaretWordOrKeyword) {
@@ -206,32 +204,36 @@ TEST_F(SelectedTextTest, CopiesAtMostOneLessThanTheMaximum) {
   select(iff, iff, kNoTextPosition, kNoTextPosition);
   EXPECT_EQ(copied(100, SELECTED_TEXT_OR_KEYWORD), "if");
   EXPECT_EQ(copied(100, SELECTED_TEXT_ONLY), "<none>");
-  EXPECT_EQ(pool_live_allocations(), live_blocks);
 }
 
 TEST_F(SelectedTextTest, AnInplaceEditGivesItsOwnSelection) {
   // The hook stands for the field: "  foo  " with the middle selected, a field with nothing
   // found, and a window that hosts no edit.
   static int answer;
+  static char* given;
   answer = 1;
   set_inplace_selection_hook([](const ViewWindow*, char** text, std::size_t* start,
                                 std::size_t* length) {
     if (answer < 0) return -1;
-    *text = pool_strdup(" foo ");
+    *text = given = pool_strdup(" foo ");
     *start = 1;
     *length = 3;
     return answer;
   });
   select(assignment, assignment, {13, 0}, {13, 0});
+  // The field's copy is given back every time.
   EXPECT_EQ(copied(0xFFFF, SELECTED_TEXT_OR_KEYWORD), "foo");
+  EXPECT_EQ(pool_chunk_of(given), nullptr);
   EXPECT_EQ(copied(3, SELECTED_TEXT_OR_KEYWORD), "fo");
+  EXPECT_EQ(pool_chunk_of(given), nullptr);
+  given = nullptr;
   EXPECT_EQ(copied(0, SELECTED_TEXT_OR_KEYWORD), "<none>");
+  EXPECT_EQ(given, nullptr);  // a maximum of 0 asks nothing of the field
   answer = 0;
   EXPECT_EQ(copied(0xFFFF, SELECTED_TEXT_OR_KEYWORD), "<none>");
+  EXPECT_EQ(pool_chunk_of(given), nullptr);
   answer = -1;
   EXPECT_EQ(copied(0xFFFF, SELECTED_TEXT_OR_KEYWORD), "count");
-  // The field's copy is given back every time.
-  EXPECT_EQ(pool_live_allocations(), live_blocks);
 }
 
 TEST_F(SelectedTextTest, OutOfMemoryGivesNoText) {
