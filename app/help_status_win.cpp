@@ -691,6 +691,10 @@ extern "C" int CALLBACK HPMENUM(const LOGFONTA* font, const TEXTMETRICA* metrics
 
 void set_winhelp_call(WinHelpCall call) { g_winhelp = call ? call : default_winhelp; }
 
+BOOL call_winhelp(HWND window, const char* file, UINT command, ULONG_PTR data) {
+  return g_winhelp(window, file, command, data);
+}
+
 BOOL show_help(UINT command, ULONG_PTR context) {
   bool button_down = GetAsyncKeyState(VK_LBUTTON) < 0 || GetAsyncKeyState(VK_RBUTTON) < 0;
   HelpCall call = plan_help_call(command, static_cast<std::uint32_t>(context), button_down);
