@@ -327,6 +327,16 @@ TEST_F(ToolbarPaint, AChangeOfTheButtonFaceColourShowsAtTheNextPaint) {
   StateBar bar;
   Window window = open_window(&bar.model, 260, kToolbarHeight);
   ASSERT_TRUE(window);
+  // A second window of the same strip, painted after the first once the colours changed.
+  ToolbarModel box;
+  box.make_toolbox(1, 0, 1);
+  ASSERT_EQ(box.add_strip(2, self(), kStripA, nullptr), 0);
+  const ToolbarButton box_button = button(0, E);
+  ASSERT_TRUE(box.add_buttons(&box_button, 1));
+  const ToolboxSize box_size = box.layout();
+  Window second = open_window(&box, box_size.width, box_size.height);
+  ASSERT_TRUE(second);
+  SetWindowPos(second.get(), nullptr, 60, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   shoot(window.get(), "toolbar-paint-before-colour-change.bmp");
   const COLORREF old_face = GetSysColor(COLOR_BTNFACE);
   const COLORREF new_face = old_face == RGB(150, 200, 230) ? RGB(210, 160, 120) : RGB(150, 200, 230);
@@ -345,6 +355,11 @@ TEST_F(ToolbarPaint, AChangeOfTheButtonFaceColourShowsAtTheNextPaint) {
   x = StateBar::left(3);
   EXPECT_PIXEL(shot, x + 4, y + 4, new_face);  // the mask follows the new face
   EXPECT_PIXEL(shot, x + 15, y + 10, GetSysColor(COLOR_BTNHIGHLIGHT));
+  // The other window's strip is loaded again too, though the first paint saw the change.
+  RedrawWindow(second.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  const Shot other = shoot(second.get(), "toolbox-paint-after-colour-change.bmp");
+  EXPECT_PIXEL(other, 2 + 3 + 0, 2 + 3 + 0, new_face);
+  EXPECT_PIXEL(other, 2 + 3 + 4, 2 + 3 + 3, GetSysColor(COLOR_BTNTEXT));
 }
 
 TEST_F(ToolbarPaint, ToolboxCellsFillColumnByColumn) {
@@ -416,6 +431,72 @@ TEST_F(ToolbarPaint, ABitmapGivenByHandleStaysTheCallers) {
   SelectObject(dc, old);
   DeleteDC(dc);
   EXPECT_TRUE(DeleteObject(given));
+}
+
+// The library beside the test program, unloaded at the end of the test.
+struct Library {
+  HMODULE module = nullptr;
+  Library() {
+    char path[MAX_PATH] = "";
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, n);
+    folder.erase(folder.find_last_of("\\/") + 1);
+    module = LoadLibraryA((folder + "ZENT-TB.DLL").c_str());
+  }
+  ~Library() {
+    if (module) FreeLibrary(module);
+  }
+};
+
+TEST_F(ToolbarPaint, TheLibrarysBarPaintsItsStatesAndRedrawsAChangedButton) {
+  Library library;
+  ASSERT_TRUE(library.module);
+  auto create = reinterpret_cast<CreateToolbarProc>(
+      reinterpret_cast<void*>(GetProcAddress(library.module, kTbExportCreateToolbar)));
+  ASSERT_TRUE(create);
+  register_test_class();
+  Window parent(CreateWindowExA(WS_EX_TOPMOST, kClass, "", WS_POPUP | WS_VISIBLE, 60, 60, 300, 60,
+                                nullptr, nullptr, self(), nullptr));
+  ASSERT_TRUE(parent);
+  const ToolbarButton buttons[] = {button(0, E),     button(1, E | P), button(0, E | C),
+                                   button(0, 0),     button(0, E | I), button(0, C)};
+  HWND bar = create(parent.get(), WS_VISIBLE, 1, 2, self(), kStripA, buttons, 6);
+  ASSERT_TRUE(bar);
+  SendMessageA(bar, TBM_AUTO_SIZE, 0, 0);
+  // A second strip by message, and a button of it at the end.
+  BitmapStrip strip = {self(), kStripB, 2, nullptr};
+  ASSERT_EQ(SendMessageA(bar, TBM_ADD_BITMAP, 2, reinterpret_cast<LPARAM>(&strip)), 2);
+  const ToolbarButton column = button(2, E);
+  ASSERT_TRUE(SendMessageA(bar, TBM_INSERT_BUTTON, 6, reinterpret_cast<LPARAM>(&column)));
+  Shot shot = shoot(bar, "toolbar-library-states.bmp");
+  ASSERT_EQ(shot.picture.width, 300);
+  ASSERT_EQ(shot.picture.height, kToolbarHeight);
+  const COLORREF text = GetSysColor(COLOR_BTNTEXT), shadow = GetSysColor(COLOR_BTNSHADOW),
+                 light = GetSysColor(COLOR_BTNHIGHLIGHT), face = GetSysColor(COLOR_BTNFACE);
+  const int y = kTop;
+  EXPECT_PIXEL(shot, StateBar::left(0) + 7, y + 6, text);
+  EXPECT_PIXEL(shot, StateBar::left(1) + 1, y + 1, shadow);  // pressed: sunken
+  EXPECT_PIXEL(shot, StateBar::left(1) + 4 + 2, y + 4 + 7, text);
+  EXPECT_TRUE(dithered(shot, StateBar::left(2) + 20, y + 3, 0, 1, 16));
+  EXPECT_PIXEL(shot, StateBar::left(3) + 7, y + 6, shadow);  // engraved
+  EXPECT_PIXEL(shot, StateBar::left(3) + 15, y + 10, light);
+  EXPECT_TRUE(dithered(shot, StateBar::left(4) + 19, y + 3, 0, 1, 15));
+  EXPECT_PIXEL(shot, StateBar::left(5) + 16, y + 10, light);
+  EXPECT_PIXEL(shot, 8 + 23 * 6 + 10, y + 4, text);          // strip B's column
+  EXPECT_PIXEL(shot, 8 + 23 * 6 + 7, y + 6, face);
+
+  // Checking the first button by message shows it sunken on the dither; disabling it then
+  // shows it engraved, with the highlight kept off the dither.
+  ASSERT_EQ(SendMessageA(bar, TBM_CHECK_BUTTON, buttons[0].command, 1), 1);
+  UpdateWindow(bar);
+  shot = shoot(bar, "toolbar-library-checked.bmp");
+  EXPECT_PIXEL(shot, StateBar::left(0) + 1, y + 1, shadow);
+  EXPECT_PIXEL(shot, StateBar::left(0) + 8, y + 7, text);
+  EXPECT_TRUE(dithered(shot, StateBar::left(0) + 20, y + 3, 0, 1, 16));
+  ASSERT_EQ(SendMessageA(bar, TBM_ENABLE_BUTTON, buttons[0].command, 0), 1);
+  shot = shoot(bar, "toolbar-library-checked-disabled.bmp");
+  EXPECT_PIXEL(shot, StateBar::left(0) + 8, y + 7, shadow);
+  EXPECT_PIXEL(shot, StateBar::left(0) + 16, y + 10, light);
 }
 
 TEST_F(ToolbarPaint, StripBitmapsLoadFromACopyOfTheirResource) {
