@@ -10,6 +10,7 @@
 #include "app/frame_state.h"
 #include "app/help_status.h"
 #include "app/help_status_win.h"
+#include "app/help_text_win.h"
 #include "app/resources/frame_ids.h"
 #include "app/startup_win.h"
 #include "core/document/document.h"
@@ -97,6 +98,9 @@ void install_menu_state_sources() {
   sources.structure_list_open = [] { return structure_list_window() != nullptr; };
   sources.repeat_commands = [] { return settings.repeat_commands != 0; };
   sources.external_editor_configured = external_editor_available;
+  // 8150: help files are configured and the window has a text or keyword to look up.
+  sources.help_on_text_option = help_on_text_available;
+  sources.has_text_or_word = current_view_has_text_or_word;
   set_menu_state_sources(sources);
   set_command_built_filter(is_command_built);
 }

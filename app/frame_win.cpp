@@ -21,6 +21,8 @@
 #include "app/frame_views_win.h"
 #include "app/help_status.h"
 #include "app/help_status_win.h"
+#include "app/help_text.h"
+#include "app/help_text_win.h"
 #include "app/key_filters.h"
 #include "app/recent_files.h"
 #include "app/resources/frame_ids.h"
@@ -281,6 +283,11 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return show_help(HELP_CONTEXT, id) ? 1 : 0;
     case G::help_index:
       return show_help(HELP_INDEX, 0) ? 1 : 0;
+    case G::help_on_text:
+      return help_on_selected_text(current_view, nullptr) ? 1 : 0;
+    case G::help_file_entry:
+      help_file_menu_command(frame, id, control);
+      return 1;
     case G::escape:
       return escape_command(frame, control);
     case G::double_click:
@@ -693,6 +700,10 @@ void mark_built_commands() {
     set_commands_built(id, id, true);
   set_commands_built(200, 211, true);
   set_commands_built(2370, 2382, true);
+  // Help on selected text: 8150 and the in-place edit's 2383, and the help-file popup.
+  set_commands_built(CMD_HELP_ON_TEXT, CMD_HELP_ON_TEXT, true);
+  set_commands_built(2383, 2383, true);
+  set_commands_built(kHelpFileCommandFirst, kHelpFileCommandLast, true);
   set_commands_built(CMD_ESCAPE, CMD_DOUBLE_CLICK, true);
   set_commands_built(CMD_CHECK_CHANGED, CMD_CHECK_CHANGED, true);
   // The editing commands: every edit, insert, enclose and clipboard command the dispatcher
@@ -834,7 +845,8 @@ extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wp
       return frame_font_change(window);
     case WM_INITMENU:
       // A menu opens: a pending insertion ends, as a click elsewhere would end it.
-      end_modes_for_menu(window);
+      // The help-file popup is chosen from with the edit and the insertion left as they are.
+      if (!help_popup_active()) end_modes_for_menu(window);
       return DefFrameProcA(window, mdi_client_window, message, wparam, lparam);
     case WM_INITMENUPOPUP:
       frame_init_menu_popup(window, reinterpret_cast<HMENU>(wparam));

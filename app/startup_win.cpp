@@ -19,6 +19,7 @@
 #include "app/frame_win.h"
 #include "app/help_status.h"
 #include "app/help_status_win.h"
+#include "app/help_text_win.h"
 #include "app/key_filters.h"
 #include "app/recent_files_win.h"
 #include "app/resources/frame_ids.h"
@@ -34,6 +35,7 @@
 #include "editor/search_state.h"
 #include "editor/selector_win.h"
 #include "editor/text_edit.h"
+#include "editor/selected_text_win.h"
 #include "editor/text_edit_win.h"
 #include "editor/printer_setup_win.h"
 #include "render/printer_win.h"
@@ -428,6 +430,9 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   step = 26;
   adapt_edition_menu(menu);
   load_recent_file_lists(frame);                             // 27
+  // The help files of help on selected text, and the system's letters for its words.
+  load_help_file_list(&help_file_list);
+  install_selected_text_platform();
   DeleteMenu(menu, CMD_GENERATE_ALL, MF_BYCOMMAND);
   if (!register_file_types(false, own_program_path())) return fail_start(instance, step);  // 28
   bind_browser_library(menu);                                // 29
