@@ -20,6 +20,11 @@ bool show_context_menu(HWND frame, unsigned command, LPARAM lparam);
 // new requests, menus and hook keys work again.
 void drop_context_request();
 
+// Start-up: reads the tables 9901-9904 of `instance`; false when one is missing (its menu
+// is then never shown). Exit: forgets them.
+bool load_context_menu_tables(HINSTANCE instance);
+void free_context_menu_tables();
+
 // Whether an item of `menu` (not its submenus) is highlighted.
 bool menu_has_hilite(HMENU menu);
 // A new popup with the items of `menu` (texts, flags, submenus copied); null when it fails.

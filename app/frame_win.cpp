@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/context_menu_win.h"
 #include "app/dispatch.h"
 #include "app/export_command.h"
 #include "app/file_commands.h"
@@ -305,6 +306,8 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       DefFrameProcA(frame, mdi_client_window, WM_COMMAND, id, 0);
       return addin ? 1 : 0;
     }
+    case G::context_menu:
+      return show_context_menu(frame, id, control) ? 1 : 0;
     case G::mdi_default:
       DefFrameProcA(frame, mdi_client_window, WM_COMMAND, id, 0);
       return 1;
@@ -631,7 +634,11 @@ int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
   // A print job serves its messages while it runs: a command that reaches the frame then,
   // from the menu, a key, an add-in or a batch request, would run on the job's tree and
   // printer, so it is left out.
-  if (print_job_running()) return 0;
+  if (print_job_running()) {
+    // A context menu that does not come lets the hooks make the next request.
+    if (is_context_menu_command(id)) drop_context_request();
+    return 0;
+  }
   int result = 0;
   CommandRoute route = route_command(id, 0, false);
   if (!has_memory_for_command(id)) {
@@ -660,6 +667,9 @@ int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
       else update_command_states(frame);
     }
   }
+  // A context menu the command did not show (no memory, an edit that could not end) is
+  // dropped, or its pending request would keep every later one and the hook keys dead.
+  if (is_context_menu_command(id)) drop_context_request();
   report_out_of_memory();
   report_out_of_disk_space(static_cast<unsigned char>(full_disk_drive));
   full_disk_drive = 0;
@@ -844,11 +854,14 @@ extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wp
     case WM_FONTCHANGE:
       return frame_font_change(window);
     case WM_INITMENU:
+      // A context menu is built from states already brought up to date.
+      if (context_menu_tracking_active()) return 0;
       // A menu opens: a pending insertion ends, as a click elsewhere would end it.
       // The help-file popup is chosen from with the edit and the insertion left as they are.
       if (!help_popup_active()) end_modes_for_menu(window);
       return DefFrameProcA(window, mdi_client_window, message, wparam, lparam);
     case WM_INITMENUPOPUP:
+      if (context_menu_tracking_active()) return 0;
       frame_init_menu_popup(window, reinterpret_cast<HMENU>(wparam));
       // The system menus (the frame's, a maximized diagram window's) keep the system's care.
       return DefFrameProcA(window, mdi_client_window, message, wparam, lparam);

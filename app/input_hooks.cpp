@@ -2,6 +2,8 @@
 // apart from the hooks and menus of the system so that each rule is tested natively.
 #include "app/input_hooks.h"
 
+#include "toolbar/toolbar_api.h"
+
 namespace zent {
 
 namespace {
@@ -14,11 +16,6 @@ constexpr unsigned kInplaceHelpOnText = 2383;
 constexpr unsigned kContinueSearch = 2335;
 constexpr std::uint32_t kSearchBoxContext = 567;
 constexpr std::uint32_t kReplaceBoxContext = 532;
-
-// The toolbar's button state bits the menus read.
-constexpr int kButtonChecked = 0x01;
-constexpr int kButtonEnabled = 0x04;
-constexpr int kButtonHidden = 0x08;
 
 std::int16_t read_i16(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
@@ -91,8 +88,8 @@ bool command_item(const ContextEntry& entry, const ContextMenuSources& sources, 
   if (inplace) {
     // No toolbar, no such button, a hidden or a disabled one: the item is gray.
     const int state = sources.tool_button_state ? sources.tool_button_state(command) : -1;
-    if (state < 0 || (state & kButtonHidden) || !(state & kButtonEnabled)) return false;
-    if (state & kButtonChecked) made.flags |= MENU_CHECKED;
+    if (state < 0 || (state & BTNSTATE_HIDDEN) || !(state & BTNSTATE_ENABLED)) return false;
+    if (state & BTNSTATE_CHECKED) made.flags |= MENU_CHECKED;
   } else {
     if (item->unavailable()) return false;
     made.flags |= item->flags & MENU_CHECKED;

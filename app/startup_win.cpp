@@ -19,6 +19,7 @@
 #include "app/frame_win.h"
 #include "app/help_status.h"
 #include "app/help_status_win.h"
+#include "app/input_hooks_win.h"
 #include "app/help_text_win.h"
 #include "app/key_filters.h"
 #include "app/recent_files_win.h"
@@ -422,6 +423,8 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
     if (!settings.status_bar_shown) ShowWindow(status_bar_window(), SW_HIDE);
   }
   reset_contexts(19);                                        // 21
+  // Without the hooks the program runs without context menus and the hook keys.
+  install_input_hooks(frame, instance);
   show_loading_titles();                                     // 22
   restore_window_placement(frame);                           // 23
   step = 24;
@@ -540,6 +543,7 @@ int final_cleanup(HINSTANCE instance) {
   free_global_blocks();
   unload_library(toolbar_library);
   unload_ctl3d(instance);
+  remove_input_hooks();
   remove_program_seams();
   return 1;
 }
