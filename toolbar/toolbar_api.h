@@ -130,7 +130,7 @@ constexpr int kToolbarHeight = 29;
 #ifdef _WIN32
 // The creation data of a toolbox window (CreateWindowEx's lpParam).
 struct ToolboxCreateData {
-  std::uint32_t value;   // lParam of every notification
+  std::uint32_t value;   // kept with the window for its owner
   std::uint16_t columns; // button columns (0 is laid out as 1)
   std::uint16_t id;      // low word of every notification's wParam
 };

@@ -80,7 +80,7 @@ struct ToolboxSize {
 struct ToolbarModel {
   bool is_toolbox = false;
   std::uint16_t id = 0;        // wParam low word of every notification
-  std::uint32_t value = 0;     // lParam of the toolbox's notifications (0 for a toolbar)
+  std::uint32_t value = 0;     // the value given to CREATETOOLBOX, kept with the window
   int columns = 1;             // toolbox columns, at least 1
   int rows = 0;                // toolbox rows, from the layout
   int last_width = 0;          // toolbar width at the last resize
