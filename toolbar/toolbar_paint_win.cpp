@@ -223,13 +223,9 @@ HBITMAP load_remapped_bitmap(HINSTANCE instance, std::uint16_t id) {
   std::vector<std::uint8_t> dib(first, first + size);
   DibLayout layout;
   if (read_dib_layout(dib.data(), dib.size(), &layout) != DibCheck::ok) return nullptr;
-  StripColorMap map;
-  map.button_text = GetSysColor(COLOR_BTNTEXT);
-  map.shadow = GetSysColor(COLOR_BTNSHADOW);
-  map.face = GetSysColor(COLOR_BTNFACE);
-  map.highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
-  map.selection = GetSysColor(COLOR_HIGHLIGHT);
-  map.window = GetSysColor(COLOR_WINDOW);
+  const ButtonColors now = current_colors();
+  const StripColorMap map = {now.text, now.shadow, now.face, now.highlight, now.selection,
+                             now.window};
   remap_strip_colors(dib.data(), layout, map);
 
   const int width = layout.width;
