@@ -174,14 +174,14 @@ class ToolbarWindowTest : public ::testing::Test {
   }
 
   // A bar of 500 (enabled), a separator of width 0, 501 (check), 502 (disabled).
-  HWND open_bar() {
+  HWND open_bar(bool auto_size = true) {
     ToolbarButton buttons[] = {make_button(0, 500, BTNSTATE_ENABLED),
                                make_button(0, 0, 0, BTNSTYLE_SEPARATOR),
                                make_button(1, 501, BTNSTATE_ENABLED, BTNSTYLE_CHECK),
                                make_button(0, 502, 0)};
     HWND bar = create_toolbar_(owner_, WS_VISIBLE, 77, 2, GetModuleHandleA(nullptr), kStripA,
                                buttons, 4);
-    if (bar) SendMessageA(bar, TBM_AUTO_SIZE, 0, 0);
+    if (bar && auto_size) SendMessageA(bar, TBM_AUTO_SIZE, 0, 0);
     received.clear();
     return bar;
   }
@@ -213,7 +213,9 @@ class ToolbarWindowTest : public ::testing::Test {
 };
 
 TEST_F(ToolbarWindowTest, BarIsAChildAsWideAsItsParentAndAnswersItsMessages) {
-  HWND bar = open_bar();
+  // Creation itself fits the bar to its parent (the WM_SIZE of CreateWindowEx), so a caller
+  // reads the bar's height right after creating it.
+  HWND bar = open_bar(false);
   ASSERT_NE(bar, nullptr);
   char name[32] = {};
   GetClassNameA(bar, name, sizeof name);
