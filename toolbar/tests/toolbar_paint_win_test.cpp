@@ -419,6 +419,21 @@ TEST_F(ToolbarPaint, ABitmapGivenByHandleStaysTheCallers) {
     shot = shoot(window.get(), "toolbar-paint-given-bitmap-recoloured.bmp");
     EXPECT_PIXEL(shot, StateBar::left(1) + 10, kTop + 10, RGB(200, 0, 0));
     EXPECT_PIXEL(shot, StateBar::left(0) + 6, kTop + 6, GetSysColor(COLOR_BTNFACE));
+    // While the caller holds its bitmap in a DC of its own, the strip cannot be selected:
+    // its buttons keep their frames and the bitmap stays the caller's.
+    HDC holder = CreateCompatibleDC(nullptr);
+    HGDIOBJ held = SelectObject(holder, given);
+    ASSERT_TRUE(held);
+    RedrawWindow(window.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    shot = shoot(window.get(), "toolbar-paint-given-bitmap-held.bmp");
+    EXPECT_PIXEL(shot, StateBar::left(1) + 10, kTop + 10, GetSysColor(COLOR_BTNFACE));
+    EXPECT_PIXEL(shot, StateBar::left(0) + 7, kTop + 6, GetSysColor(COLOR_BTNTEXT));
+    EXPECT_EQ(GetPixel(holder, 20, 5), RGB(200, 0, 0));
+    SelectObject(holder, held);
+    DeleteDC(holder);
+    RedrawWindow(window.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    shot = shoot(window.get(), "toolbar-paint-given-bitmap-back.bmp");
+    EXPECT_PIXEL(shot, StateBar::left(1) + 10, kTop + 10, RGB(200, 0, 0));
   }
   // The window is gone, its strips deleted: the caller's bitmap is still there and whole.
   BITMAP info = {};
