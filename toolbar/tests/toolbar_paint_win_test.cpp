@@ -448,6 +448,26 @@ TEST_F(ToolbarPaint, ABitmapGivenByHandleStaysTheCallers) {
   EXPECT_TRUE(DeleteObject(given));
 }
 
+TEST_F(ToolbarPaint, SharedObjectsLastWhileAnyWindowUsesThem) {
+  StateBar first, second;
+  Window one = open_window(&first.model, 260, kToolbarHeight);
+  Window two = open_window(&second.model, 260, kToolbarHeight);
+  ASSERT_TRUE(one && two);
+  one.reset();  // gives back its uses of the DCs, the mask and the brush
+  const Shot shot = shoot(two.get(), "toolbar-paint-second-window.bmp");
+  EXPECT_PIXEL(shot, StateBar::left(0) + 7, kTop + 6, GetSysColor(COLOR_BTNTEXT));
+  EXPECT_TRUE(dithered(shot, StateBar::left(2) + 20, kTop + 3, 0, 1, 16));
+  EXPECT_PIXEL(shot, StateBar::left(3) + 15, kTop + 10, GetSysColor(COLOR_BTNHIGHLIGHT));
+  two.reset();
+  // The last window made them go; the next window makes them anew.
+  StateBar third;
+  Window three = open_window(&third.model, 260, kToolbarHeight);
+  ASSERT_TRUE(three);
+  const Shot again = shoot(three.get(), "toolbar-paint-after-last-window.bmp");
+  EXPECT_TRUE(dithered(again, StateBar::left(2) + 20, kTop + 3, 0, 1, 16));
+  EXPECT_PIXEL(again, StateBar::left(3) + 7, kTop + 6, GetSysColor(COLOR_BTNSHADOW));
+}
+
 // The library beside the test program, unloaded at the end of the test.
 struct Library {
   HMODULE module = nullptr;
