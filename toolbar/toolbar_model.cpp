@@ -326,27 +326,33 @@ ToolbarMouseResult ToolbarModel::mouse_move(int x, int y) {
   return result;
 }
 
+namespace {
+
+// The end of a press, by release or by cancel: TBN_MOUSE_UP, and for a held button the
+// capture let go, TBN_BUTTON_UP and its pressed look gone (also when no move took it away:
+// a release off the button without a move in between would leave it drawn down). The held
+// button's index when it is enabled, else -1.
+int let_go(ToolbarModel& model, ToolbarMouseResult& result, std::uint32_t key_flags) {
+  result.messages.push_back(model.notify(TBN_MOUSE_UP, key_flags));
+  int index = model.held;
+  model.held = -1;
+  if (index < 0 || index >= model.button_count()) return -1;
+  result.capture = ToolbarMouseResult::Capture::release;
+  ToolbarButton& button = model.buttons[static_cast<std::size_t>(index)];
+  result.messages.push_back(model.notify(TBN_BUTTON_UP, button.command));
+  if (!is_enabled(button)) return -1;
+  if (button.state & BTNSTATE_PRESSED) result.repaint.redraw(index);
+  button.state = static_cast<std::uint8_t>(button.state & ~BTNSTATE_PRESSED);
+  return index;
+}
+
+}  // namespace
+
 ToolbarMouseResult ToolbarModel::left_button_up(int x, int y, std::uint32_t key_flags) {
   ToolbarMouseResult result;
-  result.messages.push_back(notify(TBN_MOUSE_UP, key_flags));
-  if (held < 0 || held >= button_count()) {
-    held = -1;
-    return result;
-  }
-  int index = held;
-  held = -1;
-  result.capture = ToolbarMouseResult::Capture::release;
+  int index = let_go(*this, result, key_flags);
+  if (index < 0 || hit_test(x, y) != index) return result;
   ToolbarButton& button = buttons[static_cast<std::size_t>(index)];
-  result.messages.push_back(notify(TBN_BUTTON_UP, button.command));
-  if (!is_enabled(button)) return result;
-  // Let go of the pressed look even when no move took it away (a release off the button
-  // without a move in between would leave the button drawn down).
-  bool was_pressed = (button.state & BTNSTATE_PRESSED) != 0;
-  button.state = static_cast<std::uint8_t>(button.state & ~BTNSTATE_PRESSED);
-  if (hit_test(x, y) != index) {
-    if (was_pressed) result.repaint.redraw(index);
-    return result;
-  }
   result.repaint.redraw(index);
   if (button.style & BTNSTYLE_CHECK) {
     if (button.style & BTNSTYLE_GROUP) {
@@ -366,20 +372,7 @@ ToolbarMouseResult ToolbarModel::left_button_up(int x, int y, std::uint32_t key_
 
 ToolbarMouseResult ToolbarModel::cancel_press(std::uint32_t key_flags) {
   ToolbarMouseResult result;
-  result.messages.push_back(notify(TBN_MOUSE_UP, key_flags));
-  if (held < 0 || held >= button_count()) {
-    held = -1;
-    return result;
-  }
-  int index = held;
-  held = -1;
-  result.capture = ToolbarMouseResult::Capture::release;
-  ToolbarButton& button = buttons[static_cast<std::size_t>(index)];
-  result.messages.push_back(notify(TBN_BUTTON_UP, button.command));
-  if (is_enabled(button)) {
-    button.state = static_cast<std::uint8_t>(button.state & ~BTNSTATE_PRESSED);
-    result.repaint.redraw(index);
-  }
+  let_go(*this, result, key_flags);
   return result;
 }
 
