@@ -13,6 +13,7 @@
 #include "app/help_text_win.h"
 #include "app/resources/frame_ids.h"
 #include "app/startup_win.h"
+#include "app/toolbar_host_win.h"
 #include "core/document/document.h"
 #include "core/formats/text_stream.h"
 #include "core/platform/helpers.h"
@@ -78,6 +79,7 @@ void install_edit_commands() {
   platform.set_mode_prompt = mode_prompt;
   platform.edit_text = edit_selection_text;
   platform.end_inplace_edit = end_inplace_edit;
+  platform.toolbox_button = show_toolbox_button;
   set_edit_command_platform(platform);
   install_inplace_edit_host();
 }

@@ -27,8 +27,10 @@
 #include "app/key_filters.h"
 #include "app/recent_files.h"
 #include "app/resources/frame_ids.h"
+#include "app/resources/toolbar_ids.h"
 #include "app/settings_dialogs_win.h"
 #include "app/startup_win.h"
+#include "app/toolbar_host_win.h"
 #include "app/transfer_client_win.h"
 #include "core/document/document.h"
 #include "core/document/edition_hooks.h"
@@ -103,42 +105,15 @@ void check_menu(HWND frame, UINT id, bool on) {
 // --- Command handlers -----------------------------------------------------------------------
 // Each returns 1 when the command did its work.
 
-int toggle_status_bar(HWND frame) {
-  HWND bar = status_bar_window();
-  if (!bar) return 0;
-  settings.status_bar_shown = settings.status_bar_shown ? 0 : 1;
-  ShowWindow(bar, settings.status_bar_shown ? SW_SHOW : SW_HIDE);
-  check_menu(frame, CMD_STATUS_BAR, settings.status_bar_shown != 0);
-  HMENU menu = GetMenu(frame);
-  EnableMenuItem(menu, CMD_PAGE_NUMBERS,
-                 MF_BYCOMMAND | (settings.status_bar_shown ? MF_ENABLED : MF_GRAYED));
-  check_menu(frame, CMD_PAGE_NUMBERS, settings.status_bar_shown && settings.page_numbers_shown);
-  RECT client;
-  GetClientRect(frame, &client);
-  SendMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-  return 1;
-}
-
-int toggle_page_numbers(HWND frame) {
-  if (!status_bar_window() || !settings.status_bar_shown) return 0;
-  settings.page_numbers_shown = settings.page_numbers_shown ? 0 : 1;
-  if (settings.page_numbers_shown)
-    layout_status_panes(5, kPanesWithPages);
-  else
-    layout_status_panes(4, kPanesWithoutPages);
-  check_menu(frame, CMD_PAGE_NUMBERS, settings.page_numbers_shown != 0);
-  RECT client;
-  GetClientRect(frame, &client);
-  SendMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-  return 1;
-}
-
 int escape_command(HWND frame, LPARAM) {
   // The Overview's "select visible area" prompt gives way to its help prompt.
   StatusBarSink* bar = status_bar_sink();
   const bool area_prompt = bar && bar->exists() && bar->text() == text(10118);
   push_context(HELP_CONTEXT_INDEX, HPM_HELP | HPM_REPLACE);
   show_status_text(area_prompt ? 10119 : 10102);
+  // A button held on either bar is let go without its click.
+  cancel_tool_press(toolbox_window);
+  cancel_tool_press(toolbar_window);
   if (diagram_capture_active()) {
     HWND view = current_diagram_window();
     if (view) SendMessageA(view, registered_messages.cancel_mouse_mode, 0, 0);
@@ -266,7 +241,24 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
     case G::status_bar:
       return toggle_status_bar(frame);
     case G::page_numbers:
-      return toggle_page_numbers(frame);
+      return toggle_page_numbers(frame, true);
+    case G::toolbar:
+      if (!toolbar_window) return 0;
+      show_toolbar(!toolbar_shown());
+      return 1;
+    case G::toolbox:
+      if (toolbox_window) {
+        SendMessageA(toolbox_window, WM_CLOSE, 0, 0);
+        return 1;
+      }
+      return create_toolbox(frame) ? 1 : 0;
+    case G::tool_notify:
+      // The bars' notifications: wParam (id, code), lParam the value.
+      if (id == ID_TOOLBAR_NOTIFY)
+        toolbar_frame_message(frame, WM_COMMAND, MAKEWPARAM(id, code), control);
+      else
+        toolbox_notification(frame, WM_COMMAND, MAKEWPARAM(id, code), control);
+      return 1;
     case G::transfer:
       return transfer_command(frame, transfer_options);
     case G::transfer_options:
@@ -405,6 +397,8 @@ bool handle_registered_message(HWND frame, UINT message, LRESULT* result) {
 LRESULT frame_create(HWND frame) {
   frame_window = frame;
   set_print_job_end_hook(take_up_held_messages);
+  // The toolbar is made hidden; the ToolBar setting shows it.
+  create_toolbar(frame);
   CLIENTCREATESTRUCT client = {};
   client.hWindowMenu = GetSubMenu(GetMenu(frame), WINDOW_MENU_POSITION);
   client.idFirstChild = FIRST_MDI_CHILD_ID;
@@ -421,6 +415,7 @@ LRESULT frame_destroy(HWND frame) {
   DragAcceptFiles(frame, FALSE);
   stop_hpm(frame);
   frame_destroy_cleanup(app_instance, frame);
+  forget_tool_bars();
   frame_window = nullptr;
   mdi_client_window = nullptr;
   // The process ends with WM_QUIT's wParam: 0, or why a batch run did not do its work.
@@ -433,8 +428,8 @@ LRESULT frame_size(HWND frame, WPARAM type, LPARAM size) {
     pending_change_check = 0;
     PostMessageA(frame, WM_COMMAND, CMD_CHECK_CHANGED, 0);
   }
-  if (mdi_client_window && type != SIZE_MINIMIZED)
-    MoveWindow(mdi_client_window, 0, 0, LOWORD(size), HIWORD(size), TRUE);
+  if (type == SIZE_MINIMIZED) return 0;
+  toolbar_frame_message(frame, WM_SIZE, type, size);
   return 0;
 }
 
@@ -691,6 +686,8 @@ void mark_built_commands() {
   set_commands_built(CMD_EXIT, CMD_EXIT, true);
   set_commands_built(CMD_REPEAT, CMD_REPEAT, true);
   set_commands_built(CMD_STATUS_BAR, CMD_PAGE_NUMBERS, true);
+  set_commands_built(CMD_TOOLBAR, CMD_TOOLBOX, true);
+  set_commands_built(ID_TOOLBOX_NOTIFY, ID_TOOLBAR_NOTIFY, true);
   set_commands_built(CMD_REPRESENTATION, CMD_REPRESENTATION, true);
   set_commands_built(CMD_SCREEN_FONT, CMD_SCREEN_FONT, true);
   set_commands_built(CMD_PRINTER_FONT, CMD_PRINTER_FONT, true);
@@ -817,6 +814,7 @@ int run_message_loop() {
 extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wparam,
                                             LPARAM lparam) {
   using namespace zent;
+  toolbar_frame_prefilter(window, message, wparam, lparam);
   if (message != WM_CREATE && message != WM_NCCREATE) {
     if (int handled = hpm_frame_message(window, message, wparam, &lparam)) return handled;
   }

@@ -25,6 +25,7 @@
 #include "app/recent_files_win.h"
 #include "app/resources/frame_ids.h"
 #include "app/shell_registration_win.h"
+#include "app/toolbar_host_win.h"
 #include "core/document/document.h"
 #include "core/model/pool.h"
 #include "core/model/work_buffers.h"
@@ -40,6 +41,7 @@
 #include "editor/text_edit_win.h"
 #include "editor/printer_setup_win.h"
 #include "render/printer_win.h"
+#include "toolbar/toolbar_api.h"
 
 namespace zent {
 
@@ -137,13 +139,13 @@ std::string installed_library_path(const char* file_name) {
   return std::string(installation_directory()) + file_name;
 }
 
-// The toolbar library: its absence is the normal case and says nothing.
+// The toolbar library (text 180): its absence is the normal case and says nothing. The
+// version entry is bound by its exported name exactly, as the system compares case.
 void load_toolbar_library() {
-  const char* name = "ZENT-TB.DLL";
-  if (GetFileAttributesA(installed_library_path(name).c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  toolbar_library = load_dynamic_library(0, name, installation_directory());
-  using VersionProc = int(WINAPI*)();
-  auto version = library_entry<VersionProc>(toolbar_library, "TbDllVersion");
+  const std::string name = text(IDS_TOOLBAR_LIBRARY);
+  if (GetFileAttributesA(installed_library_path(name.c_str()).c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  toolbar_library = load_dynamic_library(IDS_TOOLBAR_LIBRARY, nullptr, installation_directory());
+  auto version = library_entry<TbDllVersionProc>(toolbar_library, kTbExportVersion);
   if (!version || version() <= 0) unload_library(toolbar_library);
 }
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 namespace zent {
 
 // The toolbar (a child of the frame) and the floating toolbox; null when there is none.
@@ -53,11 +55,16 @@ int toggle_status_bar(HWND frame);
 // Command 7525 (resize true) and the StatusPages setting at start-up (resize false).
 int toggle_page_numbers(HWND frame, bool resize);
 
-// Installs the menu state's and the in-place edit's toolbar seams (frame creation).
-void install_toolbar_seams();
+// The toolbox shows the button of the command being inserted as chosen; a command without
+// a button leaves none of the group checked (the editing commands' platform calls it).
+void show_toolbox_button(std::uint16_t command);
 
-// The toolbox's remembered screen rectangle (left -1000: no position yet), for the settings.
-RECT toolbox_rectangle();
-void set_toolbox_rectangle(const RECT& rect);
+// Installs the menu state's, the in-place edit's and the settings' toolbar seams (before the
+// frame is made), and takes them out again at the end of the run.
+void install_toolbar_seams();
+void remove_toolbar_seams();
+
+// The frame and its bars are gone: the handles are forgotten before the library goes.
+void forget_tool_bars();
 
 }  // namespace zent
