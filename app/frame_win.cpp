@@ -724,6 +724,8 @@ void mark_built_commands() {
   }
   set_commands_built(FACTORY_INSERT_RECENT_FIRST, FACTORY_INSERT_RECENT_LAST, true);
   set_commands_built(kOpenRecentFirst, kOpenRecentLast, true);
+  // The Window menu's list of diagram windows (and the context menu that shows it).
+  set_commands_built(FIRST_MDI_CHILD_ID, FIRST_MDI_CHILD_ID + 99, true);
   set_commands_built(kSearchCommand, kSearchCommand, true);
   set_commands_built(kContinueSearchCommand, kContinueSearchCommand, true);
   // The View commands; Definition and References (6320, 6330) wait for the browser.
