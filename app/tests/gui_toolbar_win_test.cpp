@@ -21,6 +21,15 @@ using gui::TempFolder;
 
 constexpr unsigned CMD_NEW = 2200;
 constexpr unsigned CMD_INSERT_STATEMENT = 3000;
+constexpr unsigned CMD_DELETE = 2365;
+constexpr unsigned CMD_CUT = 2610;
+constexpr unsigned CMD_COPY = 2620;
+constexpr unsigned CMD_EDIT_IN_PLACE = 2320;
+constexpr unsigned CMD_INPLACE_OK = 2375;
+constexpr unsigned CMD_INPLACE_CANCEL = 2376;
+constexpr unsigned CMD_INPLACE_OVERWRITE = 2380;
+constexpr unsigned CMD_STATUS_BAR = 7520;
+constexpr unsigned CMD_PAGE_NUMBERS = 7525;
 constexpr unsigned CMD_TOOLBAR = 7701;
 constexpr unsigned CMD_TOOLBOX = 7702;
 constexpr unsigned CMD_SAVE_SETTINGS = 7600;
@@ -61,14 +70,15 @@ class ToolbarSession {
       if (IsWindowVisible(w)) return w;
     return nullptr;
   }
-  // Top of the MDI client in the frame's client area.
-  int mdi_top() const {
-    RECT r;
-    GetWindowRect(program_.mdi_client(), &r);
-    POINT p{r.left, r.top};
-    ScreenToClient(program_.frame(), &p);
-    return p.y;
+  // A child's rectangle in the frame's client area.
+  RECT in_frame(HWND child) const {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, program_.frame(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
   }
+  int mdi_top() const { return in_frame(program_.mdi_client()).top; }
+  HWND status_bar() const { return FindWindowExW(program_.frame(), nullptr, L"HpmStatus", nullptr); }
   bool checked(unsigned id) const { return (program_.menu_state(id) & MF_CHECKED) != 0; }
   bool grayed(unsigned id) const { return (program_.menu_state(id) & MF_GRAYED) != 0; }
   void command(unsigned id) {
@@ -87,7 +97,7 @@ class ToolbarSession {
     program_.idle();
   }
   std::wstring status_text() const {
-    HWND bar = FindWindowExW(program_.frame(), nullptr, L"HpmStatus", nullptr);
+    HWND bar = status_bar();
     wchar_t text[256] = L"";
     if (bar) SendMessageTimeoutW(bar, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, nullptr);
     return text;
@@ -142,6 +152,93 @@ TEST(GuiToolbar, TheToolbarStandsAboveTheMdiClientAndItsToggleMovesIt) {
   EXPECT_TRUE(IsWindowVisible(bar));
   EXPECT_TRUE(s.checked(CMD_TOOLBAR));
   EXPECT_EQ(s.mdi_top(), 29);
+}
+
+TEST(GuiToolbar, TheStatusBarToggleGraysPageNumbersAndTheMdiClientFillsWhatIsLeft) {
+  ToolbarSession s;
+  ASSERT_TRUE(s.start());
+  HWND bar = s.status_bar();
+  ASSERT_NE(bar, nullptr);
+  HWND frame = s.program().frame();
+  ShowWindow(frame, SW_RESTORE);
+  SetWindowPos(frame, nullptr, 10, 10, 640, 480, SWP_NOZORDER | SWP_NOACTIVATE);
+  s.program().idle();
+  RECT client;
+  GetClientRect(frame, &client);
+  EXPECT_TRUE(s.checked(CMD_STATUS_BAR));
+  EXPECT_TRUE(s.checked(CMD_PAGE_NUMBERS));
+  RECT mdi = s.in_frame(s.program().mdi_client());
+  EXPECT_EQ(mdi.top, 29);
+  EXPECT_EQ(mdi.bottom, s.in_frame(bar).top) << "the MDI client ends where the status bar begins";
+
+  s.command(CMD_STATUS_BAR);
+  EXPECT_FALSE(IsWindowVisible(bar));
+  EXPECT_FALSE(s.checked(CMD_STATUS_BAR));
+  EXPECT_TRUE(s.grayed(CMD_PAGE_NUMBERS));
+  EXPECT_FALSE(s.checked(CMD_PAGE_NUMBERS));
+  mdi = s.in_frame(s.program().mdi_client());
+  EXPECT_EQ(mdi.top, 29);
+  EXPECT_EQ(mdi.bottom, client.bottom);
+
+  s.command(CMD_STATUS_BAR);
+  EXPECT_TRUE(IsWindowVisible(bar));
+  EXPECT_FALSE(s.grayed(CMD_PAGE_NUMBERS));
+  EXPECT_TRUE(s.checked(CMD_PAGE_NUMBERS)) << "page numbers were on";
+  EXPECT_EQ(s.in_frame(s.program().mdi_client()).bottom, s.in_frame(bar).top);
+  s.command(CMD_PAGE_NUMBERS);
+  EXPECT_FALSE(s.checked(CMD_PAGE_NUMBERS));
+  s.command(CMD_PAGE_NUMBERS);
+  EXPECT_TRUE(s.checked(CMD_PAGE_NUMBERS));
+
+  // A frame lower than the toolbar and the status bar leaves the MDI client no height.
+  SetWindowPos(frame, nullptr, 0, 0, 400, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  s.program().idle();
+  GetClientRect(frame, &client);
+  const RECT status = s.in_frame(bar);
+  ASSERT_LT(client.bottom, 29 + (status.bottom - status.top)) << "the frame did not get low enough";
+  mdi = s.in_frame(s.program().mdi_client());
+  EXPECT_EQ(mdi.bottom - mdi.top, 0) << "client height " << client.bottom;
+}
+
+TEST(GuiToolbar, TheButtonsFollowTheMenuAndTheInPlaceEdit) {
+  ToolbarSession s;
+  ASSERT_TRUE(s.start());
+  HWND bar = s.toolbar();
+  ASSERT_NE(bar, nullptr);
+  auto enabled = [&](unsigned id) { return (ToolbarSession::state(bar, id) & BTNSTATE_ENABLED) != 0; };
+  auto hidden = [&](unsigned id) { return (ToolbarSession::state(bar, id) & BTNSTATE_HIDDEN) != 0; };
+  const unsigned followers[] = {CMD_DELETE, CMD_CUT, CMD_COPY, CMD_EDIT_IN_PLACE};
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      // The statement of the declarations selected: the editing commands come alive.
+      gui::post_click(s.program().active_diagram_window(), 0, -15);
+      s.program().idle();
+      ASSERT_TRUE(s.program().item_enabled(CMD_DELETE)) << "the statement is not selected";
+    }
+    for (unsigned id : followers) EXPECT_EQ(enabled(id), s.program().item_enabled(id)) << id << " pass " << pass;
+  }
+  // Outside an edit the edit's own buttons are hidden.
+  EXPECT_TRUE(hidden(CMD_INPLACE_OK));
+  EXPECT_FALSE(hidden(CMD_NEW));
+
+  s.command(CMD_EDIT_IN_PLACE);
+  HWND field = GetDlgItem(s.program().active_diagram_window(), 71);
+  ASSERT_TRUE(field && IsWindowVisible(field)) << "no in-place field";
+  EXPECT_FALSE(hidden(CMD_INPLACE_OK));
+  EXPECT_FALSE(hidden(CMD_INPLACE_CANCEL));
+  EXPECT_TRUE(hidden(CMD_NEW));
+  EXPECT_TRUE(hidden(CMD_DELETE));
+  s.command(CMD_INPLACE_OVERWRITE);
+  EXPECT_EQ(ToolbarSession::state(bar, CMD_INPLACE_OVERWRITE) & BTNSTATE_CHECKED, BTNSTATE_CHECKED);
+  gui::expect_screenshot(s.program().frame(), L"toolbar_inplace_edit");
+  s.command(CMD_INPLACE_OVERWRITE);
+  EXPECT_EQ(ToolbarSession::state(bar, CMD_INPLACE_OVERWRITE) & BTNSTATE_CHECKED, 0);
+
+  s.command(CMD_INPLACE_CANCEL);
+  EXPECT_FALSE(IsWindowVisible(field));
+  EXPECT_TRUE(hidden(CMD_INPLACE_OK));
+  EXPECT_FALSE(hidden(CMD_NEW));
+  EXPECT_FALSE(hidden(CMD_DELETE));
 }
 
 TEST(GuiToolbar, TheToolboxOpensBesideTheFrameAndReopensWhereItWasClosed) {
