@@ -39,8 +39,8 @@ ButtonTable load_button_table(const std::uint8_t* data, std::size_t size) {
   return table;
 }
 
-ScreenRect place_toolbox(const ScreenRect& remembered, int frame_left, int frame_top, int width,
-                         int height, const ScreenMetrics& screen) {
+WindowRect place_toolbox(const WindowRect& remembered, int frame_left, int frame_top, int width,
+                         int height, const ToolboxScreenMetrics& screen) {
   int left = remembered.left;
   int top = remembered.top;
   if (left <= -1000) {
@@ -51,7 +51,7 @@ ScreenRect place_toolbox(const ScreenRect& remembered, int frame_left, int frame
   top = std::min(top, screen.screen_height - screen.border_height - 3);
   left = std::max(left, 0);
   top = std::max(top, 0);
-  return ScreenRect{left, top, left + width, top + height};
+  return WindowRect{left, top, left + width, top + height};
 }
 
 MenuSelectMessage menu_select(std::uint16_t item, std::uint16_t flags, std::intptr_t menu) {

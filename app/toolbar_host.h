@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/settings/settings.h"  // WindowRect
 #include "toolbar/toolbar_api.h"
 
 namespace zent {
@@ -29,8 +30,8 @@ ButtonTable load_button_table(const std::uint8_t* data, std::size_t size);
 
 // --- Toolbox placement ----------------------------------------------------------------------
 
-// The system metrics the placement asks for.
-struct ScreenMetrics {
+// The system metrics the toolbox placement asks for.
+struct ToolboxScreenMetrics {
   int screen_width = 0;   // SM_CXSCREEN
   int screen_height = 0;  // SM_CYSCREEN
   int border_width = 0;   // SM_CXBORDER
@@ -38,16 +39,12 @@ struct ScreenMetrics {
   int size_width = 0;     // SM_CXSIZE (a caption button)
 };
 
-struct ScreenRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-};
-
 // Where the toolbox of `width` x `height` opens: at its remembered rectangle, or, before it
 // had one (left -1000 or less), 5 pixels right of and 100 below the frame's top-left corner.
 // The top-left corner is kept on the screen on every side: at most a caption button and a
 // border from the right edge, a border from the bottom, and never left of or above 0.
-ScreenRect place_toolbox(const ScreenRect& remembered, int frame_left, int frame_top, int width,
-                         int height, const ScreenMetrics& screen);
+WindowRect place_toolbox(const WindowRect& remembered, int frame_left, int frame_top, int width,
+                         int height, const ToolboxScreenMetrics& screen);
 
 // --- WM_MENUSELECT forms ----------------------------------------------------------------------
 

@@ -43,6 +43,16 @@ ButtonTable resource_button_table(unsigned id) {
   return load_button_table(static_cast<const std::uint8_t*>(data), SizeofResource(app_instance, found));
 }
 
+// The library's maker of a bar and the buttons of its table; null without the library, the
+// entry or any button (the bar is then not made).
+template <typename Proc>
+Proc bar_maker(unsigned table_id, const char* export_name, ButtonTable* table) {
+  if (!toolbar_library) return nullptr;
+  *table = resource_button_table(table_id);
+  if (table->buttons.empty()) return nullptr;
+  return toolbar_entry<Proc>(export_name);
+}
+
 void check_menu_item(HWND frame, UINT id, bool on) {
   CheckMenuItem(GetMenu(frame), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
@@ -75,6 +85,16 @@ int send_button_message(HWND window, UINT message, unsigned command, bool on) {
 int button_state(HWND window, unsigned command) {
   if (!window) return -1;
   return static_cast<int>(SendMessageA(window, TBM_GET_STATE, command, 0));
+}
+
+ToolboxScreenMetrics system_toolbox_metrics() {
+  ToolboxScreenMetrics m;
+  m.screen_width = GetSystemMetrics(SM_CXSCREEN);
+  m.screen_height = GetSystemMetrics(SM_CYSCREEN);
+  m.border_width = GetSystemMetrics(SM_CXBORDER);
+  m.border_height = GetSystemMetrics(SM_CYBORDER);
+  m.size_width = GetSystemMetrics(SM_CXSIZE);
+  return m;
 }
 
 int default_editor() { return editor_settings ? editor_settings->default_editor : 0; }
@@ -126,10 +146,8 @@ bool create_toolbar(HWND frame) {
   toolbar_window = nullptr;
   g_toolbar_height = 0;
   g_toolbar_shown = false;
-  if (!toolbar_library) return false;
-  ButtonTable table = resource_button_table(IDR_TOOLBAR_BUTTONS);
-  if (table.buttons.empty()) return false;
-  auto create = toolbar_entry<CreateToolbarProc>(kTbExportCreateToolbar);
+  ButtonTable table;
+  auto create = bar_maker<CreateToolbarProc>(IDR_TOOLBAR_BUTTONS, kTbExportCreateToolbar, &table);
   if (!create) return false;
   toolbar_window = create(frame, 0, ID_TOOLBAR_NOTIFY, TOOLBAR_IMAGE_COUNT, app_instance,
                           IDB_TOOLBAR_IMAGES, table.buttons.data(), static_cast<int>(table.buttons.size()));
@@ -195,10 +213,8 @@ LRESULT toolbar_frame_message(HWND frame, UINT message, WPARAM wparam, LPARAM lp
 
 bool create_toolbox(HWND frame) {
   toolbox_window = nullptr;
-  if (!toolbar_library) return false;
-  ButtonTable table = resource_button_table(IDR_TOOLBOX_BUTTONS);
-  if (table.buttons.empty()) return false;
-  auto create = toolbar_entry<CreateToolboxProc>(kTbExportCreateToolbox);
+  ButtonTable table;
+  auto create = bar_maker<CreateToolboxProc>(IDR_TOOLBOX_BUTTONS, kTbExportCreateToolbox, &table);
   if (!create) return false;
   const BitmapStrip strips[3] = {
       {app_instance, IDB_TOOLBOX_IMAGES_1, TOOLBOX_STRIP_IMAGE_COUNT},
@@ -214,16 +230,9 @@ bool create_toolbox(HWND frame) {
   RECT frame_rect, box_rect;
   GetWindowRect(frame, &frame_rect);
   GetWindowRect(box, &box_rect);
-  const WindowRect& kept = settings.tool_window_rects[TOOL_TOOLBOX];
-  ScreenMetrics screen;
-  screen.screen_width = GetSystemMetrics(SM_CXSCREEN);
-  screen.screen_height = GetSystemMetrics(SM_CYSCREEN);
-  screen.border_width = GetSystemMetrics(SM_CXBORDER);
-  screen.border_height = GetSystemMetrics(SM_CYBORDER);
-  screen.size_width = GetSystemMetrics(SM_CXSIZE);
-  const ScreenRect place = place_toolbox(ScreenRect{kept.left, kept.top, kept.right, kept.bottom},
-                                         frame_rect.left, frame_rect.top, box_rect.right - box_rect.left,
-                                         box_rect.bottom - box_rect.top, screen);
+  const WindowRect place = place_toolbox(settings.tool_window_rects[TOOL_TOOLBOX], frame_rect.left, frame_rect.top,
+                                         box_rect.right - box_rect.left, box_rect.bottom - box_rect.top,
+                                         system_toolbox_metrics());
   MoveWindow(box, place.left, place.top, place.right - place.left, place.bottom - place.top, FALSE);
   remember_toolbox_rect();
 

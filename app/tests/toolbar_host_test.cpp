@@ -172,18 +172,18 @@ TEST(ButtonTable, TheImageStripsHoldTheirImages) {
 TEST(ToolboxPlacement, KeepsTheTopLeftCornerOnTheScreen) {
   // 1024 x 768, borders 1, caption buttons 18: left at most 1024 - 1 - 18 - 3 = 1002, top at
   // most 768 - 1 - 3 = 764.
-  ScreenMetrics screen;
+  ToolboxScreenMetrics screen;
   screen.screen_width = 1024;
   screen.screen_height = 768;
   screen.border_width = 1;
   screen.border_height = 1;
   screen.size_width = 18;
-  const ScreenRect none{-1000, -1000, -1000, -1000};
+  const WindowRect none{-1000, -1000, -1000, -1000};
   struct Case {
     const char* what;
-    ScreenRect remembered;
+    WindowRect remembered;
     int frame_left, frame_top;
-    ScreenRect expected;
+    WindowRect expected;
   };
   const Case cases[] = {
       {"first opening: beside the frame", none, 40, 30, {45, 130, 105, 330}},
@@ -197,7 +197,7 @@ TEST(ToolboxPlacement, KeepsTheTopLeftCornerOnTheScreen) {
       {"a frame at the bottom right", none, 1000, 700, {1002, 764, 1062, 964}},
   };
   for (const Case& c : cases) {
-    const ScreenRect r = place_toolbox(c.remembered, c.frame_left, c.frame_top, 60, 200, screen);
+    const WindowRect r = place_toolbox(c.remembered, c.frame_left, c.frame_top, 60, 200, screen);
     EXPECT_EQ(r.left, c.expected.left) << c.what;
     EXPECT_EQ(r.top, c.expected.top) << c.what;
     EXPECT_EQ(r.right, c.expected.right) << c.what;
