@@ -68,6 +68,7 @@ void install_inplace_edit_host() {
   host.push_prompt = [](unsigned id) { push_context(id, HPM_STATUS | HPM_HELP); };
   host.pop_prompt = [] { pop_context(HPM_STATUS | HPM_HELP); };
   host.report_out_of_memory = report_out_of_memory;
+  host.help_files_configured = help_file_list_has_entries;
   set_inplace_edit_host(host);
   install_inplace_editing();
 }

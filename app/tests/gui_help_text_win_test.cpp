@@ -240,6 +240,18 @@ TEST_F(HelpOneFile, AltF1LooksTheCaretWordUpInTheHelpFile) {
   EXPECT_TRUE(s().program().open_boxes().empty()) << "a message came with a working help engine";
 }
 
+TEST_F(HelpOneFile, AltF1InTheInplaceFieldLooksItsCaretWordUp) {
+  // The field's caret inside "count" (offset 20): the edit's button 2383 is enabled, and
+  // Alt+F1 in the field uses it; the edit goes on.
+  ASSERT_TRUE(s().edit_in_place(20, 20));
+  s().program().press_key(VK_F1, {VK_MENU});
+  std::vector<HelpCall> calls = s().calls_after(viewer(), 1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].key, "count");
+  EXPECT_NE(s().field(), nullptr) << "looking the word up ended the edit";
+  s().program().press_key(VK_ESCAPE);
+}
+
 TEST_F(HelpOneFile, TheInplaceSelectionGoesWithoutItsBlanks) {
   // " foo " typed over the field's text and selected whole; the edit's own button 2383.
   ASSERT_TRUE(s().edit_in_place(0, 0));
