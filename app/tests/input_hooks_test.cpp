@@ -11,6 +11,15 @@ namespace {
 
 using W = HookWindow;
 
+// The facts every gesture has: the window, the mouse mode and a pending request.
+ContextFacts gesture(W window, int mode, bool pending) {
+  ContextFacts facts;
+  facts.window = window;
+  facts.mouse_mode = mode;
+  facts.pending = pending;
+  return facts;
+}
+
 struct MouseCase {
   const char* name;
   W window;
@@ -35,12 +44,9 @@ TEST(ContextRequests, RightClickChoosesTheMenuOfTheWindowUnderTheMouse) {
       {"no window of ours", W::none, 0, true, false, false, 0},
   };
   for (const MouseCase& c : cases) {
-    ContextFacts facts;
-    facts.window = c.window;
-    facts.mouse_mode = c.mode;
+    ContextFacts facts = gesture(c.window, c.mode, c.pending);
     facts.client_hit = c.client;
     facts.left_button = c.left;
-    facts.pending = c.pending;
     EXPECT_EQ(context_menu_for_mouse(facts), c.menu) << c.name;
   }
 }
@@ -67,13 +73,10 @@ TEST(ContextRequests, ShiftF10ChoosesTheFocusWindowsMenuAndIsAlwaysSwallowed) {
       {"Alt+Shift+F10 is not the gesture", W::mdi_client, 0, true, false, true, false, 0, false, false},
   };
   for (const KeyboardCase& c : cases) {
-    ContextFacts facts;
-    facts.window = c.window;
-    facts.mouse_mode = c.mode;
+    ContextFacts facts = gesture(c.window, c.mode, c.pending);
     facts.shift = c.shift;
     facts.ctrl = c.ctrl;
     facts.alt = c.alt;
-    facts.pending = c.pending;
     const KeyboardContext got = context_menu_for_keyboard(facts);
     EXPECT_EQ(got.menu, c.menu) << c.name;
     EXPECT_EQ(got.taken, c.taken) << c.name;
