@@ -341,6 +341,22 @@ TEST(HelpTwoFiles, APopupAtTheCursorChoosesTheFile) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].file, "C:\\HELP\\API.HLP");
   EXPECT_EQ(calls[0].key, "int");
+
+  // From the in-place field (caret inside "count"): the popup's menu leaves the edit running,
+  // and the choice looks the field's word up.
+  viewer.clear();
+  ASSERT_TRUE(s.edit_in_place(20, 20));
+  s.program().press_key(VK_F1, {VK_MENU});
+  ASSERT_TRUE(gui::wait_until([&] { return s.popup() != nullptr; }, 10000)) << "no popup from the field";
+  EXPECT_NE(s.field(), nullptr) << "the popup ended the edit";
+  s.program().press_key(VK_DOWN);
+  s.program().press_key(VK_DOWN);
+  s.program().press_key(VK_RETURN);
+  calls = s.calls_after(viewer, 1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].file, "C:\\HELP\\API.HLP");
+  EXPECT_EQ(calls[0].key, "count");
+  EXPECT_NE(s.field(), nullptr) << "the choice ended the edit";
 }
 
 // Without entries 8150 stays gray, and posted it does nothing.
