@@ -38,12 +38,7 @@ const Construct* text_position_construct(const ViewWindow* view) {
 // A pool copy of `length` characters at `text`, cut to maximum - 1.
 char* copy_cut(const char* text, std::size_t length, std::uint16_t maximum) {
   const std::size_t limit = static_cast<std::size_t>(maximum) - 1;
-  if (length > limit) length = limit;
-  char* copy = static_cast<char*>(alloc_block(static_cast<std::uint32_t>(length + 1)));
-  if (!copy) return nullptr;
-  std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  return copy;
+  return pool_strndup(text, length > limit ? limit : length);
 }
 
 }  // namespace
