@@ -18,6 +18,7 @@ namespace {
 using gui::Program;
 using gui::TempFolder;
 
+constexpr unsigned CMD_EDIT_TEXT = 2320;
 constexpr unsigned CMD_EDIT_WINDOW = 2323;
 constexpr unsigned CMD_INSERT_STATEMENT = 3000;
 constexpr unsigned CMD_CLOSE_WINDOW = 6403;
@@ -102,19 +103,30 @@ class ContextMenus : public ::testing::Test {
     ClientToScreen(diagram(), &p);
     return p;
   }
-  // The mouse moved to `at` as the user moves it, so that the program sees it there.
+  // The mouse moved to `at` as the user moves it, so that the program sees it there. The
+  // display's own pointer may still report where it was: the move is made again until the
+  // cursor stays.
   void move_mouse(POINT at) {
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    in.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof in);
-    gui::wait_until([&] {
+    auto there = [&] {
       POINT now;
       return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
-    }, 2000);
-    program_->idle();
+    };
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      INPUT in = {};
+      in.type = INPUT_MOUSE;
+      in.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+      in.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+      in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+      SetCursorPos(at.x, at.y);
+      SendInput(1, &in, sizeof in);
+      Sleep(100);
+      program_->idle();
+      if (there()) {
+        Sleep(100);
+        if (there()) return;
+      }
+    }
+    ADD_FAILURE() << "the mouse did not stay at " << at.x << "," << at.y;
   }
   // A right click of the user's at `at`: press, then release after `hold_ms`.
   void right_click(POINT at, DWORD hold_ms = 0) {
@@ -267,6 +279,36 @@ TEST_F(ContextMenus, ShiftF10OverTheMdiBackgroundOpensTheWindowCommandsAtTheMous
   SendMessageTimeoutW(client, maximized ? WM_MDIMAXIMIZE : WM_MDIRESTORE, reinterpret_cast<WPARAM>(child), 0,
                       SMTO_NORMAL, 5000, nullptr);
   program_->idle();
+}
+
+TEST_F(ContextMenus, InTheInplaceFieldAltKeysStayAndARightClickOpensTheEditorsOwnMenu) {
+  select_statement();
+  program_->post_command(CMD_EDIT_TEXT);
+  HWND field = nullptr;
+  ASSERT_TRUE(gui::wait_until([&] {
+    field = FindWindowExW(diagram(), nullptr, L"Edit", nullptr);
+    return field && IsWindowVisible(field);
+  }, 5000)) << "no in-place edit";
+  program_->idle();
+  // Alt+letter while typing in place opens no menu of the menu bar.
+  SetForegroundWindow(program_->frame());
+  test::send_key_chord({VK_MENU}, 'E');
+  Sleep(300);
+  program_->idle();
+  EXPECT_EQ(open_menu(), nullptr) << "Alt+E opened the Edit menu during the edit";
+  close_menu();
+  EXPECT_TRUE(IsWindowVisible(field));
+  RECT r;
+  GetWindowRect(field, &r);
+  right_click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  HWND menu = wait_menu();
+  ASSERT_NE(menu, nullptr) << "no menu in the in-place field";
+  gui::expect_screenshot(program_->frame(), L"context_menu_inplace");
+  // Its first item is Ok (2375): the edit ends.
+  menu_key(VK_DOWN);
+  menu_key(VK_RETURN);
+  EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(field) || !IsWindowVisible(field); }, 5000))
+      << "Ok from the menu did not end the edit";
 }
 
 TEST_F(ContextMenus, AContextMenuCommandFromElsewhereDoesNothing) {
