@@ -262,6 +262,17 @@ TEST(GuiToolbar, TheToolboxOpensBesideTheFrameAndReopensWhereItWasClosed) {
   gui::expect_screenshot(s.program().frame(), L"toolbar_and_toolbox");
   gui::expect_screenshot(box, L"toolbox");
 
+  // The status line speaks of the toolbox while it is active and while its system menu is open.
+  PostMessageW(box, WM_ACTIVATE, WA_ACTIVE, 0);
+  s.program().idle();
+  EXPECT_EQ(s.status_text(), L"Press F1 for Toolbox help");
+  PostMessageW(box, WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP | MF_SYSMENU), 1);
+  s.program().idle();
+  EXPECT_EQ(s.status_text(), L"Move or close Toolbox");
+  PostMessageW(box, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  s.program().idle();
+  EXPECT_EQ(s.status_text(), L"Press F1 for Toolbox help") << "the closed menu gives the status line back";
+
   // Moved, then closed by its system menu.
   SetWindowPos(box, nullptr, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   s.program().idle();
