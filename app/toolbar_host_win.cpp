@@ -135,7 +135,7 @@ void cancel_tool_press(HWND window) {
 }
 
 void show_toolbox_button(std::uint16_t command) {
-  // A command without a button of its own leaves no button of the group checked.
+  // A command without a button of its own lets go of "quit insert mode".
   if (!check_tool_button(toolbox_window, command, true))
     check_tool_button(toolbox_window, CMD_ESCAPE, false);
 }

@@ -55,8 +55,8 @@ int toggle_status_bar(HWND frame);
 // Command 7525 (resize true) and the StatusPages setting at start-up (resize false).
 int toggle_page_numbers(HWND frame, bool resize);
 
-// The toolbox shows the button of the command being inserted as chosen; a command without
-// a button leaves none of the group checked (the editing commands' platform calls it).
+// The toolbox shows the button of the command being inserted as chosen; for a command
+// without a button it lets go of 8600 (the editing commands' platform calls it).
 void show_toolbox_button(std::uint16_t command);
 
 // Installs the menu state's, the in-place edit's and the settings' toolbar seams (before the
