@@ -334,6 +334,18 @@ TEST(GuiToolbar, AToolboxClickChoosesTheConstructToInsert) {
   EXPECT_EQ(s.status_text().find(L"insertion point"), std::wstring::npos);
   EXPECT_EQ(ToolbarSession::state(box, CMD_QUIT_INSERT_MODE) & BTNSTATE_CHECKED, BTNSTATE_CHECKED);
   EXPECT_EQ(ToolbarSession::state(box, CMD_INSERT_STATEMENT) & BTNSTATE_CHECKED, 0);
+
+  // Any mouse button pressed on the toolbar, even beside its buttons, ends an insertion.
+  s.mouse(box, WM_LBUTTONDOWN, 13, 34);
+  s.mouse(box, WM_LBUTTONUP, 13, 34);
+  ASSERT_NE(s.status_text().find(L"insertion point"), std::wstring::npos);
+  RECT bar;
+  GetClientRect(s.toolbar(), &bar);
+  PostMessageW(s.toolbar(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(bar.right - 4, 14));
+  PostMessageW(s.toolbar(), WM_RBUTTONUP, 0, MAKELPARAM(bar.right - 4, 14));
+  s.program().idle();
+  EXPECT_EQ(s.status_text().find(L"insertion point"), std::wstring::npos) << gui::narrow(s.status_text());
+  EXPECT_EQ(ToolbarSession::state(box, CMD_QUIT_INSERT_MODE) & BTNSTATE_CHECKED, BTNSTATE_CHECKED);
 }
 
 TEST(GuiToolbar, TheBarsAreSavedWithTheSettingsAndComeBackAtTheNextStart) {
