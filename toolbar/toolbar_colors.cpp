@@ -112,6 +112,17 @@ int remap_strip_colors(std::uint8_t* data, const DibLayout& layout, const StripC
   return replaced;
 }
 
+StripColorMap strip_color_map(const ButtonColors& colors) {
+  StripColorMap map;
+  map.button_text = colors.text;
+  map.shadow = colors.shadow;
+  map.face = colors.face;
+  map.highlight = colors.highlight;
+  map.selection = colors.selection;
+  map.window = colors.window;
+  return map;
+}
+
 bool ButtonColorCache::refresh(const ButtonColors& now) {
   if (valid_ && colors_ == now) return false;
   colors_ = now;

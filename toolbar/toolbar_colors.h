@@ -79,14 +79,17 @@ inline bool operator==(const ButtonColors& a, const ButtonColors& b) {
          a.window == b.window;
 }
 
+// Which system colour each standard colour of a strip becomes: black the button text,
+// dark grey the shadow, light grey the face, white the highlight, blue the selection and
+// magenta the window colour.
+StripColorMap strip_color_map(const ButtonColors& colors);
+
 // The colour cache: `now` is stored and true returned when it differs from the cache (the
 // brush is then rebuilt and strips reloaded), or when nothing was cached yet.
 class ButtonColorCache {
  public:
   bool refresh(const ButtonColors& now);
   const ButtonColors& colors() const { return colors_; }
-  // Forgets the colours, so that the next refresh reports a change.
-  void reset() { valid_ = false; }
 
  private:
   ButtonColors colors_;

@@ -246,6 +246,13 @@ bool ToolbarModel::button_rect(int index, ToolbarRect& rect) const {
   return true;
 }
 
+int ToolbarModel::buttons_end() const {
+  int end = kToolbarFirstX;
+  for (const ToolbarButton& button : buttons)
+    if (!is_hidden(button)) end += bar_advance(button);
+  return end;
+}
+
 int ToolbarModel::hit_test(int x, int y) const {
   if (!is_toolbox) {
     int dx = x - kToolbarFirstX;

@@ -28,6 +28,7 @@ struct ToolbarStrip {
   std::uint16_t id = 0;          // bitmap resource id (with an instance)
   void* bitmap_handle = nullptr; // HBITMAP given by the caller (null instance); never deleted
   void* cached_bitmap = nullptr; // HBITMAP loaded from the resource, null until drawn
+  unsigned colors_loaded = 0;    // the drawing's colour generation cached_bitmap was made in
 };
 
 // What a change asks the window to do: redraw some buttons, or lay the window out again.
@@ -129,6 +130,8 @@ struct ToolbarModel {
   ToolboxSize layout();
   // The rectangle of button `index`; false for a hidden button or an index past the end.
   bool button_rect(int index, ToolbarRect& rect) const;
+  // A toolbar's x just past its last visible button or separator.
+  int buttons_end() const;
   // The button at (x, y): its index; -1 outside the button area; ~i past the last button
   // (i = count) or on separator i.
   int hit_test(int x, int y) const;

@@ -2,7 +2,6 @@
 // looks and the strip bitmaps remapped to the system's button colours.
 #include "toolbar/toolbar_paint_win.h"
 
-#include <unordered_map>
 #include <vector>
 
 #include "toolbar/toolbar_api.h"
@@ -22,6 +21,15 @@ constexpr DWORD kRopBrushOnBlack = 0x00B8074A;
 // Paints the brush where the monochrome source is white, keeps the destination elsewhere.
 constexpr DWORD kRopBrushOnWhite = 0x00E20746;
 
+// The brushes of the engraved look and the pens of the bar's border, in the cached colours.
+struct ColorTools {
+  HBRUSH highlight_brush = nullptr;
+  HBRUSH shadow_brush = nullptr;
+  HPEN highlight_pen = nullptr;
+  HPEN shadow_pen = nullptr;
+  HPEN frame_pen = nullptr;
+};
+
 // One set for every window of the class in this process.
 struct DrawObjects {
   int users = 0;
@@ -30,6 +38,7 @@ struct DrawObjects {
   HDC mask_dc = nullptr;
   HBITMAP mask_bitmap = nullptr;
   HGDIOBJ mask_dc_bitmap = nullptr;
+  ColorTools tools;                   // made with the DCs, again when the colours change
   int dither_users = 0;
   HBRUSH dither = nullptr;
   ButtonColorCache colors;
@@ -41,8 +50,41 @@ struct DrawObjects {
 };
 
 DrawObjects g_draw;
-// The colour generation each bitmap loaded from a resource was made in.
-std::unordered_map<HBITMAP, unsigned> g_loaded_bitmaps;
+
+void delete_color_tools(ColorTools& tools) {
+  for (HGDIOBJ object : {static_cast<HGDIOBJ>(tools.highlight_brush),
+                         static_cast<HGDIOBJ>(tools.shadow_brush),
+                         static_cast<HGDIOBJ>(tools.highlight_pen),
+                         static_cast<HGDIOBJ>(tools.shadow_pen),
+                         static_cast<HGDIOBJ>(tools.frame_pen)})
+    if (object) DeleteObject(object);
+  tools = ColorTools();
+}
+
+// All five tools in `colors`, or none (false) when one of them cannot be made.
+bool make_color_tools(const ButtonColors& colors, ColorTools* made) {
+  ColorTools tools;
+  tools.highlight_brush = CreateSolidBrush(colors.highlight);
+  tools.shadow_brush = CreateSolidBrush(colors.shadow);
+  tools.highlight_pen = CreatePen(PS_SOLID, 1, colors.highlight);
+  tools.shadow_pen = CreatePen(PS_SOLID, 1, colors.shadow);
+  tools.frame_pen = CreatePen(PS_SOLID, 1, colors.frame);
+  if (!tools.highlight_brush || !tools.shadow_brush || !tools.highlight_pen ||
+      !tools.shadow_pen || !tools.frame_pen) {
+    delete_color_tools(tools);
+    return false;
+  }
+  *made = tools;
+  return true;
+}
+
+// Makes the tools again in the cached colours; the old ones stay when that fails.
+void remake_color_tools() {
+  ColorTools tools;
+  if (!make_color_tools(g_draw.colors.colors(), &tools)) return;
+  delete_color_tools(g_draw.tools);
+  g_draw.tools = tools;
+}
 
 ButtonColors current_colors() {
   ButtonColors c;
@@ -98,13 +140,20 @@ void unselect_strip() {
   g_draw.selected_strip = -1;
 }
 
-// Deletes a bitmap this library loaded, after making sure the image DC does not hold it.
-void delete_loaded_bitmap(HBITMAP bitmap) {
+// Deletes the bitmap this library loaded for `strip`, after making sure the image DC does
+// not hold it.
+void delete_loaded_bitmap(ToolbarStrip& strip) {
+  auto bitmap = static_cast<HBITMAP>(strip.cached_bitmap);
+  strip.cached_bitmap = nullptr;
   if (!bitmap) return;
   if (g_draw.image_dc && GetCurrentObject(g_draw.image_dc, OBJ_BITMAP) == bitmap)
     unselect_strip();
-  g_loaded_bitmaps.erase(bitmap);
   DeleteObject(bitmap);
+}
+
+// The bitmap a strip draws from: the copy loaded from its resource, or the caller's bitmap.
+HBITMAP strip_bitmap(const ToolbarStrip& strip) {
+  return static_cast<HBITMAP>(strip.instance ? strip.cached_bitmap : strip.bitmap_handle);
 }
 
 // The mask of the image at `image_index` for `look`: white where the image shows the face or
@@ -137,10 +186,12 @@ void paint_through_mask(HDC dc, int x, int y, const ButtonLook& look, HBRUSH bru
   SetBkColor(dc, background);
 }
 
-// Reads the colours; a change rebuilds the brush and marks every loaded strip as stale.
+// Reads the colours; a change remakes the brushes and pens in use and marks every loaded
+// strip as stale.
 void refresh_colors() {
   if (!g_draw.colors.refresh(current_colors())) return;
   ++g_draw.color_generation;
+  if (g_draw.users > 0) remake_color_tools();
   if (g_draw.dither_users > 0) create_dither_brush(true);
 }
 
@@ -151,12 +202,15 @@ bool acquire_draw_objects() {
     HDC image = CreateCompatibleDC(nullptr);
     HDC mask = CreateCompatibleDC(nullptr);
     HBITMAP mask_bitmap = CreateBitmap(kMaskWidth, kMaskHeight, 1, 1, nullptr);
-    if (!image || !mask || !mask_bitmap) {
+    refresh_colors();
+    ColorTools tools;
+    if (!image || !mask || !mask_bitmap || !make_color_tools(g_draw.colors.colors(), &tools)) {
       if (image) DeleteDC(image);
       if (mask) DeleteDC(mask);
       if (mask_bitmap) DeleteObject(mask_bitmap);
       return false;
     }
+    g_draw.tools = tools;
     g_draw.image_dc = image;
     g_draw.image_dc_bitmap = GetCurrentObject(image, OBJ_BITMAP);
     g_draw.mask_dc = mask;
@@ -177,6 +231,7 @@ void release_draw_objects() {
   DeleteObject(g_draw.mask_bitmap);
   DeleteDC(g_draw.mask_dc);
   DeleteDC(g_draw.image_dc);
+  delete_color_tools(g_draw.tools);
   g_draw.image_dc = g_draw.mask_dc = nullptr;
   g_draw.mask_bitmap = nullptr;
   g_draw.image_dc_bitmap = g_draw.mask_dc_bitmap = nullptr;
@@ -206,9 +261,20 @@ void release_dither_brush() {
   g_draw.dither = nullptr;
 }
 
-void forget_selected_strip() {
-  g_draw.selected_model = nullptr;
-  g_draw.selected_strip = -1;
+SharedDrawObjects shared_draw_objects() {
+  SharedDrawObjects now;
+  now.users = g_draw.users;
+  now.dither_users = g_draw.dither_users;
+  now.image_dc = g_draw.image_dc;
+  now.mask_dc = g_draw.mask_dc;
+  now.mask_bitmap = g_draw.mask_bitmap;
+  now.highlight_brush = g_draw.tools.highlight_brush;
+  now.shadow_brush = g_draw.tools.shadow_brush;
+  now.highlight_pen = g_draw.tools.highlight_pen;
+  now.shadow_pen = g_draw.tools.shadow_pen;
+  now.frame_pen = g_draw.tools.frame_pen;
+  now.dither = g_draw.dither;
+  return now;
 }
 
 HBITMAP load_remapped_bitmap(HINSTANCE instance, std::uint16_t id) {
@@ -223,10 +289,7 @@ HBITMAP load_remapped_bitmap(HINSTANCE instance, std::uint16_t id) {
   std::vector<std::uint8_t> dib(first, first + size);
   DibLayout layout;
   if (read_dib_layout(dib.data(), dib.size(), &layout) != DibCheck::ok) return nullptr;
-  const ButtonColors now = current_colors();
-  const StripColorMap map = {now.text, now.shadow, now.face, now.highlight, now.selection,
-                             now.window};
-  remap_strip_colors(dib.data(), layout, map);
+  remap_strip_colors(dib.data(), layout, strip_color_map(current_colors()));
 
   const int width = layout.width;
   const int height = layout.height < 0 ? -layout.height : layout.height;
@@ -255,34 +318,28 @@ bool select_strip_bitmap(HDC image_dc, ToolbarModel& model, int image_index) {
   const int index = model.strip_of_image(image_index);
   if (index < 0) return false;
   ToolbarStrip& strip = model.strips[index];
-  if (g_draw.selected_model == &model && g_draw.selected_strip == index &&
-      strip.cached_bitmap && GetCurrentObject(image_dc, OBJ_BITMAP) == strip.cached_bitmap)
+  // A bitmap loaded in other colours is made again.
+  if (strip.instance && strip.colors_loaded != g_draw.color_generation)
+    delete_loaded_bitmap(strip);
+  HBITMAP bitmap = strip_bitmap(strip);
+  if (g_draw.selected_model == &model && g_draw.selected_strip == index && bitmap &&
+      GetCurrentObject(image_dc, OBJ_BITMAP) == bitmap)
     return true;
 
-  auto cached = static_cast<HBITMAP>(strip.cached_bitmap);
   if (strip.instance) {
-    // A bitmap loaded in other colours is made again.
-    auto known = g_loaded_bitmaps.find(cached);
-    if (cached && (known == g_loaded_bitmaps.end() || known->second != g_draw.color_generation)) {
-      delete_loaded_bitmap(cached);
-      cached = nullptr;
+    if (bitmap && !SelectObject(image_dc, bitmap)) {
+      delete_loaded_bitmap(strip);
+      bitmap = nullptr;
     }
-    if (cached && !SelectObject(image_dc, cached)) {
-      delete_loaded_bitmap(cached);
-      cached = nullptr;
+    if (!bitmap) {
+      bitmap = load_remapped_bitmap(static_cast<HINSTANCE>(strip.instance), strip.id);
+      if (!bitmap) return false;
+      strip.cached_bitmap = bitmap;
+      strip.colors_loaded = g_draw.color_generation;
+      if (!SelectObject(image_dc, bitmap)) return false;
     }
-    if (!cached) {
-      cached = load_remapped_bitmap(static_cast<HINSTANCE>(strip.instance), strip.id);
-      strip.cached_bitmap = cached;
-      if (!cached) return false;
-      g_loaded_bitmaps[cached] = g_draw.color_generation;
-      if (!SelectObject(image_dc, cached)) return false;
-    }
-  } else {
-    // The caller's bitmap: used as it is, never deleted here.
-    cached = static_cast<HBITMAP>(strip.bitmap_handle);
-    strip.cached_bitmap = cached;
-    if (!cached || !SelectObject(image_dc, cached)) return false;
+  } else if (!bitmap || !SelectObject(image_dc, bitmap)) {
+    return false;  // the caller's bitmap: used as it is, never deleted here
   }
   g_draw.selected_model = &model;
   g_draw.selected_strip = index;
@@ -291,18 +348,14 @@ bool select_strip_bitmap(HDC image_dc, ToolbarModel& model, int image_index) {
 }
 
 void delete_strip_bitmaps(ToolbarModel& model) {
-  for (ToolbarStrip& strip : model.strips) {
-    if (strip.instance && strip.cached_bitmap)
-      delete_loaded_bitmap(static_cast<HBITMAP>(strip.cached_bitmap));
-    strip.cached_bitmap = nullptr;
-  }
+  // Only strips loaded from a resource have a bitmap of their own.
+  for (ToolbarStrip& strip : model.strips) delete_loaded_bitmap(strip);
   if (g_draw.selected_model == &model) unselect_strip();
 }
 
 void draw_button(HDC dc, int x, int y, int width, int height, ToolbarModel& model,
                  int button_index) {
   if (button_index < 0 || button_index >= model.button_count()) return;
-  refresh_colors();  // also when called outside a paint
   const ToolbarButton& button = model.buttons[button_index];
   const ButtonLook look = button_look(button.state, width, height);
   const ButtonColors colors = g_draw.colors.colors();
@@ -336,14 +389,9 @@ void draw_button(HDC dc, int x, int y, int width, int height, ToolbarModel& mode
   if (look.engraved) {
     build_mask(look, button.image);
     mask_built = true;
-    if (look.highlight_copy) {
-      HBRUSH light = CreateSolidBrush(colors.highlight);
-      paint_through_mask(dc, x + 3, y + 3, look, light, kRopBrushOnBlack);
-      DeleteObject(light);
-    }
-    HBRUSH shadow = CreateSolidBrush(colors.shadow);
-    paint_through_mask(dc, x + 2, y + 2, look, shadow, kRopBrushOnBlack);
-    DeleteObject(shadow);
+    if (look.highlight_copy)
+      paint_through_mask(dc, x + 3, y + 3, look, g_draw.tools.highlight_brush, kRopBrushOnBlack);
+    paint_through_mask(dc, x + 2, y + 2, look, g_draw.tools.shadow_brush, kRopBrushOnBlack);
     // The dither must leave the highlight copy, one pixel lower right, uncovered.
     if (look.trim_mask)
       BitBlt(g_draw.mask_dc, 1, 1, look.inner_width - 4, look.inner_height - 4, g_draw.mask_dc,
@@ -366,69 +414,34 @@ void paint_toolbar(HWND window, ToolbarModel& model) {
     EndPaint(window, &paint);
     return;
   }
-  // Every paint starts without a selected strip: another window may have used the DC.
-  forget_selected_strip();
-  int buttons_end = 8;
-  if (model.is_toolbox) {
-    const int rows = model.rows > 0 ? model.rows : 1;
-    int x = 2, y = 2, in_column = 0;
-    for (int i = 0; i < model.button_count(); ++i) {
-      const ToolbarButton& b = model.buttons[i];
-      if (b.state & BTNSTATE_HIDDEN) continue;
-      if (in_column == rows) {
-        x += 23;
-        y = 2;
-        in_column = 0;
-      }
-      const RECT cell = {x, y, x + kButtonWidth, y + kButtonHeight};
-      if (!(b.style & BTNSTYLE_SEPARATOR) && RectVisible(dc, &cell))
-        draw_button(dc, x, y, kButtonWidth, kButtonHeight, model, i);
-      y += 21;
-      ++in_column;
-    }
-  } else {
-    const int y = (client.bottom - kButtonHeight) / 2;
-    int x = 8;
-    for (int i = 0; i < model.button_count(); ++i) {
-      const ToolbarButton& b = model.buttons[i];
-      if (b.state & BTNSTATE_HIDDEN) continue;
-      if (b.style & BTNSTYLE_SEPARATOR) {
-        x += b.image;
-        continue;
-      }
-      const RECT cell = {x, y, x + kButtonWidth, y + kButtonHeight};
-      if (RectVisible(dc, &cell)) draw_button(dc, x, y, kButtonWidth, kButtonHeight, model, i);
-      x += 23;
-    }
-    buttons_end = x;
+  // Each button where the model's hit test finds it.
+  for (int i = 0; i < model.button_count(); ++i) {
+    ToolbarRect r;
+    if ((model.buttons[i].style & BTNSTYLE_SEPARATOR) || !model.button_rect(i, r)) continue;
+    const RECT cell = {r.left, r.top, r.left + kButtonWidth, r.top + kButtonHeight};
+    if (RectVisible(dc, &cell))
+      draw_button(dc, r.left, r.top, kButtonWidth, kButtonHeight, model, i);
   }
   unselect_strip();
 
   if (!model.is_toolbox) {
     GetClientRect(window, &client);
     const int right = client.right, bottom = client.bottom;
-    const ButtonColors& colors = g_draw.colors.colors();
-    HPEN light = CreatePen(PS_SOLID, 1, colors.highlight);
-    HPEN shadow = CreatePen(PS_SOLID, 1, colors.shadow);
-    HPEN frame = CreatePen(PS_SOLID, 1, colors.frame);
-    HGDIOBJ previous = SelectObject(dc, light);
+    HGDIOBJ previous = SelectObject(dc, g_draw.tools.highlight_pen);
     MoveToEx(dc, right - 1, 0, nullptr);
     LineTo(dc, 0, 0);
     LineTo(dc, 0, bottom - 2);
-    SelectObject(dc, shadow);
+    SelectObject(dc, g_draw.tools.shadow_pen);
     MoveToEx(dc, 0, bottom - 2, nullptr);
     LineTo(dc, right, bottom - 2);
-    if (buttons_end < right - 1) {
+    if (model.buttons_end() < right - 1) {
       MoveToEx(dc, right - 1, bottom - 2, nullptr);
       LineTo(dc, right - 1, 0);
     }
-    SelectObject(dc, frame);
+    SelectObject(dc, g_draw.tools.frame_pen);
     MoveToEx(dc, 0, bottom - 1, nullptr);
     LineTo(dc, right + 1, bottom - 1);
     SelectObject(dc, previous);
-    DeleteObject(light);
-    DeleteObject(shadow);
-    DeleteObject(frame);
   }
   EndPaint(window, &paint);
 }

@@ -196,6 +196,37 @@ TEST(StripBitmapRemap, ShortTablesAndLongOnesAreReadAsTheHeaderSays) {
   }
 }
 
+TEST(StripBitmapRemap, EachStandardColourTakesItsOwnSystemColour) {
+  // Seven different system colours: a map that swapped or skipped any pair would show.
+  ButtonColors system;
+  system.face = make_sys_color(200, 190, 170);
+  system.shadow = make_sys_color(100, 90, 80);
+  system.highlight = make_sys_color(250, 245, 235);
+  system.frame = make_sys_color(10, 20, 30);
+  system.text = make_sys_color(40, 0, 60);
+  system.selection = make_sys_color(0, 0, 128);
+  system.window = make_sys_color(255, 255, 225);
+  auto dib = packed_dib(32, 15, 4, kStandard16, 0);
+  DibLayout layout;
+  ASSERT_EQ(read_dib_layout(dib.data(), dib.size(), &layout), DibCheck::ok);
+  EXPECT_EQ(remap_strip_colors(dib.data(), layout, strip_color_map(system)), 6);
+  const struct {
+    int entry;  // of the standard table
+    Rgb now;
+  } expected[] = {
+      {0, {40, 0, 60}},      // black: button text, not the frame
+      {7, {100, 90, 80}},    // dark grey: shadow
+      {8, {200, 190, 170}},  // light grey: face
+      {15, {250, 245, 235}}, // white: highlight
+      {12, {0, 0, 128}},     // blue: selection
+      {13, {255, 255, 225}}, // magenta: window
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.entry);
+    EXPECT_TRUE(same(entry_at(dib, layout, e.entry), e.now));
+  }
+}
+
 TEST(ButtonColorCache, ReportsTheFirstColoursAndEveryChange) {
   ButtonColorCache cache;
   ButtonColors colors{make_sys_color(192, 192, 192), make_sys_color(128, 128, 128),
@@ -213,8 +244,6 @@ TEST(ButtonColorCache, ReportsTheFirstColoursAndEveryChange) {
     EXPECT_TRUE(cache.colors() == changed);
     EXPECT_TRUE(cache.refresh(colors));
   }
-  cache.reset();
-  EXPECT_TRUE(cache.refresh(colors));
 }
 
 TEST(ButtonLook, EachStateHasItsLook) {

@@ -166,15 +166,19 @@ class SysColorChange {
   bool changed_ = false;
 };
 
-// The drawing tests run in a scheme whose mapped colours all differ, so that each pixel
-// tells which colour it was drawn in; the user's scheme comes back after each test.
+// The drawing tests run in a scheme whose colours differ from each other and from the six
+// standard colours of the strips, so that each pixel tells which colour it was drawn in and
+// an image pixel that was not mapped shows; the user's scheme comes back after each test.
 class ToolbarPaint : public ::testing::Test {
  protected:
-  SysColorChange scheme_{{COLOR_BTNFACE, RGB(192, 192, 192)},   {COLOR_BTNSHADOW, RGB(128, 128, 128)},
-                         {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)}, {COLOR_WINDOWFRAME, RGB(0, 0, 0)},
-                         {COLOR_BTNTEXT, RGB(0, 0, 0)},          {COLOR_HIGHLIGHT, RGB(0, 0, 128)},
+  SysColorChange scheme_{{COLOR_BTNFACE, RGB(200, 190, 170)},   {COLOR_BTNSHADOW, RGB(100, 90, 80)},
+                         {COLOR_BTNHIGHLIGHT, RGB(250, 245, 235)}, {COLOR_WINDOWFRAME, RGB(10, 20, 30)},
+                         {COLOR_BTNTEXT, RGB(40, 0, 60)},        {COLOR_HIGHLIGHT, RGB(0, 0, 128)},
                          {COLOR_WINDOW, RGB(255, 255, 225)}};
-  void SetUp() override { ASSERT_TRUE(scheme_.changed()); }
+  void SetUp() override {
+    ASSERT_TRUE(scheme_.changed());
+    ASSERT_EQ(GetSysColor(COLOR_BTNTEXT), RGB(40, 0, 60));
+  }
 };
 
 // The bar of the state test: buttons 0-5 of strip A's image 0 in the six states, a
@@ -360,6 +364,95 @@ TEST_F(ToolbarPaint, AChangeOfTheButtonFaceColourShowsAtTheNextPaint) {
   const Shot other = shoot(second.get(), "toolbox-paint-after-colour-change.bmp");
   EXPECT_PIXEL(other, 2 + 3 + 0, 2 + 3 + 0, new_face);
   EXPECT_PIXEL(other, 2 + 3 + 4, 2 + 3 + 3, GetSysColor(COLOR_BTNTEXT));
+
+  // The shadow and frame colours reach the engraved look and the bar's border lines.
+  const COLORREF new_shadow = RGB(20, 110, 40), new_frame = RGB(90, 0, 0);
+  SysColorChange lines({{COLOR_BTNSHADOW, new_shadow}, {COLOR_WINDOWFRAME, new_frame}});
+  ASSERT_TRUE(lines.changed());
+  RedrawWindow(window.get(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  const Shot relined = shoot(window.get(), "toolbar-paint-after-shadow-change.bmp");
+  x = StateBar::left(3);
+  EXPECT_PIXEL(relined, x + 7, y + 6, new_shadow);   // engraved
+  EXPECT_PIXEL(relined, x + 16, y + 4, new_shadow);  // the image's dark grey, mapped again
+  EXPECT_PIXEL(relined, x + 1, y, new_frame);
+  EXPECT_PIXEL(relined, 1, 27, new_shadow);
+  EXPECT_PIXEL(relined, 259, 10, new_shadow);
+  EXPECT_PIXEL(relined, 0, 28, new_frame);
+}
+
+// Buttons are drawn at the rectangles the model's hit test uses, past hidden buttons and
+// separators of every width, in a bar and in a box.
+TEST_F(ToolbarPaint, ButtonsAreDrawnWhereTheModelHitsThem) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), frame = GetSysColor(COLOR_WINDOWFRAME),
+                 text = GetSysColor(COLOR_BTNTEXT);
+  const ToolbarButton entries[] = {
+      button(0, E),
+      button(0, E | BTNSTATE_HIDDEN),
+      button(0, 0, BTNSTYLE_SEPARATOR),   // 0: 8 wide
+      button(13, 0, BTNSTYLE_SEPARATOR),  // 13 wide
+      button(0, E),
+      button(-1, 0, BTNSTYLE_SEPARATOR),  // -1: 8 wide
+      button(0, E),
+  };
+  for (const bool box : {false, true}) {
+    SCOPED_TRACE(box ? "toolbox" : "toolbar");
+    ToolbarModel model;
+    if (box) model.make_toolbox(1, 0, 2);
+    ASSERT_EQ(model.add_strip(2, self(), kStripA, nullptr), 0);
+    ASSERT_TRUE(model.add_buttons(entries, static_cast<int>(std::size(entries))));
+    int width = 200, height = kToolbarHeight;
+    if (box) {
+      const ToolboxSize size = model.layout();
+      width = size.width;
+      height = size.height;
+    }
+    Window window = open_window(&model, width, height);
+    ASSERT_TRUE(window);
+    const Shot shot = shoot(window.get(), box ? "toolbox-paint-positions.bmp"
+                                              : "toolbar-paint-positions.bmp");
+    for (int i = 0; i < model.button_count(); ++i) {
+      SCOPED_TRACE(i);
+      ToolbarRect r;
+      if (!model.button_rect(i, r)) continue;  // hidden
+      if (model.buttons[i].style & BTNSTYLE_SEPARATOR) {
+        // Nothing is drawn in a separator's room (in a bar: between the neighbours' frames).
+        const int gap_x = box ? r.left + 10 : r.left + 3;
+        EXPECT_PIXEL(shot, gap_x, r.top + 10, face);
+        continue;
+      }
+      EXPECT_PIXEL(shot, r.left + 1, r.top, frame);
+      EXPECT_PIXEL(shot, r.left, r.top + 1, frame);
+      EXPECT_PIXEL(shot, r.left + 7, r.top + 6, text);  // the square's corner
+      EXPECT_EQ(model.hit_test(r.left + 7, r.top + 6), i);
+    }
+  }
+}
+
+// The bar's right shadow line is drawn only when the buttons end before it.
+TEST_F(ToolbarPaint, TheRightBorderLineStandsOnlyPastTheButtons) {
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), frame = GetSysColor(COLOR_WINDOWFRAME);
+  const ToolbarButton two[] = {button(0, E), button(1, E)};
+  ToolbarModel model;
+  ASSERT_EQ(model.add_strip(2, self(), kStripA, nullptr), 0);
+  ASSERT_TRUE(model.add_buttons(two, 2));
+  const int end = 8 + 2 * 23;  // the second button's right frame column
+  const struct {
+    int width;
+    COLORREF at_end;     // pixel (end, 10)
+    COLORREF past_end;   // pixel (end + 1, 10), CLR_INVALID outside the window
+  } cases[] = {
+      {end + 1, frame, CLR_INVALID},  // the last column is the button's frame
+      {end + 2, frame, shadow},       // one column more: the border line
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    Window window = open_window(&model, c.width, kToolbarHeight);
+    ASSERT_TRUE(window);
+    const Shot shot = shoot(window.get(), "toolbar-paint-right-end.bmp");
+    ASSERT_EQ(shot.picture.width, c.width);
+    EXPECT_PIXEL(shot, end, 10, c.at_end);
+    EXPECT_PIXEL(shot, end + 1, 10, c.past_end);
+  }
 }
 
 TEST_F(ToolbarPaint, ToolboxCellsFillColumnByColumn) {
@@ -449,17 +542,46 @@ TEST_F(ToolbarPaint, ABitmapGivenByHandleStaysTheCallers) {
 }
 
 TEST_F(ToolbarPaint, SharedObjectsLastWhileAnyWindowUsesThem) {
+  ASSERT_EQ(shared_draw_objects().users, 0);
+  ASSERT_EQ(shared_draw_objects().dither_users, 0);
   StateBar first, second;
   Window one = open_window(&first.model, 260, kToolbarHeight);
   Window two = open_window(&second.model, 260, kToolbarHeight);
   ASSERT_TRUE(one && two);
-  one.reset();  // gives back its uses of the DCs, the mask and the brush
+  const SharedDrawObjects made = shared_draw_objects();
+  EXPECT_EQ(made.users, 2);
+  EXPECT_EQ(made.dither_users, 2);
+  const std::pair<const char*, HGDIOBJ> objects[] = {
+      {"image DC", made.image_dc},          {"mask DC", made.mask_dc},
+      {"mask bitmap", made.mask_bitmap},    {"highlight brush", made.highlight_brush},
+      {"shadow brush", made.shadow_brush},  {"highlight pen", made.highlight_pen},
+      {"shadow pen", made.shadow_pen},      {"frame pen", made.frame_pen},
+      {"dither brush", made.dither},
+  };
+  for (const auto& o : objects) EXPECT_NE(GetObjectType(o.second), 0u) << o.first;
+
+  one.reset();  // gives back its uses of the DCs, the mask and the brushes
+  const SharedDrawObjects kept = shared_draw_objects();
+  EXPECT_EQ(kept.users, 1);
+  EXPECT_EQ(kept.dither_users, 1);
+  EXPECT_EQ(kept.image_dc, made.image_dc);
+  EXPECT_EQ(kept.dither, made.dither);
+  for (const auto& o : objects) EXPECT_NE(GetObjectType(o.second), 0u) << o.first;
   const Shot shot = shoot(two.get(), "toolbar-paint-second-window.bmp");
   EXPECT_PIXEL(shot, StateBar::left(0) + 7, kTop + 6, GetSysColor(COLOR_BTNTEXT));
   EXPECT_TRUE(dithered(shot, StateBar::left(2) + 20, kTop + 3, 0, 1, 16));
   EXPECT_PIXEL(shot, StateBar::left(3) + 15, kTop + 10, GetSysColor(COLOR_BTNHIGHLIGHT));
+
   two.reset();
-  // The last window made them go; the next window makes them anew.
+  // The last window made them go: every object is deleted, none is left behind.
+  const SharedDrawObjects gone = shared_draw_objects();
+  EXPECT_EQ(gone.users, 0);
+  EXPECT_EQ(gone.dither_users, 0);
+  EXPECT_EQ(gone.image_dc, nullptr);
+  EXPECT_EQ(gone.dither, nullptr);
+  EXPECT_EQ(gone.frame_pen, nullptr);
+  for (const auto& o : objects) EXPECT_EQ(GetObjectType(o.second), 0u) << o.first;
+  // The next window makes them anew.
   StateBar third;
   Window three = open_window(&third.model, 260, kToolbarHeight);
   ASSERT_TRUE(three);
@@ -549,9 +671,17 @@ TEST_F(ToolbarPaint, StripBitmapsLoadFromACopyOfTheirResource) {
   EXPECT_EQ(info.bmHeight, 15);
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, bitmap);
-  EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNFACE));
-  EXPECT_EQ(GetPixel(dc, 4, 3), GetSysColor(COLOR_BTNTEXT));
-  EXPECT_EQ(GetPixel(dc, 13, 12), GetSysColor(COLOR_WINDOW));
+  // Each of the six standard colours shows as its own system colour.
+  const struct {
+    int x, y;
+    int element;
+  } mapped[] = {
+      {0, 0, COLOR_BTNFACE},       {4, 3, COLOR_BTNTEXT},  {13, 1, COLOR_BTNSHADOW},
+      {1, 1, COLOR_BTNHIGHLIGHT},  {1, 12, COLOR_HIGHLIGHT}, {13, 12, COLOR_WINDOW},
+      {16 + 5, 7, COLOR_BTNTEXT},  // image 1's bar
+  };
+  for (const auto& m : mapped)
+    EXPECT_EQ(hex(GetPixel(dc, m.x, m.y)), hex(GetSysColor(m.element))) << m.x << ", " << m.y;
   SelectObject(dc, old);
   DeleteDC(dc);
   DeleteObject(bitmap);
