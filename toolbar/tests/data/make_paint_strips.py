@@ -2,55 +2,69 @@
 """Writes the 16-colour strip bitmaps of the toolbar drawing tests beside this script.
 
 Each image is 16 x 15 pixels in the six colours the drawing maps to the system's button
-colours; the tests look for the pixels of the shapes drawn here. Run it again after a change
-and commit the bitmaps with it.
+colours; the tests look for the pixels of the shapes drawn here. The images, the colour
+table and the BMP writer are those of the program's own strips (scripts/
+make_toolbar_bitmaps.py); two files are then changed the way a malformed or unusual strip
+would be. Run it again after a change and commit the bitmaps with it.
 """
+import importlib.util
 import os
 import struct
 
-# The standard 16-colour table (red, green, blue).
-PALETTE = [
-    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
-    (0, 0, 128), (128, 0, 128), (0, 128, 128), (128, 128, 128),
-    (192, 192, 192), (255, 0, 0), (0, 255, 0), (255, 255, 0),
-    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
-]
-BLACK, DARK, FACE, WHITE, BLUE, MAGENTA = 0, 7, 8, 15, 12, 13
-W, H = 16, 15
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def load_strip_writer():
+    path = os.path.join(HERE, "..", "..", "..", "scripts", "make_toolbar_bitmaps.py")
+    spec = importlib.util.spec_from_file_location("make_toolbar_bitmaps", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+strips = load_strip_writer()
+BLACK, DARK, FACE, WHITE, BLUE, MAGENTA = (strips.K, strips.D, strips.L, strips.WH, strips.B,
+                                           strips.M)
+FILE_HEADER = 14  # "BM", file size, two reserved words, offset of the bits
+INFO_HEADER = 40
 
 
 def image(*blocks):
     """A face-coloured image with filled blocks (colour, x0, y0, x1, y1), ends inclusive."""
-    pixels = [[FACE] * W for _ in range(H)]
+    img = strips.Image()
     for colour, x0, y0, x1, y1 in blocks:
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                pixels[y][x] = colour
-    return pixels
+        img.fill(x0, y0, x1, y1, colour)
+    return img
 
 
-def bmp(images, palette=PALETTE, colors_used=0, rows_claimed=None):
-    """A 4-bit BMP file of the images side by side; rows_claimed overstates the height."""
-    width = W * len(images)
-    stride = (width * 4 + 31) // 32 * 4
-    rows = []
-    for y in range(H - 1, -1, -1):  # bottom-up
-        line = []
-        for img in images:
-            line.extend(img[y])
-        data = bytearray()
-        for x in range(0, width, 2):
-            data.append((line[x] << 4) | line[x + 1])
-        data.extend(b"\0" * (stride - len(data)))
-        rows.append(bytes(data))
-    bits = b"".join(rows)
-    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in palette)
-    height = rows_claimed if rows_claimed else H
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, 0, 2835, 2835,
-                       colors_used, 0)
-    offset = 14 + len(info) + len(table)
+def write(name, images):
+    path = os.path.join(HERE, name)
+    strips.write_bmp(path, images)
+    with open(path, "rb") as f:
+        return path, bytearray(f.read())
+
+
+def with_two_colours(data):
+    """The bitmap with a colour table of two entries (biClrUsed 2), black and white: the
+    pixels, drawn in black and white only, are renumbered 0 and 1."""
+    offset = struct.unpack_from("<I", data, 10)[0]
+    bits = data[offset:]
+    assert all((b >> 4) in (BLACK, WHITE) and (b & 15) in (BLACK, WHITE) for b in bits)
+    renumber = {BLACK: 0, WHITE: 1}
+    bits = bytes((renumber[b >> 4] << 4) | renumber[b & 15] for b in bits)
+    table = b"".join(struct.pack("<BBBB", b, g, r, 0)
+                     for r, g, b in (strips.PALETTE[BLACK], strips.PALETTE[WHITE]))
+    info = bytearray(data[FILE_HEADER:FILE_HEADER + INFO_HEADER])
+    struct.pack_into("<I", info, 32, 2)  # biClrUsed
+    offset = FILE_HEADER + INFO_HEADER + len(table)
     head = struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset)
-    return head + info + table + bits
+    return head + bytes(info) + table + bits
+
+
+def with_rows_claimed(data, rows):
+    """The bitmap with a header that claims `rows` rows, more than the file holds."""
+    struct.pack_into("<i", data, FILE_HEADER + 8, rows)  # biHeight
+    return bytes(data)
 
 
 # Strip A, image 0: a black square (4..11, 3..10), a dark grey block (13..14, 1..2), a white
@@ -63,24 +77,20 @@ STRIP_A = [
 ]
 # Strip B, image 0: a black column (7..8, 1..13); image 1: empty face.
 STRIP_B = [image((BLACK, 7, 1, 8, 13)), image()]
+# Black in the middle (columns 4..11), white at the sides.
+TWO_COLOURS = [image((WHITE, 0, 0, 15, 14), (BLACK, 4, 0, 11, 14))]
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    files = {
-        "paint_strip_a.bmp": bmp(STRIP_A),
-        "paint_strip_b.bmp": bmp(STRIP_B),
-        # Two colour entries only (biClrUsed 2): index 0 black, index 1 white; pixels that
-        # name the face (8) would lie outside the table, so this image uses 0 and 1 only.
-        "paint_two_colors.bmp": bmp([[[0 if 4 <= x <= 11 else 1 for x in range(W)]
-                                      for _ in range(H)]],
-                                    palette=[(0, 0, 0), (255, 255, 255)], colors_used=2),
-        # A header that claims ten times the rows the file holds.
-        "paint_truncated.bmp": bmp([image((BLACK, 4, 3, 11, 10))], rows_claimed=10 * H),
-    }
-    for name, data in files.items():
-        with open(os.path.join(here, name), "wb") as f:
-            f.write(data)
+    write("paint_strip_a.bmp", STRIP_A)
+    write("paint_strip_b.bmp", STRIP_B)
+    path, data = write("paint_two_colors.bmp", TWO_COLOURS)
+    with open(path, "wb") as f:
+        f.write(with_two_colours(data))
+    # A header that claims ten times the rows the file holds.
+    path, data = write("paint_truncated.bmp", [image((BLACK, 4, 3, 11, 10))])
+    with open(path, "wb") as f:
+        f.write(with_rows_claimed(data, 10 * strips.H))
 
 
 if __name__ == "__main__":
