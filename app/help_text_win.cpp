@@ -43,9 +43,9 @@ bool track_help_file_popup(HWND frame) {
 
 // The keyword search for `key` in `help_file`, with message 20041 when the engine fails.
 void look_up_keyword(HWND frame, const char* help_file, const std::string& key) {
-  HCURSOR previous = SetCursor(static_cast<HCURSOR>(busy_cursor()));
+  SetCursor(static_cast<HCURSOR>(busy_cursor()));
   const BOOL ok = call_winhelp(frame, help_file, HELP_KEY, reinterpret_cast<ULONG_PTR>(key.c_str()));
-  SetCursor(previous ? previous : LoadCursor(nullptr, IDC_ARROW));
+  SetCursor(LoadCursor(nullptr, IDC_ARROW));
   if (!ok) message_box(IDS_HELP_ENGINE_FAILED, BOX_SYSTEM_MODAL | BOX_ICON_EXCLAMATION, 0);
 }
 
