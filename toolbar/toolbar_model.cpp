@@ -117,13 +117,12 @@ bool ToolbarModel::insert_button(int index, const ToolbarButton& record) {
   return true;
 }
 
-bool ToolbarModel::delete_button(int index) {
+bool ToolbarModel::delete_button(int index, ToolbarMouseResult& ended) {
   if (index < 0 || index >= button_count()) return false;
+  // A press on the button that goes ends first, so the owner hears its button let go.
+  if (held == index) end_hold(ended);
   buttons.erase(buttons.begin() + index);
-  if (held == index)
-    held = -1;
-  else if (held > index)
-    --held;
+  if (held > index) --held;
   return true;
 }
 
@@ -141,17 +140,21 @@ int ToolbarModel::command_to_index(unsigned command) const {
 
 // --- State messages -------------------------------------------------------------------------
 
-int ToolbarModel::set_state(unsigned command, std::uint8_t state, ToolbarRepaint& repaint) {
-  int index = command_to_index(command);
-  if (index < 0) return 0;
+void ToolbarModel::set_state_at(int index, std::uint8_t state, ToolbarRepaint& repaint) {
   ToolbarButton& button = buttons[static_cast<std::size_t>(index)];
   std::uint8_t old = button.state;
-  if (old == state) return 1;
+  if (old == state) return;
   button.state = state;
   if ((old ^ state) & BTNSTATE_HIDDEN)
     repaint.layout = true;
   else
     repaint.redraw(index);
+}
+
+int ToolbarModel::set_state(unsigned command, std::uint8_t state, ToolbarRepaint& repaint) {
+  int index = command_to_index(command);
+  if (index < 0) return 0;
+  set_state_at(index, state, repaint);
   return 1;
 }
 
@@ -163,7 +166,7 @@ int ToolbarModel::set_state_bit(unsigned command, std::uint8_t bit, bool on,
   std::uint8_t state = on ? static_cast<std::uint8_t>(button.state | bit)
                           : static_cast<std::uint8_t>(button.state & ~bit);
   if (state == button.state) return 1;
-  set_state(command, state, repaint);
+  set_state_at(index, state, repaint);
   if (bit == BTNSTATE_CHECKED && on && (button.style & BTNSTYLE_GROUP))
     repaint.redraw(uncheck_group_others(index));
   return 1;
@@ -209,9 +212,8 @@ ToolboxSize ToolbarModel::layout() {
   int visible = 0;
   for (const ToolbarButton& button : buttons)
     if (!is_hidden(button)) ++visible;
-  int cols = std::max(1, columns);
-  rows = (visible + cols - 1) / cols;
-  size.width = cols * kButtonStepX + 5;
+  rows = (visible + columns - 1) / columns;  // make_toolbox keeps columns at 1 or more
+  size.width = columns * kButtonStepX + 5;
   size.height = rows * kButtonStepY + 5;
   return size;
 }
@@ -269,7 +271,7 @@ int ToolbarModel::hit_test(int x, int y) const {
   if (x - kToolboxMargin < 0 || y - kToolboxMargin < 0) return -1;
   int row = (y - 3) / kButtonStepY;
   int column = (x - 3) / kButtonStepX;
-  if (row >= rows || column >= std::max(1, columns)) return -1;
+  if (row >= rows || column >= columns) return -1;
   int wanted = column * rows + row;
   int position = 0;
   for (int i = 0; i < button_count(); ++i) {
@@ -333,24 +335,28 @@ ToolbarMouseResult ToolbarModel::mouse_move(int x, int y) {
   return result;
 }
 
+int ToolbarModel::end_hold(ToolbarMouseResult& result) {
+  int index = held;
+  held = -1;
+  if (index < 0 || index >= button_count()) return -1;
+  result.capture = ToolbarMouseResult::Capture::release;
+  ToolbarButton& button = buttons[static_cast<std::size_t>(index)];
+  result.messages.push_back(notify(TBN_BUTTON_UP, button.command));
+  // The pressed look goes whether or not the button is still enabled: one disabled while
+  // it was held (the owner's answer to TBN_BUTTON_DOWN may do so) would stay sunken for good.
+  if (button.state & BTNSTATE_PRESSED) {
+    button.state = static_cast<std::uint8_t>(button.state & ~BTNSTATE_PRESSED);
+    result.repaint.redraw(index);
+  }
+  return is_enabled(button) ? index : -1;
+}
+
 namespace {
 
-// The end of a press, by release or by cancel: TBN_MOUSE_UP, and for a held button the
-// capture let go, TBN_BUTTON_UP and its pressed look gone (also when no move took it away:
-// a release off the button without a move in between would leave it drawn down). The held
-// button's index when it is enabled, else -1.
+// The end of a press, by release or by cancel: TBN_MOUSE_UP, then the held button let go.
 int let_go(ToolbarModel& model, ToolbarMouseResult& result, std::uint32_t key_flags) {
   result.messages.push_back(model.notify(TBN_MOUSE_UP, key_flags));
-  int index = model.held;
-  model.held = -1;
-  if (index < 0 || index >= model.button_count()) return -1;
-  result.capture = ToolbarMouseResult::Capture::release;
-  ToolbarButton& button = model.buttons[static_cast<std::size_t>(index)];
-  result.messages.push_back(model.notify(TBN_BUTTON_UP, button.command));
-  if (!is_enabled(button)) return -1;
-  if (button.state & BTNSTATE_PRESSED) result.repaint.redraw(index);
-  button.state = static_cast<std::uint8_t>(button.state & ~BTNSTATE_PRESSED);
-  return index;
+  return model.end_hold(result);
 }
 
 }  // namespace

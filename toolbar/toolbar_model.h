@@ -104,8 +104,9 @@ struct ToolbarModel {
   // index past the end appends. False (nothing changed) when out of memory.
   bool add_buttons(const ToolbarButton* records, int count);
   bool insert_button(int index, const ToolbarButton& record);
-  // TBM_DELETE_BUTTON: false when out of range. A held button that is deleted is let go.
-  bool delete_button(int index);
+  // TBM_DELETE_BUTTON: false when out of range. A held button that is deleted is let go
+  // first: `ended` gets its capture release, TBN_BUTTON_UP and redraw (end_hold).
+  bool delete_button(int index, ToolbarMouseResult& ended);
   // TBM_GET_BUTTON: false when out of range.
   bool get_button(int index, ToolbarButton& record) const;
   int button_count() const { return static_cast<int>(buttons.size()); }
@@ -124,6 +125,8 @@ struct ToolbarModel {
   int get_state(unsigned command) const;
   // Unchecks the first other checked button of the group run around `index`; its index or -1.
   int uncheck_group_others(int index);
+  // Gives button `index` (in range) the state byte and asks for its redraw or a layout.
+  void set_state_at(int index, std::uint8_t state, ToolbarRepaint& repaint);
 
   // --- Geometry ---
   // Lays a toolbox out: rows from the visible buttons and the columns; its client size.
@@ -142,8 +145,13 @@ struct ToolbarModel {
   ToolbarMouseResult left_button_down(int x, int y, std::uint32_t key_flags);
   ToolbarMouseResult mouse_move(int x, int y);
   ToolbarMouseResult left_button_up(int x, int y, std::uint32_t key_flags);
-  // TBM_CANCEL_PRESS: lets go of a held button without a click.
+  // TBM_CANCEL_PRESS, and the capture taken by another window: lets go of a held button
+  // without a click.
   ToolbarMouseResult cancel_press(std::uint32_t key_flags);
+  // Ends the hold of the held button, if any: capture release, TBN_BUTTON_UP, its pressed
+  // bit cleared (also when it was disabled meanwhile) into `result`. The index of the
+  // button when it is enabled (a release over it clicks), else -1.
+  int end_hold(ToolbarMouseResult& result);
   // Notification of the window itself (TBN_MOVE, TBN_MOUSE_DOWN of other buttons ...).
   ToolbarMessage notify(std::uint16_t code, std::uint32_t notify_value) const;
 };

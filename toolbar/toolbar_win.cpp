@@ -123,6 +123,8 @@ LRESULT on_create(HWND window, const CREATESTRUCTA* create) {
 void on_destroy(HWND window) {
   ToolbarWindow* data = window_data(window);
   if (!data) return;
+  // A press ends silently with the window: nothing is sent to an owner that may be going too.
+  data->model.held = -1;
   if (GetCapture() == window) ReleaseCapture();
   delete_strip_bitmaps(data->model);
   SetWindowLongPtrA(window, 0, 0);
@@ -150,10 +152,19 @@ void on_close(HWND window, ToolbarWindow& data) {
   if (IsWindow(window)) DestroyWindow(window);
 }
 
-LRESULT on_set_state_bit(HWND window, ToolbarWindow& data, WPARAM wparam, LPARAM lparam,
-                         std::uint8_t bit) {
+// The state bits of TBM_ENABLE_BUTTON ... TBM_SET_INDETERMINATE and, in the same order, of
+// TBM_IS_ENABLED ... TBM_IS_INDETERMINATE.
+constexpr std::uint8_t kStateBits[] = {BTNSTATE_ENABLED, BTNSTATE_CHECKED, BTNSTATE_PRESSED,
+                                       BTNSTATE_HIDDEN, BTNSTATE_INDETERMINATE};
+constexpr UINT kStateBitCount = sizeof kStateBits / sizeof kStateBits[0];
+static_assert(TBM_SET_INDETERMINATE - TBM_ENABLE_BUTTON + 1 == kStateBitCount);
+static_assert(TBM_IS_INDETERMINATE - TBM_IS_ENABLED + 1 == kStateBitCount);
+
+LRESULT on_set_state_bit(HWND window, ToolbarWindow& data, UINT message, WPARAM wparam,
+                         LPARAM lparam) {
   ToolbarRepaint repaint;
-  int result = data.model.set_state_bit(static_cast<unsigned>(wparam), bit,
+  int result = data.model.set_state_bit(static_cast<unsigned>(wparam),
+                                        kStateBits[message - TBM_ENABLE_BUTTON],
                                         LOWORD(lparam) != 0, repaint);
   apply_repaint(window, data.model, repaint);
   return result;
@@ -194,11 +205,10 @@ LRESULT on_insert_button(HWND window, ToolbarWindow& data, WPARAM wparam, LPARAM
 
 LRESULT on_delete_button(HWND window, ToolbarWindow& data, WPARAM wparam) {
   if (wparam > static_cast<WPARAM>(INT_MAX)) return 0;
-  bool was_held = data.model.held >= 0;
-  if (!data.model.delete_button(static_cast<int>(wparam))) return 0;
-  // The held button is gone: nothing is pressed any more, so the mouse is let go.
-  if (was_held && data.model.held < 0 && GetCapture() == window) ReleaseCapture();
+  ToolbarMouseResult ended;
+  if (!data.model.delete_button(static_cast<int>(wparam), ended)) return 0;
   lay_out(window, data.model);
+  run_mouse_result(window, ended);  // the deleted button's press: capture and TBN_BUTTON_UP
   return 1;
 }
 
@@ -233,6 +243,15 @@ LRESULT on_mouse(HWND window, ToolbarWindow& data, UINT message, WPARAM wparam, 
   return 0;
 }
 
+// Another window took the mouse (a modal box, a task switch) while a button was held: the
+// press ends without a click, as by TBM_CANCEL_PRESS. The window's own release clears the
+// held button before it lets the capture go, so that one ends here with nothing to do.
+LRESULT on_capture_changed(HWND window, ToolbarWindow& data, LPARAM lparam) {
+  if (reinterpret_cast<HWND>(lparam) != window && data.model.held >= 0)
+    run_mouse_result(window, data.model.cancel_press(0));
+  return 0;
+}
+
 LRESULT on_menu_select(HWND window, WPARAM wparam, LPARAM lparam) {
   notify_owner(window, TBN_MENU_SELECT,
                menu_select_value(LOWORD(wparam), HIWORD(wparam), lparam != 0));
@@ -248,17 +267,18 @@ LRESULT private_message(HWND window, ToolbarWindow& data, UINT message, WPARAM w
                         LPARAM lparam) {
   auto command = static_cast<unsigned>(wparam);
   switch (message) {
-    case TBM_ENABLE_BUTTON: return on_set_state_bit(window, data, wparam, lparam, BTNSTATE_ENABLED);
-    case TBM_CHECK_BUTTON: return on_set_state_bit(window, data, wparam, lparam, BTNSTATE_CHECKED);
-    case TBM_PRESS_BUTTON: return on_set_state_bit(window, data, wparam, lparam, BTNSTATE_PRESSED);
-    case TBM_HIDE_BUTTON: return on_set_state_bit(window, data, wparam, lparam, BTNSTATE_HIDDEN);
+    case TBM_ENABLE_BUTTON:
+    case TBM_CHECK_BUTTON:
+    case TBM_PRESS_BUTTON:
+    case TBM_HIDE_BUTTON:
     case TBM_SET_INDETERMINATE:
-      return on_set_state_bit(window, data, wparam, lparam, BTNSTATE_INDETERMINATE);
-    case TBM_IS_ENABLED: return data.model.state_bit(command, BTNSTATE_ENABLED);
-    case TBM_IS_CHECKED: return data.model.state_bit(command, BTNSTATE_CHECKED);
-    case TBM_IS_PRESSED: return data.model.state_bit(command, BTNSTATE_PRESSED);
-    case TBM_IS_HIDDEN: return data.model.state_bit(command, BTNSTATE_HIDDEN);
-    case TBM_IS_INDETERMINATE: return data.model.state_bit(command, BTNSTATE_INDETERMINATE);
+      return on_set_state_bit(window, data, message, wparam, lparam);
+    case TBM_IS_ENABLED:
+    case TBM_IS_CHECKED:
+    case TBM_IS_PRESSED:
+    case TBM_IS_HIDDEN:
+    case TBM_IS_INDETERMINATE:
+      return data.model.state_bit(command, kStateBits[message - TBM_IS_ENABLED]);
     case TBM_SET_STATE: return on_set_state(window, data, wparam, lparam);
     case TBM_GET_STATE: return data.model.get_state(command);
     case TBM_ADD_BITMAP: return on_add_bitmap(data, wparam, lparam);
@@ -292,6 +312,7 @@ LRESULT window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
       notify_owner(window, TBN_ACTIVATE, static_cast<std::uint32_t>(wparam));
       return IsWindow(window) ? DefWindowProcA(window, message, wparam, lparam) : 0;
     case WM_MENUSELECT: return on_menu_select(window, wparam, lparam);
+    case WM_CAPTURECHANGED: return on_capture_changed(window, *data, lparam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:

@@ -90,9 +90,10 @@ TEST(ToolbarButtons, InsertDeleteGetAndCommandIndex) {
   EXPECT_EQ(model.command_to_index(200), 1);  // the first of two
   EXPECT_EQ(model.command_to_index(102), 4);
   EXPECT_EQ(model.command_to_index(999), -1);
-  EXPECT_FALSE(model.delete_button(6));
-  EXPECT_FALSE(model.delete_button(-1));
-  EXPECT_TRUE(model.delete_button(0));
+  ToolbarMouseResult ended;
+  EXPECT_FALSE(model.delete_button(6, ended));
+  EXPECT_FALSE(model.delete_button(-1, ended));
+  EXPECT_TRUE(model.delete_button(0, ended));
   ToolbarButton got{};
   EXPECT_TRUE(model.get_button(0, got));
   EXPECT_EQ(got.command, 200);
@@ -456,23 +457,31 @@ TEST(ToolbarMouse, HeldButtonFollowsInsertAndDelete) {
     bool insert;     // insert a button, else delete one
     int index;       // where
     int held_after;  // -1: the press is gone
+    const char* ended;    // sent by the change itself
     const char* release;
   } cases[] = {
-      {"insert before", true, 0, 2, "N206=0 N202=101"},
-      {"insert after", true, 3, 1, "N206=0 N202=101"},
-      {"delete before", false, 0, 0, "N206=0 N202=101"},
-      {"delete the held one", false, 1, -1, "N206=0"},
-      {"delete after", false, 2, 1, "N206=0 N202=101"},
+      {"insert before", true, 0, 2, "", "N206=0 N202=101"},
+      {"insert at the held one", true, 1, 2, "", "N206=0 N202=101"},
+      {"insert after", true, 3, 1, "", "N206=0 N202=101"},
+      {"delete before", false, 0, 0, "", "N206=0 N202=101"},
+      {"delete the held one", false, 1, -1, "N202=101", "N206=0"},
+      {"delete after", false, 2, 1, "", "N206=0 N202=101"},
   };
   for (const Case& c : cases) {
     ToolbarModel model = bar_of(3);  // 100 101 102
     model.left_button_down(x_of(1), 10, 1);
     ASSERT_EQ(model.held, 1);
+    ToolbarMouseResult ended;
     if (c.insert)
       ASSERT_TRUE(model.insert_button(c.index, button(300)));
     else
-      ASSERT_TRUE(model.delete_button(c.index));
+      ASSERT_TRUE(model.delete_button(c.index, ended));
     EXPECT_EQ(model.held, c.held_after) << c.what;
+    EXPECT_EQ(messages_text(ended), c.ended) << c.what;
+    // Only the end of the held button's press lets the mouse go.
+    EXPECT_EQ(ended.capture, c.held_after < 0 ? ToolbarMouseResult::Capture::release
+                                              : ToolbarMouseResult::Capture::keep)
+        << c.what;
     // Released off every button, so that no click depends on where the buttons went.
     EXPECT_EQ(messages_text(model.left_button_up(400, 10, 0)), c.release) << c.what;
     // No button is left drawn down.
@@ -482,8 +491,43 @@ TEST(ToolbarMouse, HeldButtonFollowsInsertAndDelete) {
   // A press on a button that moved still clicks that button where it now is.
   ToolbarModel model = bar_of(3);
   model.left_button_down(x_of(2), 10, 1);
-  model.delete_button(0);
+  ToolbarMouseResult ended;
+  model.delete_button(0, ended);
+  EXPECT_EQ(messages_text(ended), "");
   EXPECT_EQ(messages_text(model.left_button_up(x_of(1), 10, 0)), "N206=0 N202=102 C102");
+}
+
+TEST(ToolbarMouse, ButtonDisabledWhileHeldIsNotLeftDrawnDown) {
+  // The owner may disable the button in its answer to TBN_BUTTON_DOWN (an edit command that
+  // no longer applies); the end of the press takes the pressed look away all the same.
+  enum class End { release_over, release_off, cancel };
+  struct Case {
+    const char* what;
+    End end;
+    const char* sent;
+  } cases[] = {
+      {"released over it", End::release_over, "N206=0 N202=100"},
+      {"released off it", End::release_off, "N206=0 N202=100"},
+      {"cancelled", End::cancel, "N206=3 N202=100"},
+  };
+  for (const Case& c : cases) {
+    ToolbarModel model = bar_of(2);
+    model.left_button_down(x_of(0), 10, 1);
+    ASSERT_NE(model.state_bit(100, BTNSTATE_PRESSED), 0) << c.what;
+    ToolbarRepaint disabled;
+    model.set_state_bit(100, BTNSTATE_ENABLED, false, disabled);
+    ToolbarMouseResult result;
+    switch (c.end) {
+      case End::release_over: result = model.left_button_up(x_of(0), 10, 0); break;
+      case End::release_off: result = model.left_button_up(x_of(-1), 10, 0); break;
+      case End::cancel: result = model.cancel_press(3); break;
+    }
+    EXPECT_EQ(messages_text(result), c.sent) << c.what;  // never a click
+    EXPECT_EQ(model.state_bit(100, BTNSTATE_PRESSED), 0) << c.what;
+    EXPECT_EQ(result.repaint.buttons[0], 0) << c.what;  // redrawn raised
+    EXPECT_EQ(result.capture, ToolbarMouseResult::Capture::release) << c.what;
+    EXPECT_EQ(model.held, -1) << c.what;
+  }
 }
 
 TEST(ToolbarMouse, BoxPressUsesTheBoxHitTest) {
