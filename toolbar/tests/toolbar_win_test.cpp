@@ -15,12 +15,7 @@
 namespace zent {
 namespace {
 
-std::string library_path() {
-  char path[MAX_PATH * 4];
-  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string text(path, length);
-  return text.substr(0, text.find_last_of("\\/") + 1) + "ZENT-TB.DLL";
-}
+std::string library_path() { return dialog_test::executable_folder() + "ZENT-TB.DLL"; }
 
 // --- The owner window: records the WM_COMMANDs and the forwarded messages -------------------
 
@@ -149,6 +144,10 @@ TEST(ToolbarLibrary, LoadedAgainItMakesWindowsWithItsNewProcedure) {
     DestroyWindow(owner);  // takes the bar with it
     EXPECT_FALSE(IsWindow(bar));
     EXPECT_TRUE(FreeLibrary(library));
+    // A reload usually lands at the same address, where a class left behind would still
+    // work: that the class is gone shows that the next load registers its own.
+    WNDCLASSA left{};
+    EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), kToolbarClassName, &left)) << round;
     received.clear();
   }
 }
@@ -324,6 +323,7 @@ TEST_F(ToolbarWindowTest, PressEndsByCancelOrWhenItsButtonIsDeleted) {
   SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, point(13, 10));
   received.clear();
   EXPECT_EQ(SendMessageA(bar, TBM_DELETE_BUTTON, 0, 0), 1);
+  EXPECT_EQ(take_received(), "N77:202=500");  // the owner hears the press end
   EXPECT_NE(GetCapture(), bar);
   // What lies under the pointer now is the separator; the release sends no button's end.
   SendMessageA(bar, WM_LBUTTONUP, 0, point(13, 10));
@@ -335,6 +335,47 @@ TEST_F(ToolbarWindowTest, PressEndsByCancelOrWhenItsButtonIsDeleted) {
   SendMessageA(bar, TBM_INSERT_BUTTON, 0, reinterpret_cast<LPARAM>(&front));
   SendMessageA(bar, WM_LBUTTONUP, 0, point(8 + 23 + 8 + 5, 10));
   EXPECT_EQ(take_received(), "N77:205=1 N77:201=501 N77:206=0 N77:202=501 C501:0");
+}
+
+TEST_F(ToolbarWindowTest, PressEndsWhenAnotherWindowTakesTheMouse) {
+  HWND bar = open_bar();
+  ASSERT_NE(bar, nullptr);
+  // The owner's own capture (as a modal loop takes it), and none at all (a task switch).
+  struct Case {
+    const char* what;
+    bool to_owner;
+  } cases[] = {{"capture to the owner", true}, {"capture released", false}};
+  for (const Case& c : cases) {
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, point(13, 10));
+    ASSERT_EQ(GetCapture(), bar) << c.what;
+    received.clear();
+    if (c.to_owner)
+      SetCapture(owner_);
+    else
+      ReleaseCapture();
+    EXPECT_EQ(take_received(), "N77:206=0 N77:202=500") << c.what;
+    EXPECT_EQ(SendMessageA(bar, TBM_IS_PRESSED, 500, 0), 0) << c.what;
+    ReleaseCapture();
+    // The press is over: a later release on the button is no click, and a new press works.
+    SendMessageA(bar, WM_LBUTTONUP, 0, point(13, 10));
+    EXPECT_EQ(take_received(), "N77:206=0") << c.what;
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, point(13, 10));
+    SendMessageA(bar, WM_LBUTTONUP, 0, point(13, 10));
+    EXPECT_EQ(take_received(), "N77:205=1 N77:201=500 N77:206=0 N77:202=500 C500:0") << c.what;
+  }
+}
+
+TEST_F(ToolbarWindowTest, ButtonDisabledWhileHeldComesUpAtTheRelease) {
+  HWND bar = open_bar();
+  ASSERT_NE(bar, nullptr);
+  SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, point(13, 10));
+  ASSERT_EQ(SendMessageA(bar, TBM_IS_PRESSED, 500, 0), BTNSTATE_PRESSED);
+  SendMessageA(bar, TBM_ENABLE_BUTTON, 500, 0);  // as an owner does for a command gone gray
+  SendMessageA(bar, WM_LBUTTONUP, 0, point(13, 10));
+  EXPECT_EQ(take_received(), "N77:205=1 N77:201=500 N77:206=0 N77:202=500");
+  EXPECT_EQ(SendMessageA(bar, TBM_IS_PRESSED, 500, 0), 0);
+  EXPECT_EQ(SendMessageA(bar, TBM_GET_STATE, 500, 0), 0);
+  EXPECT_NE(GetCapture(), bar);
 }
 
 TEST_F(ToolbarWindowTest, KeysAndCommandsArePassedOnToTheOwner) {
