@@ -307,6 +307,9 @@ ToolbarMessage ToolbarModel::notify(std::uint16_t code, std::uint32_t notify_val
 ToolbarMouseResult ToolbarModel::left_button_down(int x, int y, std::uint32_t key_flags) {
   ToolbarMouseResult result;
   result.messages.push_back(notify(TBN_MOUSE_DOWN, key_flags));
+  // A press that never saw its release (a down sent without an up) ends before the new one,
+  // or its button would stay sunken with its prompt shown.
+  end_hold(result);
   int hit = hit_test(x, y);
   if (hit < 0 || hit >= button_count()) return result;
   held = hit;

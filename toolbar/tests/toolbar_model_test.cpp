@@ -447,6 +447,7 @@ TEST(ToolbarMouse, PressTakesCaptureAndShowsAtOnceOnlyWhenEnabled) {
   EXPECT_EQ(disabled.capture, ToolbarMouseResult::Capture::take);
   EXPECT_FALSE(disabled.update_now);
   EXPECT_EQ(disabled.repaint.buttons[0], -1);
+  model.left_button_up(x_of(1), 10, 0);
   ToolbarMouseResult none = model.left_button_down(x_of(-1), 10, 1);
   EXPECT_EQ(none.capture, ToolbarMouseResult::Capture::keep);
 }
@@ -527,6 +528,31 @@ TEST(ToolbarMouse, ButtonDisabledWhileHeldIsNotLeftDrawnDown) {
     EXPECT_EQ(result.repaint.buttons[0], 0) << c.what;  // redrawn raised
     EXPECT_EQ(result.capture, ToolbarMouseResult::Capture::release) << c.what;
     EXPECT_EQ(model.held, -1) << c.what;
+  }
+}
+
+TEST(ToolbarMouse, SecondPressWithoutReleaseEndsTheFirst) {
+  struct Case {
+    const char* what;
+    int second;  // where the second press lands
+    const char* sent;
+    ToolbarMouseResult::Capture capture;
+    int held;
+  } cases[] = {
+      {"on another button", 2, "N205=1 N202=100 N201=102", ToolbarMouseResult::Capture::take, 2},
+      {"on the same button", 0, "N205=1 N202=100 N201=100", ToolbarMouseResult::Capture::take, 0},
+      {"off every button", -1, "N205=1 N202=100", ToolbarMouseResult::Capture::release, -1},
+  };
+  for (const Case& c : cases) {
+    ToolbarModel model = bar_of(3);
+    model.left_button_down(x_of(0), 10, 1);
+    ToolbarMouseResult result = model.left_button_down(x_of(c.second), 10, 1);
+    EXPECT_EQ(messages_text(result), c.sent) << c.what;
+    EXPECT_EQ(result.capture, c.capture) << c.what;
+    EXPECT_EQ(model.held, c.held) << c.what;
+    for (int i = 0; i < model.button_count(); ++i)
+      EXPECT_EQ(model.buttons[i].state & BTNSTATE_PRESSED, i == c.held ? BTNSTATE_PRESSED : 0)
+          << c.what << " button " << i;
   }
 }
 

@@ -20,6 +20,9 @@ std::string library_path() { return dialog_test::executable_folder() + "ZENT-TB.
 // --- The owner window: records the WM_COMMANDs and the forwarded messages -------------------
 
 std::vector<std::string> received;
+// When set, the owner disables the pressed button in its answer to TBN_BUTTON_DOWN, as the
+// program does for a command that turns out not to apply.
+HWND disable_on_press = nullptr;
 
 std::string describe(UINT message, WPARAM wparam, LPARAM lparam) {
   char text[64];
@@ -37,6 +40,10 @@ std::string describe(UINT message, WPARAM wparam, LPARAM lparam) {
 LRESULT CALLBACK owner_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
+      if (disable_on_press && HIWORD(wparam) == TBN_BUTTON_DOWN)
+        SendMessageA(disable_on_press, TBM_ENABLE_BUTTON, static_cast<WPARAM>(lparam), 0);
+      received.push_back(describe(message, wparam, lparam));
+      return 0;
     case WM_KEYDOWN:
     case WM_CHAR:
       received.push_back(describe(message, wparam, lparam));
@@ -167,6 +174,7 @@ class ToolbarWindowTest : public ::testing::Test {
     received.clear();
   }
   void TearDown() override {
+    disable_on_press = nullptr;
     if (IsWindow(owner_)) DestroyWindow(owner_);
     received.clear();
     if (library_) FreeLibrary(library_);
@@ -368,9 +376,11 @@ TEST_F(ToolbarWindowTest, PressEndsWhenAnotherWindowTakesTheMouse) {
 TEST_F(ToolbarWindowTest, ButtonDisabledWhileHeldComesUpAtTheRelease) {
   HWND bar = open_bar();
   ASSERT_NE(bar, nullptr);
+  disable_on_press = bar;
   SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, point(13, 10));
+  disable_on_press = nullptr;
   ASSERT_EQ(SendMessageA(bar, TBM_IS_PRESSED, 500, 0), BTNSTATE_PRESSED);
-  SendMessageA(bar, TBM_ENABLE_BUTTON, 500, 0);  // as an owner does for a command gone gray
+  ASSERT_EQ(SendMessageA(bar, TBM_IS_ENABLED, 500, 0), 0);
   SendMessageA(bar, WM_LBUTTONUP, 0, point(13, 10));
   EXPECT_EQ(take_received(), "N77:205=1 N77:201=500 N77:206=0 N77:202=500");
   EXPECT_EQ(SendMessageA(bar, TBM_IS_PRESSED, 500, 0), 0);
