@@ -194,7 +194,8 @@ bool input_hooks_installed() { return g_mouse_hook && g_keyboard_hook; }
 extern "C" LRESULT CALLBACK MOUSEFILTERPROC(int code, WPARAM message, LPARAM data) {
   using namespace zent;
   const auto* mouse = reinterpret_cast<const MOUSEHOOKSTRUCT*>(data);
-  if (code >= 0 && mouse &&
+  // Only a right button press is looked at further: the menu check is not made for every move.
+  if (code >= 0 && mouse && message == WM_RBUTTONDOWN &&
       mouse_hook_considers(code, static_cast<unsigned>(message), is_menu_active(), context_request_pending()) &&
       context_request_from_mouse(mouse->hwnd, static_cast<int>(mouse->wHitTestCode), mouse->pt))
     return 1;  // the press is discarded: the menu takes its place

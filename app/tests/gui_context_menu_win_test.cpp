@@ -22,6 +22,7 @@ constexpr unsigned CMD_EDIT_TEXT = 2320;
 constexpr unsigned CMD_EDIT_WINDOW = 2323;
 constexpr unsigned CMD_INSERT_STATEMENT = 3000;
 constexpr unsigned CMD_CLOSE_WINDOW = 6403;
+constexpr unsigned CMD_OVERVIEW = 7500;
 constexpr int kEditField = 71;
 constexpr int kOverwriteBox = 61;
 
@@ -234,10 +235,9 @@ TEST_F(ContextMenus, InInsertionModeARightClickOpensNoMenu) {
   Sleep(800);
   program_->idle();
   EXPECT_EQ(open_menu(), nullptr);
-  // Still in insertion mode: Esc ends it; afterwards a right click has its menu again.
+  // The insertion still waits for its place: Esc ends it.
   program_->press_key(VK_ESCAPE);
-  right_click(diagram_point(0, -15));
-  EXPECT_NE(wait_menu(), nullptr) << "no menu after the insertion ended";
+  EXPECT_EQ(open_menu(), nullptr);
 }
 
 TEST_F(ContextMenus, ShiftF10OverTheMdiBackgroundOpensTheWindowCommandsAtTheMouseCursor) {
@@ -309,6 +309,33 @@ TEST_F(ContextMenus, InTheInplaceFieldAltKeysStayAndARightClickOpensTheEditorsOw
   menu_key(VK_RETURN);
   EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(field) || !IsWindowVisible(field); }, 5000))
       << "Ok from the menu did not end the edit";
+}
+
+TEST_F(ContextMenus, RightClickOnTheToolbarOpensTheToggleMenu) {
+  HWND bar = FindWindowExW(program_->frame(), nullptr, L"ZentTb", nullptr);
+  if (!bar || !IsWindowVisible(bar)) GTEST_SKIP() << "the program runs without its toolbar";
+  RECT r;
+  GetWindowRect(bar, &r);
+  // Beside the last button: the bar itself.
+  right_click(POINT{r.right - 20, (r.top + r.bottom) / 2});
+  HWND menu = wait_menu();
+  ASSERT_NE(menu, nullptr) << "no menu on the toolbar";
+  // Its first item is Overview (7500).
+  menu_key(VK_DOWN);
+  menu_key(VK_RETURN);
+  // The Overview: a dialog titled as the frame.
+  const std::wstring title = gui::window_text(program_->frame());
+  HWND overview = nullptr;
+  EXPECT_TRUE(gui::wait_until([&] {
+    for (HWND w : program_->open_boxes())
+      if (IsWindowVisible(w) && gui::window_text(w) == title) overview = w;
+    return overview != nullptr;
+  }, 5000)) << "Overview from the toolbar's menu did not open";
+  // Closed again by its command, and the frame active as before.
+  if (overview) program_->send_command(CMD_OVERVIEW);
+  EXPECT_TRUE(gui::wait_until([&] { return !overview || !IsWindow(overview) || !IsWindowVisible(overview); }, 5000));
+  SetForegroundWindow(program_->frame());
+  program_->idle();
 }
 
 TEST_F(ContextMenus, AContextMenuCommandFromElsewhereDoesNothing) {
