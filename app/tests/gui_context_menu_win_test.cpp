@@ -30,10 +30,14 @@ std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/context/" + name);
 }
 
-void mouse_button(DWORD flag) {
+// A mouse event at the screen point `at` (`flag` 0: a move): the event carries the point, so
+// that the button goes down or up there whatever the display's pointer reports meanwhile.
+void mouse_button(POINT at, DWORD flag) {
   INPUT in = {};
   in.type = INPUT_MOUSE;
-  in.mi.dwFlags = flag;
+  in.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  in.mi.dwFlags = flag | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &in, sizeof in);
 }
 
@@ -80,6 +84,11 @@ class ContextMenus : public ::testing::Test {
   HWND wait_menu(DWORD timeout_ms = 3000) const {
     HWND menu = nullptr;
     gui::wait_until([&] { return (menu = open_menu()) != nullptr; }, timeout_ms);
+    // The menu's loop takes the keys once it runs: it answers the probe then.
+    if (menu) {
+      Sleep(150);
+      program_->idle();
+    }
     return menu;
   }
   void close_menu() {
@@ -113,13 +122,8 @@ class ContextMenus : public ::testing::Test {
       return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
     };
     for (int attempt = 0; attempt < 10; ++attempt) {
-      INPUT in = {};
-      in.type = INPUT_MOUSE;
-      in.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-      in.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-      in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
       SetCursorPos(at.x, at.y);
-      SendInput(1, &in, sizeof in);
+      mouse_button(at, 0);
       Sleep(100);
       program_->idle();
       if (there()) {
@@ -132,9 +136,9 @@ class ContextMenus : public ::testing::Test {
   // A right click of the user's at `at`: press, then release after `hold_ms`.
   void right_click(POINT at, DWORD hold_ms = 0) {
     move_mouse(at);
-    mouse_button(MOUSEEVENTF_RIGHTDOWN);
+    mouse_button(at, MOUSEEVENTF_RIGHTDOWN);
     if (hold_ms) Sleep(hold_ms);
-    mouse_button(MOUSEEVENTF_RIGHTUP);
+    mouse_button(at, MOUSEEVENTF_RIGHTUP);
   }
   void select_statement() {
     gui::post_click(diagram(), 0, -250);  // nothing selected first
@@ -213,15 +217,15 @@ TEST_F(ContextMenus, AHeldRightButtonOpensTheMenuBesideThePointAndItsReleaseKeep
   select_statement();
   const POINT at = diagram_point(0, -15);
   move_mouse(at);
-  mouse_button(MOUSEEVENTF_RIGHTDOWN);
+  mouse_button(at, MOUSEEVENTF_RIGHTDOWN);
   HWND menu = wait_menu();
-  if (!menu) mouse_button(MOUSEEVENTF_RIGHTUP);
+  if (!menu) mouse_button(at, MOUSEEVENTF_RIGHTUP);
   ASSERT_NE(menu, nullptr) << "no context menu while the button is held";
   RECT r;
   GetWindowRect(menu, &r);
   EXPECT_EQ(r.left, at.x + 1);
   EXPECT_EQ(r.top, at.y + 1);
-  mouse_button(MOUSEEVENTF_RIGHTUP);
+  mouse_button(at, MOUSEEVENTF_RIGHTUP);
   Sleep(500);
   program_->idle();
   EXPECT_TRUE(IsWindowVisible(menu)) << "letting go beside the menu closed it";
