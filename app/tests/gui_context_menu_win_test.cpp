@@ -239,9 +239,11 @@ TEST_F(ContextMenus, InInsertionModeARightClickOpensNoMenu) {
   Sleep(800);
   program_->idle();
   EXPECT_EQ(open_menu(), nullptr);
-  // The insertion still waits for its place: Esc ends it.
+  // The insertion still waits for its place: Esc ends it, and a right click has its menu
+  // again.
   program_->press_key(VK_ESCAPE);
-  EXPECT_EQ(open_menu(), nullptr);
+  right_click(diagram_point(0, -15));
+  EXPECT_NE(wait_menu(), nullptr) << "no menu after the insertion ended";
 }
 
 TEST_F(ContextMenus, ShiftF10OverTheMdiBackgroundOpensTheWindowCommandsAtTheMouseCursor) {
