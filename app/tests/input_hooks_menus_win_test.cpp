@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/context_menu_win.h"
+#include "app/frame_win.h"
 #include "app/input_hooks.h"
 #include "app/tests/gui_support.h"
+#include "editor/print_job.h"
 
 namespace zent {
 namespace {
@@ -105,6 +107,22 @@ TEST(ContextMenusOnSystemMenus, AHighlightedItemOfAMenuBarMeansAMenuIsActive) {
   EXPECT_TRUE(menu_has_hilite(bar));
   EXPECT_FALSE(menu_has_hilite(nullptr));
   DestroyWindow(window);  // destroys its menu bar too
+}
+
+TEST(ContextMenuCommands, OneTheDispatcherDropsWhileBusyClearsThePendingRequest) {
+  set_context_request_pending(true);
+  {
+    // A print job serves messages while it runs: the commands that reach the frame then are
+    // left out, a context menu's too.
+    PrintJobRunning job;
+    EXPECT_EQ(dispatch_command(nullptr, 9902, 0, 0), 0);
+  }
+  EXPECT_FALSE(context_request_pending()) << "a dropped menu command kept its request pending";
+  // Without a pending request a 9901-9904 shows nothing, whatever its lParam.
+  EXPECT_FALSE(show_context_menu(nullptr, 9901, static_cast<LPARAM>(0x5A5A5A5A)));
+  set_context_request_pending(true);
+  EXPECT_FALSE(show_context_menu(nullptr, 9901, 0));  // no frame: no menu, and not pending after
+  EXPECT_FALSE(context_request_pending());
 }
 
 // The program's own resources, read from ZENT-CPP.EXE as data.
