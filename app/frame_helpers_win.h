@@ -17,6 +17,19 @@ namespace zent {
 // state, anything else by message 20036 with the name and the system's error code.
 HMODULE load_dynamic_library(unsigned string_id, const char* file_name, const char* directory);
 
+// An export of a loaded library as the procedure type it has; null when there is no module
+// or no such export. The system compares export names by case: give them exactly.
+template <typename Proc>
+Proc library_entry(HMODULE module, const char* name) {
+  FARPROC proc = module ? GetProcAddress(module, name) : nullptr;
+  return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(proc));
+}
+
+// Checks or unchecks the command's item of the frame's menu.
+inline void check_menu(HWND frame, UINT id, bool on) {
+  CheckMenuItem(GetMenu(frame), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
 // Starts a program: text `string_id` when it is not 0, else `program_name`, with
 // `arguments` and the show command. With a non-empty `directory` only directory +
 // program is started; without one the copy in the installation directory is preferred,

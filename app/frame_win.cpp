@@ -98,10 +98,6 @@ bool frame_minimized() { return frame_window && IsIconic(frame_window); }
 // The Enclose submenu's place in the Edit popup.
 constexpr int kEnclosePosition = 13;
 
-void check_menu(HWND frame, UINT id, bool on) {
-  CheckMenuItem(GetMenu(frame), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-}
-
 // --- Command handlers -----------------------------------------------------------------------
 // Each returns 1 when the command did its work.
 
@@ -241,7 +237,7 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
     case G::status_bar:
       return toggle_status_bar(frame);
     case G::page_numbers:
-      return toggle_page_numbers(frame, true);
+      return toggle_page_numbers(frame);
     case G::toolbar:
       if (!toolbar_window) return 0;
       show_toolbar(!toolbar_shown());
@@ -252,13 +248,6 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
         return 1;
       }
       return create_toolbox(frame) ? 1 : 0;
-    case G::tool_notify:
-      // The bars' notifications: wParam (id, code), lParam the value.
-      if (id == ID_TOOLBAR_NOTIFY)
-        toolbar_frame_message(frame, WM_COMMAND, MAKEWPARAM(id, code), control);
-      else
-        toolbox_notification(frame, WM_COMMAND, MAKEWPARAM(id, code), control);
-      return 1;
     case G::transfer:
       return transfer_command(frame, transfer_options);
     case G::transfer_options:
@@ -522,6 +511,11 @@ LRESULT frame_drop_files(HWND frame, HDROP drop) {
 
 LRESULT frame_command(HWND frame, WPARAM wparam, LPARAM lparam) {
   unsigned id = LOWORD(wparam);
+  // The bars' notifications (wParam (id, code), lParam the value) are no commands: they pass
+  // no gate of the dispatcher, or a toolbox closed during a print job would stay "open" here
+  // after the library destroyed it, and each move of the toolbox would update every command.
+  if (id == ID_TOOLBAR_NOTIFY) return toolbar_frame_message(frame, WM_COMMAND, wparam, lparam);
+  if (id == ID_TOOLBOX_NOTIFY) return toolbox_notification(frame, WM_COMMAND, wparam, lparam);
   dispatch_command(frame, id, HIWORD(wparam), lparam);
   // After Save an attached add-in may put its special lines back.
   HWND addin = addin_connection && addin_connection->attached
@@ -687,7 +681,6 @@ void mark_built_commands() {
   set_commands_built(CMD_REPEAT, CMD_REPEAT, true);
   set_commands_built(CMD_STATUS_BAR, CMD_PAGE_NUMBERS, true);
   set_commands_built(CMD_TOOLBAR, CMD_TOOLBOX, true);
-  set_commands_built(ID_TOOLBOX_NOTIFY, ID_TOOLBAR_NOTIFY, true);
   set_commands_built(CMD_REPRESENTATION, CMD_REPRESENTATION, true);
   set_commands_built(CMD_SCREEN_FONT, CMD_SCREEN_FONT, true);
   set_commands_built(CMD_PRINTER_FONT, CMD_PRINTER_FONT, true);

@@ -75,13 +75,6 @@ void unload_library(HMODULE& module) {
   module = nullptr;
 }
 
-// An export of a library as the procedure type it has (null when missing).
-template <typename Proc>
-Proc library_entry(HMODULE module, const char* name) {
-  FARPROC proc = module ? GetProcAddress(module, name) : nullptr;
-  return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(proc));
-}
-
 // The installation directory: text 37 up to its first '*'; the installer's placeholder
 // "magic_path" stands for the program's own directory.
 void set_program_directories() {
@@ -144,7 +137,7 @@ std::string installed_library_path(const char* file_name) {
 void load_toolbar_library() {
   const std::string name = text(IDS_TOOLBAR_LIBRARY);
   if (GetFileAttributesA(installed_library_path(name.c_str()).c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  toolbar_library = load_dynamic_library(IDS_TOOLBAR_LIBRARY, nullptr, installation_directory());
+  toolbar_library = load_dynamic_library(0, name.c_str(), installation_directory());
   auto version = library_entry<TbDllVersionProc>(toolbar_library, kTbExportVersion);
   if (!version || version() <= 0) unload_library(toolbar_library);
 }

@@ -40,7 +40,7 @@ ButtonTable load_button_table(const std::uint8_t* data, std::size_t size) {
 }
 
 WindowRect place_toolbox(const WindowRect& remembered, int frame_left, int frame_top, int width,
-                         int height, const ToolboxScreenMetrics& screen) {
+                         int height, const ScreenMetrics& screen) {
   int left = remembered.left;
   int top = remembered.top;
   if (left <= -1000) {

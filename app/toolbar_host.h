@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/frame_placement.h"  // ScreenMetrics
 #include "core/settings/settings.h"  // WindowRect
 #include "toolbar/toolbar_api.h"
 
@@ -30,21 +31,12 @@ ButtonTable load_button_table(const std::uint8_t* data, std::size_t size);
 
 // --- Toolbox placement ----------------------------------------------------------------------
 
-// The system metrics the toolbox placement asks for.
-struct ToolboxScreenMetrics {
-  int screen_width = 0;   // SM_CXSCREEN
-  int screen_height = 0;  // SM_CYSCREEN
-  int border_width = 0;   // SM_CXBORDER
-  int border_height = 0;  // SM_CYBORDER
-  int size_width = 0;     // SM_CXSIZE (a caption button)
-};
-
 // Where the toolbox of `width` x `height` opens: at its remembered rectangle, or, before it
 // had one (left -1000 or less), 5 pixels right of and 100 below the frame's top-left corner.
 // The top-left corner is kept on the screen on every side: at most a caption button and a
 // border from the right edge, a border from the bottom, and never left of or above 0.
 WindowRect place_toolbox(const WindowRect& remembered, int frame_left, int frame_top, int width,
-                         int height, const ToolboxScreenMetrics& screen);
+                         int height, const ScreenMetrics& screen);
 
 // --- WM_MENUSELECT forms ----------------------------------------------------------------------
 

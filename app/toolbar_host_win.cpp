@@ -3,6 +3,8 @@
 // notifications into status prompts, insertion-mode ends and the toolbox's remembered place.
 #include "app/toolbar_host_win.h"
 
+#include "app/frame_helpers_win.h"
+#include "app/frame_placement_win.h"
 #include "app/help_status.h"
 #include "app/help_status_win.h"
 #include "app/resources/frame_ids.h"
@@ -14,6 +16,7 @@
 #include "editor/inplace_edit.h"
 #include "editor/menu_state_win.h"
 #include "editor/mouse_modes.h"
+#include "editor/print_job.h"
 #include "editor/tool_windows.h"
 
 namespace zent {
@@ -25,13 +28,6 @@ namespace {
 
 int g_toolbar_height = 0;
 bool g_toolbar_shown = false;
-
-template <typename Proc>
-Proc toolbar_entry(const char* name) {
-  if (!toolbar_library) return nullptr;
-  FARPROC entry = GetProcAddress(toolbar_library, name);
-  return entry ? reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(entry)) : nullptr;
-}
 
 // The button table `id` of the program's resources; refused when it cannot be found.
 ButtonTable resource_button_table(unsigned id) {
@@ -50,11 +46,7 @@ Proc bar_maker(unsigned table_id, const char* export_name, ButtonTable* table) {
   if (!toolbar_library) return nullptr;
   *table = resource_button_table(table_id);
   if (table->buttons.empty()) return nullptr;
-  return toolbar_entry<Proc>(export_name);
-}
-
-void check_menu_item(HWND frame, UINT id, bool on) {
-  CheckMenuItem(GetMenu(frame), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+  return library_entry<Proc>(toolbar_library, export_name);
 }
 
 // The frame lays itself out again for its present client size.
@@ -87,16 +79,6 @@ int button_state(HWND window, unsigned command) {
   return static_cast<int>(SendMessageA(window, TBM_GET_STATE, command, 0));
 }
 
-ToolboxScreenMetrics system_toolbox_metrics() {
-  ToolboxScreenMetrics m;
-  m.screen_width = GetSystemMetrics(SM_CXSCREEN);
-  m.screen_height = GetSystemMetrics(SM_CYSCREEN);
-  m.border_width = GetSystemMetrics(SM_CXBORDER);
-  m.border_height = GetSystemMetrics(SM_CYBORDER);
-  m.size_width = GetSystemMetrics(SM_CXSIZE);
-  return m;
-}
-
 int default_editor() { return editor_settings ? editor_settings->default_editor : 0; }
 
 // The in-place edit's record is mirrored on the toolbar.
@@ -113,8 +95,6 @@ void check_inplace_button(std::uint16_t command, bool checked) {
 void toolbar_loaded(void*, unsigned, int shown) { show_toolbar(shown != 0); }
 
 }  // namespace
-
-bool toolbar_library_loaded() { return toolbar_library != nullptr; }
 
 int tool_button_state(unsigned command) {
   const int state = button_state(toolbar_window, command);
@@ -163,7 +143,7 @@ void show_toolbar(bool on) {
   g_toolbar_shown = on;
   settings.toolbar_shown = on ? 1 : 0;
   HWND frame = GetParent(toolbar_window);
-  check_menu_item(frame, CMD_TOOLBAR, on);
+  check_menu(frame, CMD_TOOLBAR, on);
   ShowWindow(toolbar_window, on ? SW_SHOWNA : SW_HIDE);
   send_frame_size(frame);
   // The button set of the mode: the edit's own buttons only while an edit runs.
@@ -203,7 +183,11 @@ LRESULT toolbar_frame_message(HWND frame, UINT message, WPARAM wparam, LPARAM lp
       send_menu_select(frame, menu_select_closed());
       break;
     case ToolNotifyAction::cancel_insertion:
+      // A print job walks the tree that ending the insertion's group would change.
+      if (print_job_running()) break;
       cancel_insertion_mode(frame);
+      // What the ended group changed (Undo among them) shows in the menu and on the buttons.
+      update_command_states(frame);
       break;
     default:
       break;
@@ -232,7 +216,7 @@ bool create_toolbox(HWND frame) {
   GetWindowRect(box, &box_rect);
   const WindowRect place = place_toolbox(settings.tool_window_rects[TOOL_TOOLBOX], frame_rect.left, frame_rect.top,
                                          box_rect.right - box_rect.left, box_rect.bottom - box_rect.top,
-                                         system_toolbox_metrics());
+                                         system_screen_metrics());
   MoveWindow(box, place.left, place.top, place.right - place.left, place.bottom - place.top, FALSE);
   remember_toolbox_rect();
 
@@ -240,7 +224,7 @@ bool create_toolbox(HWND frame) {
   // The buttons follow the Insert menu of the current window.
   update_command_states(frame);
   ShowWindow(box, SW_SHOWNA);
-  check_menu_item(frame, CMD_TOOLBOX, true);
+  check_menu(frame, CMD_TOOLBOX, true);
   return true;
 }
 
@@ -258,7 +242,7 @@ LRESULT toolbox_notification(HWND frame, UINT, WPARAM wparam, LPARAM lparam) {
       remember_toolbox_rect();
       toolbox_window = nullptr;
       set_tool_window(TOOL_TOOLBOX, nullptr);
-      check_menu_item(frame, CMD_TOOLBOX, false);
+      check_menu(frame, CMD_TOOLBOX, false);
       break;
     case ToolNotifyAction::remember_rect:
       remember_toolbox_rect();
@@ -284,17 +268,17 @@ int toggle_status_bar(HWND frame) {
   if (settings.status_bar_shown) {
     ShowWindow(bar, SW_HIDE);
     settings.status_bar_shown = 0;
-    check_menu_item(frame, CMD_STATUS_BAR, false);
-    check_menu_item(frame, CMD_PAGE_NUMBERS, false);
+    check_menu(frame, CMD_STATUS_BAR, false);
+    check_menu(frame, CMD_PAGE_NUMBERS, false);
     EnableMenuItem(menu, CMD_PAGE_NUMBERS, MF_BYCOMMAND | MF_GRAYED);
   } else {
     ShowWindow(bar, SW_SHOWNORMAL);
     settings.status_bar_shown = 1;
-    check_menu_item(frame, CMD_STATUS_BAR, true);
+    check_menu(frame, CMD_STATUS_BAR, true);
     EnableMenuItem(menu, CMD_PAGE_NUMBERS, MF_BYCOMMAND | MF_ENABLED);
     if (settings.page_numbers_shown) {
       update_page_count_pane();
-      check_menu_item(frame, CMD_PAGE_NUMBERS, true);
+      check_menu(frame, CMD_PAGE_NUMBERS, true);
     }
   }
   send_frame_size(frame);
@@ -302,7 +286,7 @@ int toggle_status_bar(HWND frame) {
   return 1;
 }
 
-int toggle_page_numbers(HWND frame, bool resize) {
+int toggle_page_numbers(HWND frame) {
   // The item is gray while the bar is off; a command that comes anyway changes nothing.
   if (!status_bar_window() || !settings.status_bar_shown) return 0;
   settings.page_numbers_shown = settings.page_numbers_shown ? 0 : 1;
@@ -310,8 +294,8 @@ int toggle_page_numbers(HWND frame, bool resize) {
     layout_status_panes(5, kPanesWithPages);
   else
     layout_status_panes(4, kPanesWithoutPages);
-  check_menu_item(frame, CMD_PAGE_NUMBERS, settings.page_numbers_shown != 0);
-  if (resize) send_frame_size(frame);
+  check_menu(frame, CMD_PAGE_NUMBERS, settings.page_numbers_shown != 0);
+  send_frame_size(frame);
   if (settings.page_numbers_shown) update_page_count_pane();
   return 1;
 }

@@ -23,9 +23,6 @@ void enable_tool_button(unsigned command, bool enable);
 // window is null.
 void cancel_tool_press(HWND window);
 
-// Whether start-up loaded the toolbar library and its version check passed.
-bool toolbar_library_loaded();
-
 // Checks or unchecks the command's button of `window`; the library's answer, 0 without window.
 int check_tool_button(HWND window, unsigned command, bool checked);
 
@@ -52,8 +49,9 @@ LRESULT toolbox_notification(HWND frame, UINT message, WPARAM wparam, LPARAM lpa
 
 // Command 7520: shows or hides the status bar, with the page pane's menu item following.
 int toggle_status_bar(HWND frame);
-// Command 7525 (resize true) and the StatusPages setting at start-up (resize false).
-int toggle_page_numbers(HWND frame, bool resize);
+// Command 7525: shows or hides the status bar's page pane (start-up lays the panes out by the
+// StatusPages setting itself).
+int toggle_page_numbers(HWND frame);
 
 // The toolbox shows the button of the command being inserted as chosen; for a command
 // without a button it lets go of 8600 (the editing commands' platform calls it).

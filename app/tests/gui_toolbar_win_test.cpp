@@ -1,8 +1,8 @@
 // The toolbar and the toolbox in the real program: the toolbar above the MDI client and its
-// toggle, the toolbox's first place beside the frame, its close by the system menu and its
-// reopening where it was, a held button's prompt on the status line, a toolbox click that
-// starts an insertion, the bars' settings saved and read at the next start, and a start
-// without the toolbar library; with screenshots.
+// toggle, the toolbox's first place beside the frame, its close by the system menu (also
+// during a print job) and its reopening where it was, a held button's prompt on the status
+// line, a toolbox click that starts an insertion, the bars' settings saved and read at the
+// next start, and a start without the toolbar library; with screenshots.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/tests/gui_support.h"
+#include "app/tests/print_output.h"
+#include "editor/resources/print_progress_ids.h"
 #include "toolbar/toolbar_api.h"
 
 namespace zent {
@@ -20,6 +22,7 @@ using gui::Program;
 using gui::TempFolder;
 
 constexpr unsigned CMD_NEW = 2200;
+constexpr unsigned CMD_PRINT = 2225;
 constexpr unsigned CMD_INSERT_STATEMENT = 3000;
 constexpr unsigned CMD_DELETE = 2365;
 constexpr unsigned CMD_CUT = 2610;
@@ -291,6 +294,52 @@ TEST(GuiToolbar, TheToolboxOpensBesideTheFrameAndReopensWhereItWasClosed) {
   s.command(CMD_TOOLBOX);
   EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(box); }, 10000));
   EXPECT_FALSE(s.checked(CMD_TOOLBOX));
+}
+
+// The progress dialog of the program's running print job, or null.
+HWND print_progress(const Program& program) {
+  for (HWND w : gui::process_windows(program.process_id(), L"#32770"))
+    if (IsWindowVisible(w) && GetDlgItem(w, IDC_PROGRESS_LINE3)) return w;
+  return nullptr;
+}
+
+TEST(GuiToolbar, TheToolboxClosedDuringAPrintJobIsClosedForTheFrameToo) {
+  if (!gui::expect_test_printer("GuiToolbar.TheToolboxClosedDuringAPrintJobIsClosedForTheFrameToo")) return;
+  ToolbarSession s;
+  // The job's document stays open for four seconds after its last page.
+  ASSERT_TRUE(s.start("PrintDelay=4\r\n"));
+  HWND box = s.open_toolbox();
+  ASSERT_NE(box, nullptr);
+  SetWindowPos(box, nullptr, 280, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  s.program().idle();
+  const std::vector<std::wstring> before = gui::print_job_files();
+  s.program().post_command(CMD_PRINT);
+  HWND dialog = s.program().wait_window(L"#32770", L"Print", 10000);
+  ASSERT_NE(dialog, nullptr) << "no Print dialog";
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  ASSERT_TRUE(gui::wait_until([&] { return print_progress(s.program()) != nullptr; }, 15000)) << "no job runs";
+
+  // The frame and the tool windows are off while the job runs, so the user cannot close the
+  // toolbox; a WM_CLOSE from outside (another program, the system) still does, and the library
+  // destroys it whatever the frame makes of the close.
+  EXPECT_FALSE(IsWindowEnabled(box)) << "the toolbox stayed usable during the job";
+  PostMessageW(box, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(box); }, 10000)) << "the toolbox stayed";
+  Sleep(300);
+  ASSERT_NE(print_progress(s.program()), nullptr) << "the job ended before the close was seen";
+  EXPECT_FALSE(s.checked(CMD_TOOLBOX)) << "the close was lost: 7702 still says open";
+  gui::expect_screenshot(s.program().frame(), L"toolbox_closed_during_print");
+
+  ASSERT_FALSE(gui::wait_print_job(before, "TOOLS.CPP", 30000).empty()) << "the job did not come";
+  ASSERT_TRUE(gui::wait_until([&] { return print_progress(s.program()) == nullptr; }, 15000));
+  s.program().idle();
+  // 7702 opens it again, where it was closed.
+  box = s.open_toolbox();
+  ASSERT_NE(box, nullptr) << "the toolbox cannot be opened again";
+  const RECT r = ToolbarSession::rect(box);
+  EXPECT_EQ(r.left, 280);
+  EXPECT_EQ(r.top, 260);
+  EXPECT_TRUE(s.checked(CMD_TOOLBOX));
 }
 
 TEST(GuiToolbar, AHeldButtonShowsItsPromptUntilItIsLetGo) {

@@ -74,7 +74,9 @@ TEST(ButtonTable, ReadsNothingBeyondTheResourceSize) {
     EXPECT_EQ(table.ok, c.ok) << c.what;
     EXPECT_EQ(table.buttons.size(), c.buttons) << c.what;
   }
-  // An end entry just past the size does not count.
+  // An end entry just past the size does not count, also where the bytes behind the size are
+  // there to be read: a reader that looked past it would find the end entry and take the
+  // table, which shows without a sanitizer (under Wine) too.
   const ButtonTable cut = load_button_table(whole.data(), whole.size() - 8);
   EXPECT_FALSE(cut.ok);
   EXPECT_TRUE(load_button_table(nullptr, 64).buttons.empty());
@@ -172,7 +174,7 @@ TEST(ButtonTable, TheImageStripsHoldTheirImages) {
 TEST(ToolboxPlacement, KeepsTheTopLeftCornerOnTheScreen) {
   // 1024 x 768, borders 1, caption buttons 18: left at most 1024 - 1 - 18 - 3 = 1002, top at
   // most 768 - 1 - 3 = 764.
-  ToolboxScreenMetrics screen;
+  ScreenMetrics screen;
   screen.screen_width = 1024;
   screen.screen_height = 768;
   screen.border_width = 1;

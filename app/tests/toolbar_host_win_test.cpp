@@ -61,7 +61,7 @@ class ToolbarHostWin : public ::testing::Test {
 };
 
 TEST_F(ToolbarHostWin, WithoutTheLibraryThereAreNoBarsAndNoButtons) {
-  EXPECT_FALSE(toolbar_library_loaded());
+  EXPECT_EQ(toolbar_library, nullptr);
   EXPECT_FALSE(create_toolbar(frame_));
   EXPECT_FALSE(create_toolbox(frame_));
   EXPECT_EQ(toolbar_window, nullptr);
@@ -74,7 +74,7 @@ TEST_F(ToolbarHostWin, WithoutTheLibraryThereAreNoBarsAndNoButtons) {
 
 TEST_F(ToolbarHostWin, TheToolbarsButtonsAnswerTheirStates) {
   load_library();
-  ASSERT_TRUE(toolbar_library_loaded());
+  ASSERT_NE(toolbar_library, nullptr);
   ASSERT_TRUE(create_toolbar(frame_));
   ASSERT_NE(toolbar_window, nullptr);
   EXPECT_EQ(GetParent(toolbar_window), frame_);
