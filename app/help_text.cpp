@@ -48,11 +48,9 @@ std::vector<HelpPopupItem> help_popup_items(const RecentList& list) {
 }
 
 std::string help_file_for_command(const RecentList& list, unsigned command) {
-  if (command < kHelpFileCommandFirst || command > kHelpFileCommandLast) return {};
-  if (list.capacity <= 0 || list.capacity > kRecentListSlots) return {};
-  const unsigned slot = (command - kHelpFileCommandFirst + list.newest) %
-                        static_cast<unsigned>(list.capacity);
-  return split_help_file_entry(list.entries[slot]).file;
+  // The entries the popup can show: up to the first empty slot, as help_popup_items reads them.
+  if (command > kHelpFileCommandLast) return {};
+  return split_help_file_entry(recent_command_entry(&list, command, kHelpFileCommandFirst)).file;
 }
 
 HelpFileChoice choose_help_file(const RecentList& list, std::string* file) {

@@ -36,9 +36,10 @@ struct HelpPopupItem {
 // both its title and its file are non-empty.
 std::vector<HelpPopupItem> help_popup_items(const RecentList& list);
 
-// The help file that command `command` (8450-8458) of the popup stands for: the file of entry
-// (command - 8450 + newest) mod capacity. Empty for a command outside the range, a list that
-// is off, an empty slot and an entry without a file.
+// The help file that command `command` (8450-8458) of the popup stands for: the file of the
+// (command - 8449)-th newest entry. Empty for a command outside the range, a list that is off,
+// a command beyond the entries present (they end at the first empty slot) and an entry
+// without a file.
 std::string help_file_for_command(const RecentList& list, unsigned command);
 
 // What help on selected text does without a help file of its caller.

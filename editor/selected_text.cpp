@@ -30,11 +30,6 @@ int clamp_position(const char* text, int position) {
   return position > length ? length : position;
 }
 
-// The construct whose text holds the view's text position.
-const Construct* text_position_construct(const ViewWindow* view) {
-  return view->search_hit ? view->search_hit : view->selection_first;
-}
-
 // A pool copy of `length` characters at `text`, cut to maximum - 1.
 char* copy_cut(const char* text, std::size_t length, std::uint16_t maximum) {
   const std::size_t limit = static_cast<std::size_t>(maximum) - 1;
@@ -88,7 +83,7 @@ const char* word_at(const char* text, int position, std::size_t* length) {
 const char* find_selected_text(const ViewWindow* view, std::size_t* length, int mode) {
   if (!view) return nullptr;
   if (has_text_position(view)) {
-    const char* text = get_construct_text(text_position_construct(view));
+    const char* text = get_construct_text(text_construct(view));
     TextPosition start, end;
     if (get_text_selection(view, &start, &end)) {
       const int from = text_offset_of_position(text, start, 0);
@@ -101,7 +96,7 @@ const char* find_selected_text(const ViewWindow* view, std::size_t* length, int 
     return word_at(text, text_offset_of_position(text, view->caret, 0), length);
   }
   const Construct* first = view->selection_first;
-  const bool single = first && (!view->selection_last || view->selection_last == first);
+  const bool single = first && first == view->selection_last;
   if (mode != SELECTED_TEXT_OR_KEYWORD || !single) return nullptr;
   // The construct's keyword up to its first identifier break: "if (" looks up "if".
   const char* keyword = keyword_text(keyword_for_kind(first));

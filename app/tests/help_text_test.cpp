@@ -79,16 +79,28 @@ TEST(HelpFilePopupTest, ACommandNamesItsEntryOnlyWithinTheRange) {
     SCOPED_TRACE(c.command);
     EXPECT_EQ(help_file_for_command(l.list, c.command), c.file);
   }
-  // The slot counts from the newest entry, round the ring.
+  // The slot counts from the newest entry, round the ring; a command past the entries
+  // names none, and does not wrap round to an earlier one.
   List rotated({"first.hlp", "second.hlp", "third.hlp"}, 3, 2);
   EXPECT_EQ(help_file_for_command(rotated.list, 8450), "third.hlp");
   EXPECT_EQ(help_file_for_command(rotated.list, 8451), "first.hlp");
-  EXPECT_EQ(help_file_for_command(rotated.list, 8455), "second.hlp");
-  // A list that is off, or a capacity beyond the slots, names nothing.
+  EXPECT_EQ(help_file_for_command(rotated.list, 8452), "second.hlp");
+  EXPECT_EQ(help_file_for_command(rotated.list, 8453), "");
+  EXPECT_EQ(help_file_for_command(rotated.list, 8455), "");
+  // The entries end at the first empty slot, as the popup's items do: the one after the gap
+  // has neither an item nor a command.
+  List gap({"a.hlp", nullptr, "c.hlp"});
+  EXPECT_EQ(help_popup_items(gap.list).size(), 1u);
+  EXPECT_EQ(help_file_for_command(gap.list, 8450), "a.hlp");
+  EXPECT_EQ(help_file_for_command(gap.list, 8452), "");
+  // A list that is off names nothing; a capacity beyond the slots is read as the nine slots,
+  // for the popup and the commands alike.
   List off({"lib.hlp"}, 0);
   EXPECT_EQ(help_file_for_command(off.list, 8450), "");
-  List broken({"lib.hlp"}, 40);
-  EXPECT_EQ(help_file_for_command(broken.list, 8450), "");
+  List broken({"lib.hlp", "api.hlp"}, 40);
+  ASSERT_EQ(help_popup_items(broken.list).size(), 2u);
+  EXPECT_EQ(help_file_for_command(broken.list, 8451), "api.hlp");
+  EXPECT_EQ(help_file_for_command(broken.list, 8452), "");
 }
 
 TEST(HelpFileChoiceTest, NoneOneOrSeveralEntries) {

@@ -158,8 +158,8 @@ TEST_F(SelectedTextTest, TextSelectionOrCaretWordOrKeyword) {
        {7, 0}, {7, 0}, "<none>", "<none>"},
       {"a selected if without caret", &SelectedTextTest::iff, &SelectedTextTest::iff,
        kNoTextPosition, kNoTextPosition, "<none>", "if"},
-      {"a for", &SelectedTextTest::loop, nullptr, kNoTextPosition, kNoTextPosition, "<none>",
-       "for"},
+      {"a for", &SelectedTextTest::loop, &SelectedTextTest::loop, kNoTextPosition,
+       kNoTextPosition, "<none>", "for"},
       {"a switch", &SelectedTextTest::sw, &SelectedTextTest::sw, kNoTextPosition,
        kNoTextPosition, "<none>", "switch"},
       {"a range of two: no keyword", &SelectedTextTest::iff, &SelectedTextTest::loop,
@@ -169,7 +169,7 @@ TEST_F(SelectedTextTest, TextSelectionOrCaretWordOrKeyword) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    select(this->*c.first, c.last ? this->*c.last : nullptr, c.anchor, c.caret);
+    select(this->*c.first, this->*c.last, c.anchor, c.caret);
     EXPECT_EQ(found(SELECTED_TEXT_ONLY), c.mode0);
     EXPECT_EQ(found(SELECTED_TEXT_OR_KEYWORD), c.mode1);
   }
