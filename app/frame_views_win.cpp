@@ -102,7 +102,7 @@ void install_menu_state_sources() {
   sources.repeat_commands = [] { return settings.repeat_commands != 0; };
   sources.external_editor_configured = external_editor_available;
   // 8150: help files are configured and the window has a text or keyword to look up.
-  sources.help_on_text_option = help_on_text_available;
+  sources.help_on_text_option = help_file_list_has_entries;
   sources.has_text_or_word = current_view_has_text_or_word;
   set_menu_state_sources(sources);
   set_command_built_filter(is_command_built);

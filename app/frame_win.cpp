@@ -702,7 +702,7 @@ void mark_built_commands() {
   set_commands_built(2370, 2382, true);
   // Help on selected text: 8150 and the in-place edit's 2383, and the help-file popup.
   set_commands_built(CMD_HELP_ON_TEXT, CMD_HELP_ON_TEXT, true);
-  set_commands_built(2383, 2383, true);
+  set_commands_built(INPLACE_CMD_HELP_ON_TEXT, INPLACE_CMD_HELP_ON_TEXT, true);
   set_commands_built(kHelpFileCommandFirst, kHelpFileCommandLast, true);
   set_commands_built(CMD_ESCAPE, CMD_DOUBLE_CLICK, true);
   set_commands_built(CMD_CHECK_CHANGED, CMD_CHECK_CHANGED, true);

@@ -88,8 +88,6 @@ void help_file_menu_command(HWND, unsigned command, LPARAM) {
 
 bool help_popup_active() { return g_popup_tracking; }
 
-bool help_on_text_available() { return help_file_list_has_entries(); }
-
 bool current_view_has_text_or_word() {
   return find_selected_text(current_view, nullptr, SELECTED_TEXT_OR_KEYWORD) != nullptr;
 }

@@ -33,9 +33,8 @@ void help_file_menu_command(HWND frame, unsigned command, LPARAM lparam);
 // editing and insertion alone).
 bool help_popup_active();
 
-// The menu state's two inputs of 8150: the list has entries, and the current view has a text
-// or keyword to look up (find_selected_text mode 1).
-bool help_on_text_available();
+// The menu state's other input of 8150 (the first is help_file_list_has_entries): the current
+// view has a text or keyword to look up (find_selected_text mode 1).
 bool current_view_has_text_or_word();
 
 }  // namespace zent

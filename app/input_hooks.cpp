@@ -2,6 +2,7 @@
 // apart from the hooks and menus of the system so that each rule is tested natively.
 #include "app/input_hooks.h"
 
+#include "app/resources/frame_ids.h"
 #include "toolbar/toolbar_api.h"
 
 namespace zent {
@@ -11,7 +12,6 @@ namespace {
 ContextRequest g_request;
 bool g_pending = false;
 
-constexpr unsigned kHelpOnSelectedText = 8150;
 constexpr unsigned kInplaceHelpOnText = 2383;
 constexpr unsigned kContinueSearch = 2335;
 constexpr std::uint32_t kSearchBoxContext = 567;
@@ -186,7 +186,7 @@ KeyDecision keyboard_hook_decision(const KeyFacts& f) {
   }
   if (gestures && f.key == HOOK_VK_F1 && f.alt && !f.shift && !f.ctrl && buttons_up && fresh && idle) {
     if (f.mouse_mode == 0 && f.help_item_enabled) {
-      decision = {KeyAction::send_command, kHelpOnSelectedText};
+      decision = {KeyAction::send_command, CMD_HELP_ON_TEXT};
       return decision;
     }
     if (f.mouse_mode == 2 && tool_state_set(f.help_button_enabled)) {

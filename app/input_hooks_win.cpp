@@ -7,6 +7,7 @@
 #include "app/help_status.h"
 #include "app/help_status_win.h"
 #include "app/input_hooks.h"
+#include "app/resources/frame_ids.h"
 #include "app/startup_win.h"
 #include "app/toolbar_host_win.h"
 #include "editor/inplace_edit_win.h"
@@ -26,7 +27,6 @@ HHOOK g_mouse_hook = nullptr;
 HHOOK g_keyboard_hook = nullptr;
 HWND g_frame = nullptr;
 
-constexpr UINT kHelpOnSelectedText = 8150;
 constexpr UINT kInplaceHelpButton = 2383;
 
 bool down(int key) { return GetKeyState(key) < 0; }
@@ -94,7 +94,7 @@ KeyFacts key_facts(int code, WPARAM key, LPARAM data) {
   facts.mouse_mode = current_mouse_mode;
   facts.dialog_help_context = help_state.dialog_help_context;
   facts.search_text = search_state && search_state->search_text[0] != '\0';
-  facts.help_item_enabled = menu_item_enabled(g_frame, kHelpOnSelectedText);
+  facts.help_item_enabled = menu_item_enabled(g_frame, CMD_HELP_ON_TEXT);
   facts.help_button_enabled = tool_button_enabled(kInplaceHelpButton);
   HWND field = inplace_edit_window();
   facts.inplace_focused = field && GetFocus() == field;

@@ -534,6 +534,7 @@ int final_cleanup(HINSTANCE instance) {
     app_state->temp_file_name[0] = '\0';
   }
   free_editor_buffers();
+  free_recent_list(&help_file_list);
   discard_queued_messages();
   free_global_blocks();
   unload_library(toolbar_library);
