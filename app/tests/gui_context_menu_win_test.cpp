@@ -15,6 +15,7 @@
 namespace zent {
 namespace {
 
+using gui::mouse_button;
 using gui::Program;
 using gui::TempFolder;
 
@@ -28,17 +29,6 @@ constexpr int kOverwriteBox = 61;
 
 std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/context/" + name);
-}
-
-// A mouse event at the screen point `at` (`flag` 0: a move): the event carries the point, so
-// that the button goes down or up there whatever the display's pointer reports meanwhile.
-void mouse_button(POINT at, DWORD flag) {
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-  in.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-  in.mi.dwFlags = flag | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &in, sizeof in);
 }
 
 // The program on a copy of CONTEXT.CPP: three declarations in one statement and main's
@@ -113,29 +103,9 @@ class ContextMenus : public ::testing::Test {
     ClientToScreen(diagram(), &p);
     return p;
   }
-  // The mouse moved to `at` as the user moves it, so that the program sees it there. The
-  // display's own pointer may still report where it was: the move is made again until the
-  // cursor stays.
-  void move_mouse(POINT at) {
-    auto there = [&] {
-      POINT now;
-      return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
-    };
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      SetCursorPos(at.x, at.y);
-      mouse_button(at, 0);
-      Sleep(100);
-      program_->idle();
-      if (there()) {
-        Sleep(100);
-        if (there()) return;
-      }
-    }
-    ADD_FAILURE() << "the mouse did not stay at " << at.x << "," << at.y;
-  }
   // A right click of the user's at `at`: press, then release after `hold_ms`.
   void right_click(POINT at, DWORD hold_ms = 0) {
-    move_mouse(at);
+    gui::move_mouse(*program_, at);
     mouse_button(at, MOUSEEVENTF_RIGHTDOWN);
     if (hold_ms) Sleep(hold_ms);
     mouse_button(at, MOUSEEVENTF_RIGHTUP);
@@ -216,7 +186,7 @@ TEST_F(ContextMenus, RightClickInADiagramWindowOpensItsMenuThatAQuickReleaseKeep
 TEST_F(ContextMenus, AHeldRightButtonOpensTheMenuBesideThePointAndItsReleaseKeepsIt) {
   select_statement();
   const POINT at = diagram_point(0, -15);
-  move_mouse(at);
+  gui::move_mouse(*program_, at);
   mouse_button(at, MOUSEEVENTF_RIGHTDOWN);
   HWND menu = wait_menu();
   if (!menu) mouse_button(at, MOUSEEVENTF_RIGHTUP);
@@ -264,7 +234,7 @@ TEST_F(ContextMenus, ShiftF10OverTheMdiBackgroundOpensTheWindowCommandsAtTheMous
   close_menu();
   // Shift+F10 with the mouse elsewhere on the background: the menu comes at the cursor.
   const POINT cursor{background.x - 150, background.y + 40};
-  move_mouse(cursor);
+  gui::move_mouse(*program_, cursor);
   test::send_key_chord({VK_SHIFT}, VK_F10);
   HWND menu = wait_menu();
   ASSERT_NE(menu, nullptr) << "Shift+F10 opened no menu";

@@ -307,20 +307,8 @@ TEST(HelpTwoFiles, APopupAtTheCursorChoosesTheFile) {
   RECT frame_rect;
   GetWindowRect(s.program().frame(), &frame_rect);
   const POINT cursor{frame_rect.left + 200, frame_rect.top + 150};
-  // The mouse moved there as a user moves it, and the move arrived before the command.
-  INPUT move = {};
-  move.type = INPUT_MOUSE;
-  move.mi.dx = static_cast<LONG>((cursor.x * 65536 + 65535) / GetSystemMetrics(SM_CXSCREEN));
-  move.mi.dy = static_cast<LONG>((cursor.y * 65536 + 65535) / GetSystemMetrics(SM_CYSCREEN));
-  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendInput(1, &move, sizeof move);
-  ASSERT_TRUE(gui::wait_until(
-      [&] {
-        POINT now;
-        return GetCursorPos(&now) && now.x == cursor.x && now.y == cursor.y;
-      },
-      5000));
-  s.program().idle();
+  // The mouse moved there as a user moves it, and kept there until the command comes.
+  ASSERT_TRUE(gui::move_mouse(s.program(), cursor));
   s.program().post_command(CMD_HELP_ON_TEXT);
   HWND popup = nullptr;
   ASSERT_TRUE(gui::wait_until([&] { return (popup = s.popup()) != nullptr; }, 10000)) << "no popup";
@@ -328,17 +316,18 @@ TEST(HelpTwoFiles, APopupAtTheCursorChoosesTheFile) {
   GetWindowRect(popup, &popup_rect);
   EXPECT_NEAR(popup_rect.left, cursor.x, 2);
   EXPECT_NEAR(popup_rect.top, cursor.y, 2);
-  // Two items: the entry without a file has none.
+  // A small popup, a few items high.
   const int item_height = GetSystemMetrics(SM_CYMENU);
   EXPECT_LT(popup_rect.bottom - popup_rect.top, 3 * item_height + 8);
   gui::expect_screenshot(s.program().frame(), L"helptext_popup");
   EXPECT_TRUE(viewer.key_calls().empty()) << "the popup looked up before a choice";
-  // The second item: Interface.
-  s.program().press_key(VK_DOWN);
-  s.program().press_key(VK_DOWN);
+  // Two items, the entry without a file having none: with no item highlighted, Up
+  // highlights the last one, which is Interface. An item for "Notes," would come last and
+  // look nothing up.
+  s.program().press_key(VK_UP);
   s.program().press_key(VK_RETURN);
   std::vector<HelpCall> calls = s.calls_after(viewer, 1);
-  ASSERT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls.size(), 1u) << "the last item is not the second file's";
   EXPECT_EQ(calls[0].file, "C:\\HELP\\API.HLP");
   EXPECT_EQ(calls[0].key, "int");
 
