@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/dispatch.h"
+#include "app/frame_helpers_win.h"
 #include "app/help_status.h"
 #include "app/input_hooks.h"
 #include "app/resources/context_menus_ids.h"
@@ -24,7 +25,6 @@ bool g_tracking = false;
 // The tables 9901-9904, read from their resources at start-up.
 std::vector<ContextEntry> g_tables[4];
 
-constexpr int kEnclosePosition = 13;  // in the Edit popup
 constexpr DWORD kMenuDelayMs = 200;   // a right button released sooner keeps the menu open
 
 std::string menu_item_text(HMENU menu, int position) {
@@ -53,9 +53,7 @@ MenuModel model_from_menu(HMENU menu, bool gray_unbuilt) {
       item.flags = state & (MENU_GRAYED | MENU_DISABLED | MENU_BITMAP | MENU_CHECKED |
                             MENU_OWNERDRAW | MENU_SEPARATOR);
       item.id = GetMenuItemID(menu, i);
-      const bool window_list = item.id >= FIRST_MDI_CHILD_ID && item.id < FIRST_MDI_CHILD_ID + 100;
-      if (gray_unbuilt && !item.separator() && !window_list && !is_command_built(item.id))
-        item.flags |= MENU_GRAYED;
+      if (gray_unbuilt && !item.separator() && command_shown_gray(item.id)) item.flags |= MENU_GRAYED;
     }
     if (!item.separator() && !(item.flags & (MENU_BITMAP | MENU_OWNERDRAW)))
       item.text = menu_item_text(menu, i);
@@ -64,17 +62,28 @@ MenuModel model_from_menu(HMENU menu, bool gray_unbuilt) {
   return model;
 }
 
-HMENU menu_from_model(const MenuModel& model);
+HMENU menu_from_model(const MenuModel& model, HMENU bar);
 
-// Appends the model's items to `menu`.
-void append_items(HMENU menu, const MenuModel& model) {
+// The submenu a context menu shows for a popup of the menu bar: a copy of the bar's popup
+// without accelerator texts and without what cannot be chosen; null when nothing is left.
+HMENU bar_popup_copy(HMENU bar, const MenuItem& item) {
+  HMENU source = GetSubMenu(bar, item.bar_position);
+  if (source && item.inner_position >= 0) source = GetSubMenu(source, item.inner_position);
+  HMENU copy = source ? copy_popup_menu(source) : nullptr;
+  if (!copy) return nullptr;
+  strip_menu_accelerators(copy);
+  return prune_menu(copy);
+}
+
+// Appends the model's items to `menu`; the popups of the menu bar are copied from `bar`.
+void append_items(HMENU menu, const MenuModel& model, HMENU bar) {
   for (const MenuItem& item : model) {
     const UINT state = item.flags & (MENU_GRAYED | MENU_DISABLED | MENU_CHECKED);
     if (item.separator()) {
       AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     } else if (item.popup()) {
-      HMENU sub = menu_from_model(item.children);
-      if (!sub) continue;  // a popup whose copy fails is left out
+      HMENU sub = bar && item.bar_position >= 0 ? bar_popup_copy(bar, item) : menu_from_model(item.children, nullptr);
+      if (!sub) continue;  // a popup whose copy fails or holds nothing to choose is left out
       if (!AppendMenuA(menu, MF_POPUP | MF_STRING | state, reinterpret_cast<UINT_PTR>(sub), item.text.c_str()))
         DestroyMenu(sub);
     } else {
@@ -84,32 +93,16 @@ void append_items(HMENU menu, const MenuModel& model) {
 }
 
 // A new popup with the model's items; null when the system refuses one.
-HMENU menu_from_model(const MenuModel& model) {
+HMENU menu_from_model(const MenuModel& model, HMENU bar) {
   HMENU menu = CreatePopupMenu();
-  if (menu) append_items(menu, model);
+  if (menu) append_items(menu, model, bar);
   return menu;
 }
 
 // Empties `menu` (destroying its submenus) and fills it with the model's items.
 void refill_menu(HMENU menu, const MenuModel& model) {
   while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
-  append_items(menu, model);
-}
-
-HWND last_active_target(HWND frame) {
-  HWND popup = frame ? GetLastActivePopup(frame) : nullptr;
-  if (!popup || popup == frame) popup = GetFocus();
-  return popup;
-}
-
-// The frame's Edit popup and its Enclose submenu are brought up to date, as when they open.
-void update_frame_popups(HWND frame) {
-  HMENU bar = GetMenu(frame);
-  const int edit_position = bar ? find_menu_position(bar, CMD_UNDO) : -1;
-  HMENU edit = edit_position >= 0 ? GetSubMenu(bar, edit_position) : nullptr;
-  if (!edit) return;
-  if (HMENU enclose = GetSubMenu(edit, kEnclosePosition)) update_enclose_menu(frame, enclose);
-  update_edit_popup(frame, edit);
+  append_items(menu, model, nullptr);
 }
 
 void discard_mouse_messages() {
@@ -126,17 +119,16 @@ void wait_menu_delay(DWORD tick) {
 
 // Tracks the built menu at the request. True when it was shown.
 bool track_menu(HWND frame, HMENU menu, const ContextRequest& request) {
-  const int x = request.x, y = request.y;
-  RECT keep_open{x, y, x, y};
-  int at_x = x, at_y = y;
+  int at_x = request.x, at_y = request.y;
   if (request.from_mouse) {
     wait_menu_delay(request.tick);
     discard_mouse_messages();
     if (GetAsyncKeyState(VK_RBUTTON) < 0) {
-      // Held: the menu stands beside the point, so that letting go there chooses nothing.
-      at_x = x + 1;
-      at_y = y + 1;
-      keep_open = RECT{x, y, x + 1, y + 1};
+      // Held: the menu stands one pixel beside the point, so that the release (TPM_RIGHTBUTTON
+      // lets the right button choose) comes over no item and chooses nothing: it is the
+      // offset that keeps the menu open, the system takes no area to ignore here.
+      at_x = request.x + 1;
+      at_y = request.y + 1;
     } else {
       // The press was swallowed: the thread must not think the button is still down.
       BYTE keys[256];
@@ -147,8 +139,7 @@ bool track_menu(HWND frame, HMENU menu, const ContextRequest& request) {
     }
   }
   g_tracking = true;
-  TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at_x, at_y, 0, frame,
-                 request.from_mouse ? &keep_open : nullptr);
+  TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at_x, at_y, 0, frame, nullptr);
   g_tracking = false;
   discard_mouse_messages();
   return true;
@@ -159,7 +150,7 @@ bool build_and_track(HWND frame, const ContextRequest& request) {
   const std::vector<ContextEntry>& table = g_tables[command - CONTEXT_MENU_DIAGRAM];
   if (table.empty()) return false;
   HMENU bar = GetMenu(frame);
-  if (command != CONTEXT_MENU_INPLACE) update_frame_popups(frame);
+  if (command != CONTEXT_MENU_INPLACE) refresh_edit_popups(frame);
   HMENU items = LoadMenuA(app_instance, MAKEINTRESOURCEA(IDM_CONTEXT_INPLACE_ITEMS));
   const MenuModel bar_model = model_from_menu(bar, true);
   const MenuModel item_model = model_from_menu(items, false);
@@ -172,7 +163,7 @@ bool build_and_track(HWND frame, const ContextRequest& request) {
   if (sources.file_position >= 0) {
     const MenuModel model = build_context_menu(table, sources);
     if (!model.empty()) {
-      if (HMENU menu = menu_from_model(model)) {
+      if (HMENU menu = menu_from_model(model, bar)) {
         shown = track_menu(frame, menu, request);
         DestroyMenu(menu);
       }
@@ -188,14 +179,10 @@ bool load_context_menu_tables(HINSTANCE instance) {
   bool all = true;
   for (unsigned i = 0; i < 4; ++i) {
     g_tables[i].clear();
-    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(CONTEXT_MENU_DIAGRAM + i), MAKEINTRESOURCEA(10));
-    HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (!bytes) {
-      all = false;
-      continue;
-    }
-    g_tables[i] = parse_context_table(static_cast<const std::uint8_t*>(bytes), SizeofResource(instance, found));
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    if (rcdata_bytes(instance, CONTEXT_MENU_DIAGRAM + i, &bytes, &size)) g_tables[i] = parse_context_table(bytes, size);
+    else all = false;
   }
   return all;
 }
@@ -205,6 +192,12 @@ void free_context_menu_tables() {
 }
 
 bool context_menu_tracking_active() { return g_tracking; }
+
+HWND last_active_target(HWND frame) {
+  HWND popup = frame ? GetLastActivePopup(frame) : nullptr;
+  if (!popup || popup == frame) popup = GetFocus();
+  return popup;
+}
 
 bool menu_has_hilite(HMENU menu) {
   const int count = menu ? GetMenuItemCount(menu) : 0;
@@ -229,10 +222,11 @@ bool is_menu_active() {
 bool show_context_menu(HWND frame, unsigned command, LPARAM) {
   bool shown = false;
   // Only the program's own pending request is served: a 9901-9904 from elsewhere, or one
-  // that arrives after its request was served, finds none and does nothing.
-  if (context_request_pending() && is_context_menu_command(command) &&
-      context_request().command == command && frame && IsWindow(frame))
-    shown = build_and_track(frame, context_request());
+  // that arrives after its request was served, finds none and does nothing. The request
+  // stays pending while its menu is built and tracked, so that no gesture meanwhile makes
+  // another.
+  const ContextRequest* request = pending_context_request(command);
+  if (request && frame && IsWindow(frame)) shown = build_and_track(frame, *request);
   set_context_request_pending(false);
   return shown;
 }
@@ -241,7 +235,7 @@ void drop_context_request() { set_context_request_pending(false); }
 
 HMENU copy_popup_menu(HMENU menu) {
   if (!menu || !IsMenu(menu)) return nullptr;
-  return menu_from_model(model_from_menu(menu, false));
+  return menu_from_model(model_from_menu(menu, true), nullptr);
 }
 
 void strip_menu_accelerators(HMENU menu) {

@@ -25,9 +25,17 @@ void drop_context_request();
 bool load_context_menu_tables(HINSTANCE instance);
 void free_context_menu_tables();
 
+// The window a keyboard gesture belongs to: the frame's last active popup, or the window
+// with the focus when that is the frame itself.
+HWND last_active_target(HWND frame);
+
 // Whether an item of `menu` (not its submenus) is highlighted.
 bool menu_has_hilite(HMENU menu);
-// A new popup with the items of `menu` (texts, flags, submenus copied); null when it fails.
+
+// How a context menu shows a popup of the menu bar: copied, its accelerator texts cut and
+// pruned (an empty result is left out).
+// A new popup with the items of `menu` (texts, flags, submenus copied; commands the program
+// has no handler for gray, as the frame's popups show them); null when it fails.
 HMENU copy_popup_menu(HMENU menu);
 // Cuts every item's text at its first TAB, recursively.
 void strip_menu_accelerators(HMENU menu);

@@ -95,9 +95,6 @@ KeyModifiers held_modifiers() {
 
 bool frame_minimized() { return frame_window && IsIconic(frame_window); }
 
-// The Enclose submenu's place in the Edit popup.
-constexpr int kEnclosePosition = 13;
-
 // --- Command handlers -----------------------------------------------------------------------
 // Each returns 1 when the command did its work.
 
@@ -594,18 +591,14 @@ bool translate_tool_hot_key(const MSG* message, HWND tool, const HotKey& hot_key
 
 LRESULT frame_init_menu_popup(HWND frame, HMENU popup) {
   // The Edit popup and its Enclose submenu are refined as they open.
-  HMENU menu = GetMenu(frame);
-  const int edit_position = menu ? find_menu_position(menu, CMD_UNDO) : -1;
-  HMENU edit = edit_position >= 0 ? GetSubMenu(menu, edit_position) : nullptr;
+  HMENU edit = edit_popup(GetMenu(frame));
   if (edit && popup == edit) update_edit_popup(frame, popup);
-  else if (edit && popup == GetSubMenu(edit, kEnclosePosition)) update_enclose_menu(frame, popup);
+  else if (edit && popup == enclose_popup(edit)) update_enclose_menu(frame, popup);
   // Commands without their handler stay gray whatever else set the popup's states.
   int count = GetMenuItemCount(popup);
   for (int i = 0; i < count; ++i) {
     UINT id = GetMenuItemID(popup, i);
-    if (id == 0 || id == 0xFFFFFFFFu) continue;  // separators and popups
-    bool window_list = id >= FIRST_MDI_CHILD_ID && id < FIRST_MDI_CHILD_ID + 100;
-    if (!window_list && !is_command_built(id)) EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
+    if (command_shown_gray(id)) EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
   }
   return 0;
 }

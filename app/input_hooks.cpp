@@ -2,10 +2,19 @@
 // apart from the hooks and menus of the system so that each rule is tested natively.
 #include "app/input_hooks.h"
 
+#include "app/resources/context_menus_ids.h"
 #include "app/resources/frame_ids.h"
 #include "toolbar/toolbar_api.h"
 
 namespace zent {
+
+// The resource script numbers the menus and writes the entry flags as one word.
+static_assert(CONTEXT_MENU_DIAGRAM == IDR_CONTEXT_DIAGRAM && CONTEXT_MENU_TOOLS == IDR_CONTEXT_TOOLS &&
+                  CONTEXT_MENU_MDI_CLIENT == IDR_CONTEXT_MDI_CLIENT && CONTEXT_MENU_INPLACE == IDR_CONTEXT_INPLACE,
+              "context menu numbers");
+static_assert(CONTEXT_ENTRY_POPUP == (CTX_POPUP & 0xFF) && CONTEXT_ENTRY_INPLACE == (CTX_INPLACE & 0xFF) &&
+                  CONTEXT_ENTRY_SEPARATOR == (CTX_SEPARATOR >> 8),
+              "context entry flags");
 
 namespace {
 
@@ -19,12 +28,6 @@ constexpr std::uint32_t kReplaceBoxContext = 532;
 
 std::int16_t read_i16(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-}
-
-void put_i16(std::vector<std::uint8_t>& out, std::int16_t value) {
-  const auto u = static_cast<std::uint16_t>(value);
-  out.push_back(static_cast<std::uint8_t>(u & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(u >> 8));
 }
 
 // Appends a separator only behind something that is not one.
@@ -69,6 +72,8 @@ bool popup_item(const ContextEntry& entry, const ContextMenuSources& sources, Me
   strip_accelerators(copy.children);
   if (!prune(copy.children)) return false;
   copy.flags = MENU_POPUP | (copy.flags & MENU_CHECKED);
+  copy.bar_position = sources.file_position + entry.a;
+  copy.inner_position = entry.b >= 0 ? entry.b : -1;
   *out = std::move(copy);
   return true;
 }
@@ -103,6 +108,17 @@ bool command_item(const ContextEntry& entry, const ContextMenuSources& sources, 
 ContextRequest& context_request() { return g_request; }
 bool context_request_pending() { return g_pending; }
 void set_context_request_pending(bool pending) { g_pending = pending; }
+
+bool claim_context_request(const ContextRequest& request) {
+  if (g_pending) return false;
+  g_request = request;
+  g_pending = true;
+  return true;
+}
+
+const ContextRequest* pending_context_request(unsigned command) {
+  return g_pending && is_context_menu_command(command) && g_request.command == command ? &g_request : nullptr;
+}
 
 bool is_context_menu_command(unsigned id) {
   return id >= CONTEXT_MENU_DIAGRAM && id <= CONTEXT_MENU_INPLACE;
@@ -156,8 +172,8 @@ KeyboardContext context_menu_for_keyboard(const ContextFacts& facts) {
   return result;
 }
 
-bool mouse_hook_considers(int code, unsigned message, bool menu_active, bool pending) {
-  return (code == 0 || code == 1) && message == HOOK_WM_RBUTTONDOWN && !menu_active && !pending;
+bool mouse_hook_considers(int code, unsigned message) {
+  return (code == 0 || code == 1) && message == HOOK_WM_RBUTTONDOWN;
 }
 
 // --- Keys ---------------------------------------------------------------------------------
@@ -166,7 +182,9 @@ bool is_fresh_press(std::uint32_t data) {
   return (data & 0x80000000u) == 0 && (data & 0xFFFFu) == 1;
 }
 
-bool tool_state_set(int answer) { return answer > 0; }
+bool key_needs_program_state(unsigned key, bool alt) {
+  return alt || key == HOOK_VK_F10 || key == HOOK_VK_F1 || key == HOOK_VK_F3;
+}
 
 KeyDecision keyboard_hook_decision(const KeyFacts& f) {
   KeyDecision decision;
@@ -189,7 +207,7 @@ KeyDecision keyboard_hook_decision(const KeyFacts& f) {
       decision = {KeyAction::send_command, CMD_HELP_ON_TEXT};
       return decision;
     }
-    if (f.mouse_mode == 2 && tool_state_set(f.help_button_enabled)) {
+    if (f.mouse_mode == 2 && f.help_button_enabled) {
       decision = {KeyAction::send_command, kInplaceHelpOnText};
       return decision;
     }
@@ -241,18 +259,6 @@ std::vector<ContextEntry> parse_context_table(const std::uint8_t* data, std::siz
     entries.push_back(entry);
   }
   return entries;
-}
-
-std::vector<std::uint8_t> encode_context_table(const std::vector<ContextEntry>& entries) {
-  std::vector<std::uint8_t> out;
-  for (const ContextEntry& e : entries) {
-    put_i16(out, e.a);
-    put_i16(out, e.b);
-    out.push_back(e.flags);
-    out.push_back(e.flags2);
-  }
-  out.insert(out.end(), 6, 0);
-  return out;
 }
 
 // --- Menus --------------------------------------------------------------------------------

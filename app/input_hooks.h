@@ -27,21 +27,25 @@ ContextRequest& context_request();
 // is made while it is set.
 bool context_request_pending();
 void set_context_request_pending(bool pending);
+// A new request is taken only while none is pending: it is stored and pending then. False
+// leaves the request that is pending as it was.
+bool claim_context_request(const ContextRequest& request);
+// The request a 9901-9904 serves: the pending one made for that command; null for a command
+// posted from elsewhere or one that comes after its request was served or dropped.
+const ContextRequest* pending_context_request(unsigned command);
 
 // The context menus.
 constexpr unsigned CONTEXT_MENU_DIAGRAM = 9901;
 constexpr unsigned CONTEXT_MENU_TOOLS = 9902;
 constexpr unsigned CONTEXT_MENU_MDI_CLIENT = 9903;
 constexpr unsigned CONTEXT_MENU_INPLACE = 9904;
-constexpr unsigned CONTEXT_MENU_INPLACE_ITEMS = 9900;  // the menu of the in-place items
 bool is_context_menu_command(unsigned id);
 
 // --- Which window a gesture is over --------------------------------------------------------
 
 enum class HookWindow {
-  none,              // no window, or one no context menu belongs to
+  none,              // no window, or one no context menu belongs to (a minimized diagram window)
   diagram,           // a child of the MDI client
-  diagram_minimized,
   tool,              // a tool window or bar (or a direct child of one)
   mdi_client,
   inplace_field,     // the in-place edit field, visible
@@ -73,8 +77,10 @@ KeyboardContext context_menu_for_keyboard(const ContextFacts& facts);
 
 constexpr unsigned HOOK_WM_RBUTTONDOWN = 0x0204;
 
-// Whether the mouse hook looks at the message for a context menu at all.
-bool mouse_hook_considers(int code, unsigned message, bool menu_active, bool pending);
+// Whether the mouse hook looks further at the message for a context menu: a right button
+// press taken from the queue (HC_ACTION, HC_NOREMOVE aside). Only then are the menus and the
+// pending request asked, which is too costly for every mouse move.
+bool mouse_hook_considers(int code, unsigned message);
 
 // --- The keyboard hook ----------------------------------------------------------------------
 
@@ -94,9 +100,14 @@ struct KeyFacts {
   unsigned dialog_help_context = 0;  // the open dialog's help context, 0 when none
   bool search_text = false;          // the search text is not empty
   bool help_item_enabled = false;    // menu item 8150
-  int help_button_enabled = -1;      // TBM_IS_ENABLED of button 2383 (-1: no button)
+  bool help_button_enabled = false;  // toolbar button 2383 is there and enabled
   bool inplace_focused = false;      // the focus is on the in-place edit field
 };
+
+// Whether the decision on a key needs more than its code, key, data and modifiers: F10, F1,
+// F3 and keys with Alt do. Every other key (Insert among them) is decided on those alone, so
+// the hook gathers the menu, toolbar and window facts only for these few key events.
+bool key_needs_program_state(unsigned key, bool alt);
 
 enum class KeyAction {
   pass,              // CallNextHookEx
@@ -116,9 +127,6 @@ struct KeyDecision {
 bool is_fresh_press(std::uint32_t data);
 KeyDecision keyboard_hook_decision(const KeyFacts& facts);
 
-// A toolbar answer of TBM_IS_*: -1 means "no button", read as not set.
-bool tool_state_set(int answer);
-
 // --- The context-menu tables ----------------------------------------------------------------
 
 constexpr std::uint8_t CONTEXT_ENTRY_POPUP = 0x10;    // first flag byte: a popup as submenu
@@ -136,8 +144,6 @@ struct ContextEntry {
 // The 6-byte little-endian entries up to the entry of three zero words, read only within
 // `size`; a table without its end gives the whole entries that fit.
 std::vector<ContextEntry> parse_context_table(const std::uint8_t* data, std::size_t size);
-// The bytes of a table (tests and the resource script's generator).
-std::vector<std::uint8_t> encode_context_table(const std::vector<ContextEntry>& entries);
 
 // --- The menu model ----------------------------------------------------------------------
 
@@ -151,6 +157,10 @@ struct MenuItem {
   unsigned id = 0;
   unsigned flags = 0;
   std::vector<MenuItem> children;  // a popup's items
+  // A popup of the menu bar a context menu shows: its position in the bar and, for a popup
+  // inside it, the position there (-1: the bar's popup itself). -1 for every other item.
+  int bar_position = -1;
+  int inner_position = -1;
   bool separator() const { return (flags & MENU_SEPARATOR) != 0; }
   bool popup() const { return (flags & MENU_POPUP) != 0; }
   bool unavailable() const { return (flags & (MENU_GRAYED | MENU_DISABLED)) != 0; }

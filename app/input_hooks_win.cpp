@@ -44,8 +44,9 @@ bool is_tool_or_bar(HWND window) {
 HookWindow classify(HWND window) {
   if (!window || !IsWindow(window)) return HookWindow::none;
   if (mdi_client_window && window == mdi_client_window) return HookWindow::mdi_client;
+  // A minimized diagram window has no context menu.
   if (mdi_client_window && GetParent(window) == mdi_client_window)
-    return IsIconic(window) ? HookWindow::diagram_minimized : HookWindow::diagram;
+    return IsIconic(window) ? HookWindow::none : HookWindow::diagram;
   HWND field = inplace_edit_window();
   if (field && window == field && IsWindowVisible(field)) return HookWindow::inplace_field;
   if (is_tool_or_bar(window) || is_tool_or_bar(GetParent(window))) return HookWindow::tool;
@@ -54,7 +55,7 @@ HookWindow classify(HWND window) {
 
 // Fills the request, posts its command to the frame and marks it pending.
 void post_request(unsigned menu, HWND window, POINT point, int hit_test, bool from_mouse) {
-  ContextRequest& request = context_request();
+  ContextRequest request;
   request.x = static_cast<std::int16_t>(point.x);
   request.y = static_cast<std::int16_t>(point.y);
   request.tick = GetTickCount();
@@ -62,7 +63,7 @@ void post_request(unsigned menu, HWND window, POINT point, int hit_test, bool fr
   request.hit_test = static_cast<std::int16_t>(hit_test);
   request.from_mouse = from_mouse;
   request.command = menu;
-  set_context_request_pending(true);
+  if (!claim_context_request(request)) return;
   // The command carries no address: the menu reads the program's own request.
   if (!PostMessageA(g_frame, WM_COMMAND, MAKEWPARAM(menu, 0), 0)) set_context_request_pending(false);
 }
@@ -73,12 +74,14 @@ bool menu_item_enabled(HWND frame, UINT command) {
   return state != 0xFFFFFFFFu && !(state & (MF_GRAYED | MF_DISABLED));
 }
 
-// TBM_IS_ENABLED of a toolbar button: the bit, 0, or -1 when there is no such button.
-int tool_button_enabled(UINT command) {
+// Whether a toolbar button is there and enabled (-1: no toolbar or no such button).
+bool tool_button_enabled(UINT command) {
   const int state = tool_button_state(command);
-  return state < 0 ? -1 : (state & BTNSTATE_ENABLED);
+  return state >= 0 && (state & BTNSTATE_ENABLED);
 }
 
+// The facts of a key event. The menus, the toolbar and the windows are asked only for the
+// few keys whose rules need them: the hook runs for every key down, up, repeat and peek.
 KeyFacts key_facts(int code, WPARAM key, LPARAM data) {
   KeyFacts facts;
   facts.code = code;
@@ -87,6 +90,7 @@ KeyFacts key_facts(int code, WPARAM key, LPARAM data) {
   facts.shift = down(VK_SHIFT);
   facts.ctrl = down(VK_CONTROL);
   facts.alt = down(VK_MENU);
+  if (!key_needs_program_state(facts.key, facts.alt)) return facts;
   facts.left_button = down(VK_LBUTTON);
   facts.right_button = down(VK_RBUTTON);
   facts.menu_active = is_menu_active();
@@ -101,16 +105,11 @@ KeyFacts key_facts(int code, WPARAM key, LPARAM data) {
   return facts;
 }
 
-HWND last_active_popup_or_focus() {
-  HWND popup = GetLastActivePopup(g_frame);
-  return !popup || popup == g_frame ? GetFocus() : popup;
-}
-
 // True when the key is taken.
 bool run_key_decision(const KeyDecision& decision, LPARAM data) {
   switch (decision.action) {
     case KeyAction::keyboard_request:
-      return context_request_from_keyboard(last_active_popup_or_focus());
+      return context_request_from_keyboard(last_active_target(g_frame));
     case KeyAction::send_command:
       PostMessageA(g_frame, WM_COMMAND, MAKEWPARAM(decision.command, 0), 0);
       return true;
@@ -187,17 +186,13 @@ void remove_input_hooks() {
   g_frame = nullptr;
 }
 
-bool input_hooks_installed() { return g_mouse_hook && g_keyboard_hook; }
-
 }  // namespace zent
 
 extern "C" LRESULT CALLBACK MOUSEFILTERPROC(int code, WPARAM message, LPARAM data) {
   using namespace zent;
   const auto* mouse = reinterpret_cast<const MOUSEHOOKSTRUCT*>(data);
-  // Only a right button press is looked at further: the menu check is not made for every move.
-  if (code >= 0 && mouse && message == WM_RBUTTONDOWN &&
-      mouse_hook_considers(code, static_cast<unsigned>(message), is_menu_active(), context_request_pending()) &&
-      context_request_from_mouse(mouse->hwnd, static_cast<int>(mouse->wHitTestCode), mouse->pt))
+  if (mouse && mouse_hook_considers(code, static_cast<unsigned>(message)) && !context_request_pending() &&
+      !is_menu_active() && context_request_from_mouse(mouse->hwnd, static_cast<int>(mouse->wHitTestCode), mouse->pt))
     return 1;  // the press is discarded: the menu takes its place
   return CallNextHookEx(g_mouse_hook, code, message, data);
 }

@@ -12,8 +12,6 @@ namespace zent {
 bool install_input_hooks(HWND frame, HINSTANCE instance);
 // Exit: unhooks both and forgets the tables. Safe when nothing was installed.
 void remove_input_hooks();
-// Whether the hooks are installed (tests and the exit path).
-bool input_hooks_installed();
 
 // A right click (window under the mouse, hit-test code, screen point) or Shift+F10 (window
 // with the focus): when a context menu fits, the request is filled, WM_COMMAND 9901-9904 is

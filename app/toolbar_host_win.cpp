@@ -31,12 +31,10 @@ bool g_toolbar_shown = false;
 
 // The button table `id` of the program's resources; refused when it cannot be found.
 ButtonTable resource_button_table(unsigned id) {
-  HRSRC found = FindResourceA(app_instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
-  if (!found) return {};
-  HGLOBAL loaded = LoadResource(app_instance, found);
-  const void* data = loaded ? LockResource(loaded) : nullptr;
-  if (!data) return {};
-  return load_button_table(static_cast<const std::uint8_t*>(data), SizeofResource(app_instance, found));
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  if (!rcdata_bytes(app_instance, id, &data, &size)) return {};
+  return load_button_table(data, size);
 }
 
 // The library's maker of a bar and the buttons of its table; null without the library, the

@@ -140,6 +140,24 @@ class ContextMenus : public ::testing::Test {
     gui::wait_until([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000);
     program_->idle();
   }
+  // The right end of the status line, where the OVR pane stands, as the screen shows it;
+  // empty without a status bar.
+  std::vector<COLORREF> key_pane_pixels() const {
+    std::vector<COLORREF> pixels;
+    HWND bar = FindWindowExW(program_->frame(), nullptr, L"HpmStatus", nullptr);
+    RECT r;
+    if (!bar || !IsWindowVisible(bar) || !GetWindowRect(bar, &r)) return pixels;
+    HDC screen = GetDC(nullptr);
+    for (int y = r.top + 3; y < r.bottom - 3; ++y)
+      for (int x = r.right - 40; x < r.right - 3; ++x) pixels.push_back(GetPixel(screen, x, y));
+    ReleaseDC(nullptr, screen);
+    return pixels;
+  }
+  // Typed keys are taken from the program's queue after whatever was posted to it, so a
+  // posted command can overtake them: the test waits until the OVR pane has shown the key.
+  bool key_pane_changed_from(const std::vector<COLORREF>& before) const {
+    return gui::wait_until([&] { return key_pane_pixels() != before; }, 5000);
+  }
   // The overwrite mode as a new Edit window shows it; `opened` says whether one came.
   bool overwrite_mode(bool* opened) {
     HWND dialog = open_editor();
@@ -332,17 +350,22 @@ TEST_F(ContextMenus, InsertTogglesTheOverwriteModeOnceAlsoWithAMenuOpen) {
   bool opened = false;
   const bool before = overwrite_mode(&opened);
   ASSERT_TRUE(opened) << "no editor window";
-  // Insert typed in the diagram window.
+  // Insert typed in the diagram window: the status line's OVR pane follows.
+  const std::vector<COLORREF> pane = key_pane_pixels();
+  ASSERT_FALSE(pane.empty()) << "no status line";
   program_->press_key(VK_INSERT);
+  EXPECT_TRUE(key_pane_changed_from(pane)) << "the OVR pane did not change";
   EXPECT_EQ(overwrite_mode(&opened), !before);
   ASSERT_TRUE(opened);
   // Insert while a context menu is open: the menu's loop looks at the key before it takes
   // it, and still the mode changes once.
+  const std::vector<COLORREF> toggled = key_pane_pixels();
   select_statement();
   right_click(diagram_point(0, -15));
   ASSERT_NE(wait_menu(), nullptr);
   menu_key(VK_INSERT);
   close_menu();
+  EXPECT_TRUE(key_pane_changed_from(toggled)) << "the OVR pane did not change";
   EXPECT_EQ(overwrite_mode(&opened), before);
   // Insert in the editor's own field: its box follows at once, one change per press.
   HWND dialog = open_editor();
@@ -350,9 +373,12 @@ TEST_F(ContextMenus, InsertTogglesTheOverwriteModeOnceAlsoWithAMenuOpen) {
   for (bool expected : {!before, before}) {
     SetForegroundWindow(dialog);
     test::send_key_chord({}, VK_INSERT);
-    Sleep(100);
+    // The box is asked by a sent message, which the program answers before it takes the key.
+    EXPECT_TRUE(gui::wait_until([&] { return overwrite_shown(dialog) == expected; }, 5000))
+        << "the Overwrite box did not follow Insert";
+    Sleep(200);
     program_->idle();
-    EXPECT_EQ(overwrite_shown(dialog), expected);
+    EXPECT_EQ(overwrite_shown(dialog), expected) << "one press changed the box more than once";
   }
   close_editor(dialog);
 }

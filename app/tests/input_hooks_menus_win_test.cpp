@@ -1,6 +1,6 @@
 // The context menus on the system's menus: copying, dropping accelerator texts and pruning
-// real menus, the highlight check, and the tables and in-place items as the program's
-// resources hold them.
+// real menus, the menu shown for a request on a frame of the test's own, the highlight
+// check, and the tables and in-place items as the program's resources hold them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/context_menu_win.h"
+#include "app/dispatch.h"
+#include "app/frame_helpers_win.h"
 #include "app/frame_win.h"
 #include "app/input_hooks.h"
 #include "app/tests/gui_support.h"
@@ -58,17 +60,41 @@ HMENU sample_menu() {
   return menu;
 }
 
+// Marks commands as built (or not) for one test and puts back what they were.
+class BuiltCommands {
+ public:
+  BuiltCommands(std::initializer_list<unsigned> built, std::initializer_list<unsigned> unbuilt) {
+    for (unsigned id : built) set(id, true);
+    for (unsigned id : unbuilt) set(id, false);
+  }
+  ~BuiltCommands() {
+    for (const auto& saved : saved_) set_commands_built(saved.first, saved.first, saved.second);
+  }
+
+ private:
+  void set(unsigned id, bool built) {
+    saved_.emplace_back(id, is_command_built(id));
+    set_commands_built(id, id, built);
+  }
+  std::vector<std::pair<unsigned, bool>> saved_;
+};
+
 TEST(ContextMenusOnSystemMenus, CopyStripAndPruneKeepIdsAndDropWhatCannotBeChosen) {
+  BuiltCommands built({1, 2, 3, 4, 5}, {6});
   HMENU menu = sample_menu();
+  // A command the program has no handler for, enabled in the popup: the copy shows it gray.
+  AppendMenuA(menu, MF_STRING, 6, "&Unmade");
   HMENU copy = copy_popup_menu(menu);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(shape(copy), shape(menu));
   EXPECT_NE(GetSubMenu(copy, 5), GetSubMenu(menu, 5));  // submenus are copies too
   EXPECT_EQ(GetMenuState(copy, 3, MF_BYPOSITION) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  EXPECT_EQ(GetMenuState(copy, 8, MF_BYPOSITION) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+  EXPECT_EQ(GetMenuState(menu, 8, MF_BYPOSITION) & MF_GRAYED, 0u);
 
   HMENU inner = GetSubMenu(copy, 5);
   strip_menu_accelerators(copy);
-  EXPECT_EQ(shape(copy), "&Repeat* - - &Split - Cli&pboard{&Cut &Paste} Encl&ose{&Loop} -");
+  EXPECT_EQ(shape(copy), "&Repeat* - - &Split - Cli&pboard{&Cut &Paste} Encl&ose{&Loop} - &Unmade");
   EXPECT_EQ(GetSubMenu(copy, 5), inner);  // only texts change
   EXPECT_EQ(GetMenuItemID(copy, 0), 1u);
 
@@ -78,7 +104,7 @@ TEST(ContextMenusOnSystemMenus, CopyStripAndPruneKeepIdsAndDropWhatCannotBeChose
   EXPECT_EQ(GetMenuItemID(GetSubMenu(copy, 2), 0), 3u);
   // The original is untouched.
   EXPECT_EQ(text_at(menu, 0), "&Repeat\tCtrl+R");
-  EXPECT_EQ(GetMenuItemCount(menu), 8);
+  EXPECT_EQ(GetMenuItemCount(menu), 9);
   DestroyMenu(copy);
   DestroyMenu(menu);
 }
@@ -118,11 +144,25 @@ TEST(ContextMenuCommands, OneTheDispatcherDropsWhileBusyClearsThePendingRequest)
     EXPECT_EQ(dispatch_command(nullptr, 9902, 0, 0), 0);
   }
   EXPECT_FALSE(context_request_pending()) << "a dropped menu command kept its request pending";
-  // Without a pending request a 9901-9904 shows nothing, whatever its lParam.
-  EXPECT_FALSE(show_context_menu(nullptr, 9901, static_cast<LPARAM>(0x5A5A5A5A)));
   set_context_request_pending(true);
   EXPECT_FALSE(show_context_menu(nullptr, 9901, 0));  // no frame: no menu, and not pending after
   EXPECT_FALSE(context_request_pending());
+}
+
+// What the menu on the screen holds, read while its loop runs; the menu is then closed.
+std::string g_shown_menu;
+bool g_menu_seen = false;
+void CALLBACK read_and_close_menu(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  for (HWND w = FindWindowExA(nullptr, nullptr, "#32768", nullptr); w; w = FindWindowExA(nullptr, w, "#32768", nullptr)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(w, &process);
+    if (process != GetCurrentProcessId() || !IsWindowVisible(w)) continue;
+    g_menu_seen = true;
+    if (HMENU shown = reinterpret_cast<HMENU>(SendMessageA(w, 0x01E1 /* MN_GETHMENU */, 0, 0)))
+      g_shown_menu = shape(shown);
+  }
+  EndMenu();
 }
 
 // The program's own resources, read from ZENT-CPP.EXE as data.
@@ -136,11 +176,10 @@ class ProgramContextResources : public ::testing::Test {
     if (program_) FreeLibrary(program_);
   }
   std::vector<ContextEntry> table(unsigned id) const {
-    HRSRC found = FindResourceA(program_, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));
-    HGLOBAL loaded = found ? LoadResource(program_, found) : nullptr;
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (!bytes) return {};
-    return parse_context_table(static_cast<const std::uint8_t*>(bytes), SizeofResource(program_, found));
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    if (!rcdata_bytes(program_, id, &bytes, &size)) return {};
+    return parse_context_table(bytes, size);
   }
   // A table as text: command ids, "-" separators, "P a.b" popups, "I id" in-place items.
   std::string describe(unsigned id) const {
@@ -166,9 +205,106 @@ TEST_F(ProgramContextResources, TablesHoldTheMenusEntriesInOrder) {
   EXPECT_EQ(describe(9904),
             "I2375 I2376 - I2380 I2377 I2379 I2378 - I2370 I2371 I2372 I2373 - I2374 - I2381 - I2383");
   // Every entry's b is -1 but the popups'.
-  for (unsigned id = 9901; id <= 9904; ++id)
-    for (const ContextEntry& e : table(id))
-      if (!(e.flags & CONTEXT_ENTRY_POPUP)) EXPECT_EQ(e.b, -1) << id;
+  for (unsigned id = 9901; id <= 9904; ++id) {
+    for (const ContextEntry& e : table(id)) {
+      if (!(e.flags & CONTEXT_ENTRY_POPUP)) {
+        EXPECT_EQ(e.b, -1) << id;
+      }
+    }
+  }
+}
+
+// A frame of the test's own with the program's tables: File (New, from which the tables
+// count), and an Edit popup whose Enclose (13) and Clipboard (15) the diagram menu shows.
+class ContextMenuOnAFrame : public ProgramContextResources {
+ protected:
+  void SetUp() override {
+    ProgramContextResources::SetUp();
+    ASSERT_TRUE(load_context_menu_tables(program_));
+    frame_ = CreateWindowExA(0, "STATIC", "frame", WS_OVERLAPPEDWINDOW, 100, 100, 400, 300, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(frame_, nullptr);
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, 2200, "&New");
+    HMENU edit = CreatePopupMenu();
+    AppendMenuA(edit, MF_STRING, 2310, "&Undo");
+    AppendMenuA(edit, MF_STRING, 2320, "&Text...\tEnter");
+    AppendMenuA(edit, MF_STRING, 2323, "&Window...\tCtrl+Enter");  // no handler
+    while (GetMenuItemCount(edit) < 13) AppendMenuA(edit, MF_SEPARATOR, 0, nullptr);
+    HMENU enclose = CreatePopupMenu();
+    AppendMenuA(enclose, MF_STRING, 2700, "&Loop\tCtrl+L");
+    AppendMenuA(enclose, MF_STRING | MF_GRAYED, 2710, "&Branch");
+    AppendMenuA(enclose, MF_STRING, 2720, "&Case");  // no handler
+    AppendMenuA(edit, MF_POPUP, reinterpret_cast<UINT_PTR>(enclose), "Encl&ose\tx");
+    AppendMenuA(edit, MF_STRING | MF_CHECKED, 2600, "&Repeat\tCtrl+R");
+    HMENU clipboard = CreatePopupMenu();
+    AppendMenuA(clipboard, MF_STRING, 2621, "Cop&y");  // no handler
+    AppendMenuA(clipboard, MF_STRING | MF_GRAYED, 2641, "&Insert");
+    AppendMenuA(edit, MF_POPUP, reinterpret_cast<UINT_PTR>(clipboard), "Cli&pboard");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
+    SetMenu(frame_, bar);
+    ShowWindow(frame_, SW_SHOWNA);
+    set_context_request_pending(false);
+  }
+  void TearDown() override {
+    set_context_request_pending(false);
+    free_context_menu_tables();
+    if (frame_) DestroyWindow(frame_);
+    ProgramContextResources::TearDown();
+  }
+  // Serves `command` on the frame; the menu it shows (if any) is read and closed by a timer.
+  bool show(unsigned command, LPARAM lparam) {
+    g_shown_menu.clear();
+    g_menu_seen = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 300, read_and_close_menu);
+    const bool shown = show_context_menu(frame_, command, lparam);
+    KillTimer(nullptr, timer);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+    }
+    return shown;
+  }
+  // A request as the hooks make it for the keyboard.
+  static void request(unsigned command) {
+    ContextRequest r;
+    r.x = 150;
+    r.y = 150;
+    r.command = command;
+    set_context_request_pending(false);
+    ASSERT_TRUE(claim_context_request(r));
+  }
+  BuiltCommands built_{{2200, 2310, 2320, 2600, 2700, 2710, 2641}, {2323, 2720, 2621}};
+  HWND frame_ = nullptr;
+};
+
+TEST_F(ContextMenuOnAFrame, TheRequestsMenuShowsWhatCanBeChosenWithoutAcceleratorTexts) {
+  request(9901);
+  EXPECT_TRUE(show(9901, static_cast<LPARAM>(0x5A5A5A5A)));  // lParam is never read
+  EXPECT_TRUE(g_menu_seen) << "no menu was on the screen";
+  // No handler or gray: left out; Clipboard holds nothing to choose and is left out too.
+  EXPECT_EQ(g_shown_menu, "&Text... Encl&ose{&Loop} &Repeat*");
+  EXPECT_FALSE(context_request_pending());
+  // The frame's own popups are as they were.
+  HMENU edit = GetSubMenu(GetMenu(frame_), 1);
+  EXPECT_EQ(text_at(edit, 1), "&Text...\tEnter");
+  EXPECT_EQ(text_at(GetSubMenu(edit, 13), 0), "&Loop\tCtrl+L");
+}
+
+TEST_F(ContextMenuOnAFrame, ACommandWithoutItsPendingRequestShowsNothing) {
+  // Served before: the record still names 9901, but nothing is pending.
+  request(9901);
+  set_context_request_pending(false);
+  EXPECT_FALSE(show(9901, static_cast<LPARAM>(0x5A5A5A5A)));
+  EXPECT_FALSE(g_menu_seen);
+  // Pending for another menu: this command shows nothing, and the request is gone.
+  request(9901);
+  EXPECT_FALSE(show(9903, 0));
+  EXPECT_FALSE(g_menu_seen);
+  EXPECT_FALSE(context_request_pending());
+  EXPECT_FALSE(show(9901, 0));
+  EXPECT_FALSE(g_menu_seen);
 }
 
 TEST_F(ProgramContextResources, InplaceItemsMenuHoldsTheEditorsCommands) {

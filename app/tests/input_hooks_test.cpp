@@ -33,7 +33,7 @@ TEST(ContextRequests, RightClickChoosesTheMenuOfTheWindowUnderTheMouse) {
       {"diagram window", W::diagram, 0, true, false, false, 9901},
       {"diagram window in insertion mode", W::diagram, 1, true, false, false, 0},
       {"diagram window while editing in place", W::diagram, 2, true, false, false, 0},
-      {"minimized diagram window", W::diagram_minimized, 0, true, false, false, 0},
+      {"minimized diagram window (classified as none)", W::none, 0, true, false, false, 0},
       {"tool window", W::tool, 1, true, false, false, 9902},
       {"MDI background", W::mdi_client, 0, true, false, false, 9903},
       {"in-place field while editing", W::inplace_field, 2, true, false, false, 9904},
@@ -84,14 +84,22 @@ TEST(ContextRequests, ShiftF10ChoosesTheFocusWindowsMenuAndIsAlwaysSwallowed) {
   }
 }
 
-TEST(MouseHook, OnlyARightButtonPressOutsideMenusAndRequestsIsLookedAt) {
-  EXPECT_TRUE(mouse_hook_considers(0, HOOK_WM_RBUTTONDOWN, false, false));
-  EXPECT_TRUE(mouse_hook_considers(1, HOOK_WM_RBUTTONDOWN, false, false));
-  EXPECT_FALSE(mouse_hook_considers(3, HOOK_WM_RBUTTONDOWN, false, false));
-  EXPECT_FALSE(mouse_hook_considers(-1, HOOK_WM_RBUTTONDOWN, false, false));
-  EXPECT_FALSE(mouse_hook_considers(0, 0x0205 /* up */, false, false));
-  EXPECT_FALSE(mouse_hook_considers(0, HOOK_WM_RBUTTONDOWN, true, false));
-  EXPECT_FALSE(mouse_hook_considers(0, HOOK_WM_RBUTTONDOWN, false, true));
+TEST(MouseHook, OnlyARightButtonPressTakenFromTheQueueIsLookedAt) {
+  const struct {
+    const char* name;
+    int code;
+    unsigned message;
+    bool considered;
+  } cases[] = {
+      {"press, HC_ACTION", 0, HOOK_WM_RBUTTONDOWN, true},
+      {"press, HC_GETNEXT", 1, HOOK_WM_RBUTTONDOWN, true},
+      {"press peeked (HC_NOREMOVE)", 3, HOOK_WM_RBUTTONDOWN, false},
+      {"negative code", -1, HOOK_WM_RBUTTONDOWN, false},
+      {"release", 0, 0x0205, false},
+      {"move", 0, 0x0200, false},
+      {"left press", 0, 0x0201, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mouse_hook_considers(c.code, c.message), c.considered) << c.name;
 }
 
 // --- The keyboard hook ----------------------------------------------------------------------
@@ -124,8 +132,8 @@ TEST(KeyboardHook, EachKeyGestureAsTheTableSays) {
   using A = KeyAction;
   auto alt = [](KeyFacts& f) { f.alt = true; };
   auto help_on = [](KeyFacts& f) { f.alt = true; f.help_item_enabled = true; };
-  auto inplace_help = [](KeyFacts& f) { f.alt = true; f.mouse_mode = 2; f.help_button_enabled = 4; };
-  auto no_button = [](KeyFacts& f) { f.alt = true; f.mouse_mode = 2; f.help_button_enabled = -1; };
+  auto inplace_help = [](KeyFacts& f) { f.alt = true; f.mouse_mode = 2; f.help_button_enabled = true; };
+  auto no_button = [](KeyFacts& f) { f.alt = true; f.mouse_mode = 2; f.help_button_enabled = false; };
   auto searching = [](KeyFacts& f) { f.mouse_mode = 2; f.search_text = true; };
   auto search_box = [](KeyFacts& f) { f.dialog_help_context = 567; };
   auto replace_box = [](KeyFacts& f) { f.dialog_help_context = 532; };
@@ -149,7 +157,7 @@ TEST(KeyboardHook, EachKeyGestureAsTheTableSays) {
       {"Alt+F1 repeat", with(key(HOOK_VK_F1, kRepeat), help_on), A::pass, 0},
       {"Alt+F1 with a mouse button down", with(key(HOOK_VK_F1), right_button), A::pass, 0},
       {"Alt+F1 in place with button 2383 enabled", with(key(HOOK_VK_F1), inplace_help), A::send_command, 2383},
-      {"Alt+F1 in place without a button (-1)", with(key(HOOK_VK_F1), no_button), A::pass, 0},
+      {"Alt+F1 in place without an enabled button", with(key(HOOK_VK_F1), no_button), A::pass, 0},
       {"Alt+F1 peeked", with(key(HOOK_VK_F1, kFresh, 3), help_on), A::pass, 0},
       {"F3 in place with a search text", with(key(HOOK_VK_F3), searching), A::send_command, 2335},
       {"F3 in place without a search text", with(with(key(HOOK_VK_F3), searching),
@@ -186,16 +194,67 @@ TEST(KeyboardHook, EachKeyGestureAsTheTableSays) {
   }
 }
 
-TEST(KeyboardHook, ToolbarAnswerMinusOneMeansNoButton) {
-  EXPECT_FALSE(tool_state_set(-1));
-  EXPECT_FALSE(tool_state_set(0));
-  EXPECT_TRUE(tool_state_set(4));
-  EXPECT_TRUE(tool_state_set(1));
+// The hook gathers the menu, toolbar and window facts only for the keys that need them: any
+// other key must come out the same whatever those facts are.
+TEST(KeyboardHook, KeysDecidedWithoutProgramStateDoNotDependOnIt) {
+  const struct {
+    unsigned key;
+    bool alt;
+    bool needs;
+  } keys[] = {
+      {HOOK_VK_F10, false, true}, {HOOK_VK_F1, false, true},      {HOOK_VK_F3, false, true},
+      {'E', true, true},          {HOOK_VK_BACK, true, true},     {HOOK_VK_INSERT, false, false},
+      {'E', false, false},        {HOOK_VK_RETURN, false, false}, {HOOK_VK_ESCAPE, false, false},
+      {0x71 /* F2 */, false, false},
+  };
+  void (*states[])(KeyFacts&) = {
+      [](KeyFacts& f) { f.menu_active = true; },
+      [](KeyFacts& f) { f.pending = true; },
+      [](KeyFacts& f) { f.mouse_mode = 2; f.inplace_focused = true; f.search_text = true; },
+      [](KeyFacts& f) { f.help_item_enabled = true; f.help_button_enabled = true; },
+      [](KeyFacts& f) { f.dialog_help_context = 567; },
+      [](KeyFacts& f) { f.left_button = true; f.right_button = true; },
+  };
+  for (const auto& k : keys) {
+    EXPECT_EQ(key_needs_program_state(k.key, k.alt), k.needs) << k.key << (k.alt ? " with Alt" : "");
+    if (k.needs) continue;
+    for (std::uint32_t data : {kFresh, kRepeat, kHeldDown, kKeyUp}) {
+      for (int code : {0, 1, 3}) {
+        KeyFacts bare = key(k.key, data, code);
+        bare.shift = k.key == 'E';  // with and without a modifier the hook reads first
+        const KeyDecision alone = keyboard_hook_decision(bare);
+        for (auto state : states) {
+          const KeyDecision full = keyboard_hook_decision(with(bare, state));
+          EXPECT_EQ(full.action, alone.action) << k.key << " data " << data << " code " << code;
+          EXPECT_EQ(full.command, alone.command) << k.key;
+        }
+      }
+    }
+  }
 }
 
 // --- Tables -----------------------------------------------------------------------------
 
 ContextEntry command(std::int16_t id, std::uint8_t flags = 0) { return {id, -1, flags, 0}; }
+
+void put_i16(std::vector<std::uint8_t>& out, std::int16_t value) {
+  const auto u = static_cast<std::uint16_t>(value);
+  out.push_back(static_cast<std::uint8_t>(u & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(u >> 8));
+}
+
+// A table's bytes as the resource script writes them, ended by three zero words.
+std::vector<std::uint8_t> encode_context_table(const std::vector<ContextEntry>& entries) {
+  std::vector<std::uint8_t> out;
+  for (const ContextEntry& e : entries) {
+    put_i16(out, e.a);
+    put_i16(out, e.b);
+    out.push_back(e.flags);
+    out.push_back(e.flags2);
+  }
+  out.insert(out.end(), 6, 0);
+  return out;
+}
 ContextEntry popup_entry(std::int16_t a, std::int16_t b) { return {a, b, CONTEXT_ENTRY_POPUP, 0}; }
 ContextEntry separator() { return {-1, -1, 0, CONTEXT_ENTRY_SEPARATOR}; }
 
@@ -326,12 +385,21 @@ TEST_F(ContextMenuBuilder, PopupsAreCopiedByPositionFromFileAndPruned) {
   const auto menu = build_context_menu({popup_entry(1, 2), popup_entry(1, 3), command(2280)}, sources_);
   // The Clipboard popup has only gray items and is left out.
   EXPECT_EQ(shape(menu), "Encl&ose{&Loop} E&xit");
+  // Where the shown popup stands in the bar (File at 1, Edit at 2, Enclose at 2 in it).
+  ASSERT_EQ(menu.size(), 2u);
+  EXPECT_EQ(menu[0].bar_position, 2);
+  EXPECT_EQ(menu[0].inner_position, 2);
+  EXPECT_EQ(menu[1].bar_position, -1);
   // The bar's own popups are untouched.
   EXPECT_EQ(bar_[2].children[2].children[0].text, "&Loop\tCtrl+L");
   // A position past the bar, or inside a popup past its items, gives nothing.
   EXPECT_TRUE(build_context_menu({popup_entry(7, -1), popup_entry(1, 40), popup_entry(0, 0)}, sources_).empty());
   // The popup itself, without b.
-  EXPECT_EQ(shape(build_context_menu({popup_entry(2, -1)}, sources_)), "&Window{&Cascade &1 A.JAV*}");
+  const auto window = build_context_menu({popup_entry(2, -1)}, sources_);
+  EXPECT_EQ(shape(window), "&Window{&Cascade &1 A.JAV*}");
+  ASSERT_EQ(window.size(), 1u);
+  EXPECT_EQ(window[0].bar_position, 3);
+  EXPECT_EQ(window[0].inner_position, -1);
 }
 
 TEST_F(ContextMenuBuilder, InplaceItemsFollowTheToolbarButtons) {
@@ -383,11 +451,37 @@ TEST(MenuAccelerators, TextsAreCutAtTheFirstTabRecursively) {
   EXPECT_EQ(shape(menu), "&Copy &More{&Paste} plain ");
 }
 
-TEST(ContextRequestState, PendingFlagIsProgramWide) {
-  set_context_request_pending(true);
-  EXPECT_TRUE(context_request_pending());
+ContextRequest request_for(unsigned command, std::int16_t x) {
+  ContextRequest request;
+  request.command = command;
+  request.x = x;
+  return request;
+}
+
+TEST(ContextRequestState, AMenuCommandServesOnlyThePendingRequestMadeForIt) {
   set_context_request_pending(false);
-  EXPECT_FALSE(context_request_pending());
+  ASSERT_TRUE(claim_context_request(request_for(9901, 10)));
+  EXPECT_TRUE(context_request_pending());
+  // While one is pending no other is taken, and the pending one stays as it was.
+  EXPECT_FALSE(claim_context_request(request_for(9903, 20)));
+  EXPECT_EQ(context_request().command, 9901u);
+  EXPECT_EQ(context_request().x, 10);
+  // Only its own command finds it.
+  EXPECT_EQ(pending_context_request(9903), nullptr);
+  EXPECT_EQ(pending_context_request(1234), nullptr);
+  const ContextRequest* served = pending_context_request(9901);
+  ASSERT_NE(served, nullptr);
+  EXPECT_EQ(served->x, 10);
+  // Served or dropped, the record is still filled, but a late or stray command finds nothing.
+  set_context_request_pending(false);
+  EXPECT_EQ(pending_context_request(9901), nullptr);
+  // And the next gesture is taken again.
+  EXPECT_TRUE(claim_context_request(request_for(9903, 30)));
+  EXPECT_NE(pending_context_request(9903), nullptr);
+  set_context_request_pending(false);
+}
+
+TEST(ContextRequestState, TheFourMenuCommands) {
   EXPECT_TRUE(is_context_menu_command(9901));
   EXPECT_TRUE(is_context_menu_command(9904));
   EXPECT_FALSE(is_context_menu_command(9900));
