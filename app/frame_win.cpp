@@ -24,6 +24,7 @@
 #include "app/help_status_win.h"
 #include "app/help_text.h"
 #include "app/help_text_win.h"
+#include "app/input_hooks.h"
 #include "app/key_filters.h"
 #include "app/recent_files.h"
 #include "app/resources/frame_ids.h"
