@@ -389,10 +389,11 @@ bool Program::launch(const std::wstring& arguments, const std::wstring& director
   std::vector<wchar_t> line(command.begin(), command.end());
   line.push_back(L'\0');
   // Under Wine the program's debugger notes (a start-up that ends early says at which
-  // step) reach the test's log.
+  // step) and the loader's and exception errors reach the test's log.
   wchar_t debug[256] = L"";
   const bool had_debug = GetEnvironmentVariableW(L"WINEDEBUG", debug, 256) > 0;
-  SetEnvironmentVariableW(L"WINEDEBUG", L"-all,+debugstr");
+  SetEnvironmentVariableW(L"WINEDEBUG",
+                          L"-all,+debugstr,err+module,err+process,err+virtual,err+seh");
   launched_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              folder.c_str(), &startup, &info_) != 0;
   SetEnvironmentVariableW(L"WINEDEBUG", had_debug ? debug : nullptr);
@@ -400,23 +401,32 @@ bool Program::launch(const std::wstring& arguments, const std::wstring& director
 }
 
 bool Program::start(const std::wstring& arguments, const std::wstring& directory, DWORD timeout_ms) {
-  if (!launch(arguments, directory)) return false;
-  const DWORD started = GetTickCount();
-  const bool up = wait_until(
-      [this] {
-        HWND f = frame();
-        return !running() || (f && IsWindowVisible(f) && IsWindowEnabled(f));
-      },
-      timeout_ms);
-  if (up && running() && idle(timeout_ms)) return true;
-  // Why the start failed, for the test's log: a program that ended tells its exit code.
-  DWORD code = STILL_ACTIVE;
-  GetExitCodeProcess(info_.hProcess, &code);
-  std::fprintf(stderr, "program start failed after %lu ms: %s (exit code 0x%lx)\n",
-               static_cast<unsigned long>(GetTickCount() - started),
-               running() ? (up ? "not idle" : "no enabled frame") : "the program ended",
-               static_cast<unsigned long>(code));
-  return false;
+  // A program that ended by itself before its frame came up is started once more: under
+  // Wine a fresh process now and then dies while it is being set up. What happened is
+  // written to the test's log either way.
+  for (int attempt = 1;; ++attempt) {
+    if (!launch(arguments, directory)) return false;
+    const DWORD started = GetTickCount();
+    bool shown = false;
+    const bool up = wait_until(
+        [&] {
+          HWND f = frame();
+          if (f && IsWindowVisible(f)) shown = true;
+          return !running() || (f && IsWindowVisible(f) && IsWindowEnabled(f));
+        },
+        timeout_ms);
+    if (up && running() && idle(timeout_ms)) return true;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &code);
+    const bool ended = !running();
+    std::fprintf(stderr, "program start %d failed after %lu ms: %s (exit code 0x%lx)\n", attempt,
+                 static_cast<unsigned long>(GetTickCount() - started),
+                 ended ? (shown ? "the program ended after showing its frame"
+                                : "the program ended before showing its frame")
+                       : (up ? "not idle" : "no enabled frame"),
+                 static_cast<unsigned long>(code));
+    if (!ended || shown || attempt == 2) return false;
+  }
 }
 
 bool Program::running() const {
