@@ -116,7 +116,6 @@ CommandRoute route_command(unsigned id, unsigned program_count, bool program_run
   else if (between(id, 8450, 8458)) set(G::help_file_entry, false, false);
   else if (id == 8600) set(G::escape, false, false);
   else if (id == 8601) set(G::double_click, false, false);
-  else if (in(id, {8605, 8606})) set(G::tool_notify, false, false);
   else if (id == 8620) set(G::check_changed, false, false);
   else if (between(id, 9501, 9598)) set(G::addin_command, false, false);
   else if (between(id, 9901, 9904)) set(G::context_menu, false, false);

@@ -57,7 +57,6 @@ enum class CommandGroup {
   help_file_entry,    // 8450-8458
   escape,
   double_click,
-  tool_notify,        // 8605, 8606
   check_changed,
   addin_command,      // 9501-9598
   context_menu,       // 9901-9904

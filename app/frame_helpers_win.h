@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
+
+#include "app/dispatch.h"
 #include "app/frame_helpers.h"
 
 namespace zent {
@@ -16,6 +20,35 @@ namespace zent {
 // module or null; a failure is reported here: lack of memory through the out-of-memory
 // state, anything else by message 20036 with the name and the system's error code.
 HMODULE load_dynamic_library(unsigned string_id, const char* file_name, const char* directory);
+
+// An export of a loaded library as the procedure type it has; null when there is no module
+// or no such export. The system compares export names by case: give them exactly.
+template <typename Proc>
+Proc library_entry(HMODULE module, const char* name) {
+  FARPROC proc = module ? GetProcAddress(module, name) : nullptr;
+  return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(proc));
+}
+
+// The bytes of RCDATA resource `id` of `module` and their count; false when it is not there.
+// The bytes are the module's own and read-only: copy them to change them.
+inline bool rcdata_bytes(HMODULE module, unsigned id, const std::uint8_t** data, std::size_t* size) {
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_RCDATA));
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const void* bytes = loaded ? LockResource(loaded) : nullptr;
+  if (!bytes) return false;
+  *data = static_cast<const std::uint8_t*>(bytes);
+  *size = SizeofResource(module, found);
+  return true;
+}
+
+// Whether a menu item with this id is shown gray whatever the menu state says: a command the
+// program has no handler for (separators and popups, ids 0 and -1, are no commands).
+inline bool command_shown_gray(UINT id) { return id != 0 && id != 0xFFFFFFFFu && !is_command_built(id); }
+
+// Checks or unchecks the command's item of the frame's menu.
+inline void check_menu(HWND frame, UINT id, bool on) {
+  CheckMenuItem(GetMenu(frame), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
 
 // Starts a program: text `string_id` when it is not 0, else `program_name`, with
 // `arguments` and the show command. With a non-empty `directory` only directory +

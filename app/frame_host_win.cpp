@@ -19,6 +19,7 @@
 #include "app/recent_files_win.h"
 #include "app/settings_dialogs_win.h"
 #include "app/startup_win.h"
+#include "app/toolbar_host_win.h"
 #include "app/transfer_client_win.h"
 #include "app/frame_win.h"
 #include "core/document/document.h"
@@ -268,6 +269,7 @@ void install_program_seams() {
   settings_hooks.post_frame_command = post_frame_command;
   set_settings_hooks(settings_hooks);
   install_transfer_settings_hooks();
+  install_toolbar_seams();
 
   // Segment bodies on demand, old element conversion, the documents' own hooks.
   install_segment_body_manager();
@@ -364,6 +366,7 @@ void install_program_seams() {
 }
 
 void remove_program_seams() {
+  remove_toolbar_seams();
   set_settings_dialog_host({});
   set_font_dialog_host({});
   set_render_dialog_host({});

@@ -8,15 +8,19 @@
 
 namespace zent {
 
-// The screen as the placement sees it: caption height (SM_CYCAPTION), the screen
-// (SM_CXSCREEN, SM_CYSCREEN) and the full-screen area of a window's client
-// (SM_CXFULLSCREEN, SM_CYFULLSCREEN).
+// The screen as the placements of the frame and the toolbox see it: caption height
+// (SM_CYCAPTION), the screen (SM_CXSCREEN, SM_CYSCREEN), the full-screen area of a window's
+// client (SM_CXFULLSCREEN, SM_CYFULLSCREEN), a border (SM_CXBORDER, SM_CYBORDER) and a
+// caption button's width (SM_CXSIZE).
 struct ScreenMetrics {
   int caption_height = 0;
   int screen_width = 0;
   int screen_height = 0;
   int full_screen_width = 0;
   int full_screen_height = 0;
+  int border_width = 0;
+  int border_height = 0;
+  int size_width = 0;
 };
 
 // Whether the rectangle can hold the frame: height and width at least a caption height, its

@@ -33,6 +33,9 @@ ScreenMetrics system_screen_metrics() {
   m.screen_height = GetSystemMetrics(SM_CYSCREEN);
   m.full_screen_width = GetSystemMetrics(SM_CXFULLSCREEN);
   m.full_screen_height = GetSystemMetrics(SM_CYFULLSCREEN);
+  m.border_width = GetSystemMetrics(SM_CXBORDER);
+  m.border_height = GetSystemMetrics(SM_CYBORDER);
+  m.size_width = GetSystemMetrics(SM_CXSIZE);
   return m;
 }
 

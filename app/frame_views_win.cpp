@@ -10,8 +10,10 @@
 #include "app/frame_state.h"
 #include "app/help_status.h"
 #include "app/help_status_win.h"
+#include "app/help_text_win.h"
 #include "app/resources/frame_ids.h"
 #include "app/startup_win.h"
+#include "app/toolbar_host_win.h"
 #include "core/document/document.h"
 #include "core/formats/text_stream.h"
 #include "core/platform/helpers.h"
@@ -66,6 +68,7 @@ void install_inplace_edit_host() {
   host.push_prompt = [](unsigned id) { push_context(id, HPM_STATUS | HPM_HELP); };
   host.pop_prompt = [] { pop_context(HPM_STATUS | HPM_HELP); };
   host.report_out_of_memory = report_out_of_memory;
+  host.help_files_configured = help_file_list_has_entries;
   set_inplace_edit_host(host);
   install_inplace_editing();
 }
@@ -77,6 +80,7 @@ void install_edit_commands() {
   platform.set_mode_prompt = mode_prompt;
   platform.edit_text = edit_selection_text;
   platform.end_inplace_edit = end_inplace_edit;
+  platform.toolbox_button = show_toolbox_button;
   set_edit_command_platform(platform);
   install_inplace_edit_host();
 }
@@ -97,6 +101,9 @@ void install_menu_state_sources() {
   sources.structure_list_open = [] { return structure_list_window() != nullptr; };
   sources.repeat_commands = [] { return settings.repeat_commands != 0; };
   sources.external_editor_configured = external_editor_available;
+  // 8150: help files are configured and the window has a text or keyword to look up.
+  sources.help_on_text_option = help_file_list_has_entries;
+  sources.has_text_or_word = current_view_has_text_or_word;
   set_menu_state_sources(sources);
   set_command_built_filter(is_command_built);
 }

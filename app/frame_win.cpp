@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/context_menu_win.h"
 #include "app/dispatch.h"
 #include "app/export_command.h"
 #include "app/file_commands.h"
@@ -21,11 +22,16 @@
 #include "app/frame_views_win.h"
 #include "app/help_status.h"
 #include "app/help_status_win.h"
+#include "app/help_text.h"
+#include "app/help_text_win.h"
+#include "app/input_hooks.h"
 #include "app/key_filters.h"
 #include "app/recent_files.h"
 #include "app/resources/frame_ids.h"
+#include "app/resources/toolbar_ids.h"
 #include "app/settings_dialogs_win.h"
 #include "app/startup_win.h"
+#include "app/toolbar_host_win.h"
 #include "app/transfer_client_win.h"
 #include "core/document/document.h"
 #include "core/document/edition_hooks.h"
@@ -90,45 +96,8 @@ KeyModifiers held_modifiers() {
 
 bool frame_minimized() { return frame_window && IsIconic(frame_window); }
 
-// The Enclose submenu's place in the Edit popup.
-constexpr int kEnclosePosition = 13;
-
-void check_menu(HWND frame, UINT id, bool on) {
-  CheckMenuItem(GetMenu(frame), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-}
-
 // --- Command handlers -----------------------------------------------------------------------
 // Each returns 1 when the command did its work.
-
-int toggle_status_bar(HWND frame) {
-  HWND bar = status_bar_window();
-  if (!bar) return 0;
-  settings.status_bar_shown = settings.status_bar_shown ? 0 : 1;
-  ShowWindow(bar, settings.status_bar_shown ? SW_SHOW : SW_HIDE);
-  check_menu(frame, CMD_STATUS_BAR, settings.status_bar_shown != 0);
-  HMENU menu = GetMenu(frame);
-  EnableMenuItem(menu, CMD_PAGE_NUMBERS,
-                 MF_BYCOMMAND | (settings.status_bar_shown ? MF_ENABLED : MF_GRAYED));
-  check_menu(frame, CMD_PAGE_NUMBERS, settings.status_bar_shown && settings.page_numbers_shown);
-  RECT client;
-  GetClientRect(frame, &client);
-  SendMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-  return 1;
-}
-
-int toggle_page_numbers(HWND frame) {
-  if (!status_bar_window() || !settings.status_bar_shown) return 0;
-  settings.page_numbers_shown = settings.page_numbers_shown ? 0 : 1;
-  if (settings.page_numbers_shown)
-    layout_status_panes(5, kPanesWithPages);
-  else
-    layout_status_panes(4, kPanesWithoutPages);
-  check_menu(frame, CMD_PAGE_NUMBERS, settings.page_numbers_shown != 0);
-  RECT client;
-  GetClientRect(frame, &client);
-  SendMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-  return 1;
-}
 
 int escape_command(HWND frame, LPARAM) {
   // The Overview's "select visible area" prompt gives way to its help prompt.
@@ -136,6 +105,9 @@ int escape_command(HWND frame, LPARAM) {
   const bool area_prompt = bar && bar->exists() && bar->text() == text(10118);
   push_context(HELP_CONTEXT_INDEX, HPM_HELP | HPM_REPLACE);
   show_status_text(area_prompt ? 10119 : 10102);
+  // A button held on either bar is let go without its click.
+  cancel_tool_press(toolbox_window);
+  cancel_tool_press(toolbar_window);
   if (diagram_capture_active()) {
     HWND view = current_diagram_window();
     if (view) SendMessageA(view, registered_messages.cancel_mouse_mode, 0, 0);
@@ -264,6 +236,16 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return toggle_status_bar(frame);
     case G::page_numbers:
       return toggle_page_numbers(frame);
+    case G::toolbar:
+      if (!toolbar_window) return 0;
+      show_toolbar(!toolbar_shown());
+      return 1;
+    case G::toolbox:
+      if (toolbox_window) {
+        SendMessageA(toolbox_window, WM_CLOSE, 0, 0);
+        return 1;
+      }
+      return create_toolbox(frame) ? 1 : 0;
     case G::transfer:
       return transfer_command(frame, transfer_options);
     case G::transfer_options:
@@ -281,6 +263,11 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return show_help(HELP_CONTEXT, id) ? 1 : 0;
     case G::help_index:
       return show_help(HELP_INDEX, 0) ? 1 : 0;
+    case G::help_on_text:
+      return help_on_selected_text(current_view, nullptr) ? 1 : 0;
+    case G::help_file_entry:
+      help_file_menu_command(frame, id, control);
+      return 1;
     case G::escape:
       return escape_command(frame, control);
     case G::double_click:
@@ -298,6 +285,8 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       DefFrameProcA(frame, mdi_client_window, WM_COMMAND, id, 0);
       return addin ? 1 : 0;
     }
+    case G::context_menu:
+      return show_context_menu(frame, id, control) ? 1 : 0;
     case G::mdi_default:
       DefFrameProcA(frame, mdi_client_window, WM_COMMAND, id, 0);
       return 1;
@@ -395,6 +384,8 @@ bool handle_registered_message(HWND frame, UINT message, LRESULT* result) {
 LRESULT frame_create(HWND frame) {
   frame_window = frame;
   set_print_job_end_hook(take_up_held_messages);
+  // The toolbar is made hidden; the ToolBar setting shows it.
+  create_toolbar(frame);
   CLIENTCREATESTRUCT client = {};
   client.hWindowMenu = GetSubMenu(GetMenu(frame), WINDOW_MENU_POSITION);
   client.idFirstChild = FIRST_MDI_CHILD_ID;
@@ -411,6 +402,7 @@ LRESULT frame_destroy(HWND frame) {
   DragAcceptFiles(frame, FALSE);
   stop_hpm(frame);
   frame_destroy_cleanup(app_instance, frame);
+  forget_tool_bars();
   frame_window = nullptr;
   mdi_client_window = nullptr;
   // The process ends with WM_QUIT's wParam: 0, or why a batch run did not do its work.
@@ -423,8 +415,8 @@ LRESULT frame_size(HWND frame, WPARAM type, LPARAM size) {
     pending_change_check = 0;
     PostMessageA(frame, WM_COMMAND, CMD_CHECK_CHANGED, 0);
   }
-  if (mdi_client_window && type != SIZE_MINIMIZED)
-    MoveWindow(mdi_client_window, 0, 0, LOWORD(size), HIWORD(size), TRUE);
+  if (type == SIZE_MINIMIZED) return 0;
+  toolbar_frame_message(frame, WM_SIZE, type, size);
   return 0;
 }
 
@@ -517,6 +509,11 @@ LRESULT frame_drop_files(HWND frame, HDROP drop) {
 
 LRESULT frame_command(HWND frame, WPARAM wparam, LPARAM lparam) {
   unsigned id = LOWORD(wparam);
+  // The bars' notifications (wParam (id, code), lParam the value) are no commands: they pass
+  // no gate of the dispatcher, or a toolbox closed during a print job would stay "open" here
+  // after the library destroyed it, and each move of the toolbox would update every command.
+  if (id == ID_TOOLBAR_NOTIFY) return toolbar_frame_message(frame, WM_COMMAND, wparam, lparam);
+  if (id == ID_TOOLBOX_NOTIFY) return toolbox_notification(frame, WM_COMMAND, wparam, lparam);
   dispatch_command(frame, id, HIWORD(wparam), lparam);
   // After Save an attached add-in may put its special lines back.
   HWND addin = addin_connection && addin_connection->attached
@@ -595,18 +592,14 @@ bool translate_tool_hot_key(const MSG* message, HWND tool, const HotKey& hot_key
 
 LRESULT frame_init_menu_popup(HWND frame, HMENU popup) {
   // The Edit popup and its Enclose submenu are refined as they open.
-  HMENU menu = GetMenu(frame);
-  const int edit_position = menu ? find_menu_position(menu, CMD_UNDO) : -1;
-  HMENU edit = edit_position >= 0 ? GetSubMenu(menu, edit_position) : nullptr;
+  HMENU edit = edit_popup(GetMenu(frame));
   if (edit && popup == edit) update_edit_popup(frame, popup);
-  else if (edit && popup == GetSubMenu(edit, kEnclosePosition)) update_enclose_menu(frame, popup);
+  else if (edit && popup == enclose_popup(edit)) update_enclose_menu(frame, popup);
   // Commands without their handler stay gray whatever else set the popup's states.
   int count = GetMenuItemCount(popup);
   for (int i = 0; i < count; ++i) {
     UINT id = GetMenuItemID(popup, i);
-    if (id == 0 || id == 0xFFFFFFFFu) continue;  // separators and popups
-    bool window_list = id >= FIRST_MDI_CHILD_ID && id < FIRST_MDI_CHILD_ID + 100;
-    if (!window_list && !is_command_built(id)) EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
+    if (command_shown_gray(id)) EnableMenuItem(popup, id, MF_BYCOMMAND | MF_GRAYED);
   }
   return 0;
 }
@@ -624,7 +617,11 @@ int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
   // A print job serves its messages while it runs: a command that reaches the frame then,
   // from the menu, a key, an add-in or a batch request, would run on the job's tree and
   // printer, so it is left out.
-  if (print_job_running()) return 0;
+  if (print_job_running()) {
+    // A context menu that does not come lets the hooks make the next request.
+    if (is_context_menu_command(id)) drop_context_request();
+    return 0;
+  }
   int result = 0;
   CommandRoute route = route_command(id, 0, false);
   if (!has_memory_for_command(id)) {
@@ -653,6 +650,9 @@ int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
       else update_command_states(frame);
     }
   }
+  // A context menu the command did not show (no memory, an edit that could not end) is
+  // dropped, or its pending request would keep every later one and the hook keys dead.
+  if (is_context_menu_command(id)) drop_context_request();
   report_out_of_memory();
   report_out_of_disk_space(static_cast<unsigned char>(full_disk_drive));
   full_disk_drive = 0;
@@ -674,6 +674,7 @@ void mark_built_commands() {
   set_commands_built(CMD_EXIT, CMD_EXIT, true);
   set_commands_built(CMD_REPEAT, CMD_REPEAT, true);
   set_commands_built(CMD_STATUS_BAR, CMD_PAGE_NUMBERS, true);
+  set_commands_built(CMD_TOOLBAR, CMD_TOOLBOX, true);
   set_commands_built(CMD_REPRESENTATION, CMD_REPRESENTATION, true);
   set_commands_built(CMD_SCREEN_FONT, CMD_SCREEN_FONT, true);
   set_commands_built(CMD_PRINTER_FONT, CMD_PRINTER_FONT, true);
@@ -693,6 +694,10 @@ void mark_built_commands() {
     set_commands_built(id, id, true);
   set_commands_built(200, 211, true);
   set_commands_built(2370, 2382, true);
+  // Help on selected text: 8150 and the in-place edit's 2383, and the help-file popup.
+  set_commands_built(CMD_HELP_ON_TEXT, CMD_HELP_ON_TEXT, true);
+  set_commands_built(INPLACE_CMD_HELP_ON_TEXT, INPLACE_CMD_HELP_ON_TEXT, true);
+  set_commands_built(kHelpFileCommandFirst, kHelpFileCommandLast, true);
   set_commands_built(CMD_ESCAPE, CMD_DOUBLE_CLICK, true);
   set_commands_built(CMD_CHECK_CHANGED, CMD_CHECK_CHANGED, true);
   // The editing commands: every edit, insert, enclose and clipboard command the dispatcher
@@ -706,6 +711,8 @@ void mark_built_commands() {
   }
   set_commands_built(FACTORY_INSERT_RECENT_FIRST, FACTORY_INSERT_RECENT_LAST, true);
   set_commands_built(kOpenRecentFirst, kOpenRecentLast, true);
+  // The Window menu's list of diagram windows (and the context menu that shows it).
+  set_commands_built(FIRST_MDI_CHILD_ID, FIRST_MDI_CHILD_ID + 99, true);
   set_commands_built(kSearchCommand, kSearchCommand, true);
   set_commands_built(kContinueSearchCommand, kContinueSearchCommand, true);
   // The View commands; Definition and References (6320, 6330) wait for the browser.
@@ -796,6 +803,7 @@ int run_message_loop() {
 extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wparam,
                                             LPARAM lparam) {
   using namespace zent;
+  toolbar_frame_prefilter(window, message, wparam, lparam);
   if (message != WM_CREATE && message != WM_NCCREATE) {
     if (int handled = hpm_frame_message(window, message, wparam, &lparam)) return handled;
   }
@@ -833,10 +841,14 @@ extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wp
     case WM_FONTCHANGE:
       return frame_font_change(window);
     case WM_INITMENU:
+      // A context menu is built from states already brought up to date.
+      if (context_menu_tracking_active()) return 0;
       // A menu opens: a pending insertion ends, as a click elsewhere would end it.
-      end_modes_for_menu(window);
+      // The help-file popup is chosen from with the edit and the insertion left as they are.
+      if (!help_popup_active()) end_modes_for_menu(window);
       return DefFrameProcA(window, mdi_client_window, message, wparam, lparam);
     case WM_INITMENUPOPUP:
+      if (context_menu_tracking_active()) return 0;
       frame_init_menu_popup(window, reinterpret_cast<HMENU>(wparam));
       // The system menus (the frame's, a maximized diagram window's) keep the system's care.
       return DefFrameProcA(window, mdi_client_window, message, wparam, lparam);

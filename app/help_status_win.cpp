@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_helpers_win.h"
 #include "core/platform/message_box.h"
 #include "core/platform/texts.h"
 #include "core/settings/settings.h"
@@ -442,14 +443,10 @@ HWND create_status_bar(HWND frame) {
 namespace {
 
 bool load_prompt_table() {
-  HMODULE module = GetModuleHandleA(nullptr);
-  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(IDR_POPUP_PROMPTS), MAKEINTRESOURCEA(10));
-  if (!found) return false;
-  HGLOBAL loaded = LoadResource(module, found);
-  const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  if (!bytes) return false;
-  return parse_prompt_table(static_cast<const unsigned char*>(bytes), SizeofResource(module, found),
-                            &g_win.prompt_table);
+  const std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+  return rcdata_bytes(GetModuleHandleA(nullptr), IDR_POPUP_PROMPTS, &bytes, &size) &&
+         parse_prompt_table(bytes, size, &g_win.prompt_table);
 }
 
 }  // namespace
@@ -690,6 +687,10 @@ extern "C" int CALLBACK HPMENUM(const LOGFONTA* font, const TEXTMETRICA* metrics
 // --- Help ---------------------------------------------------------------------------------------
 
 void set_winhelp_call(WinHelpCall call) { g_winhelp = call ? call : default_winhelp; }
+
+BOOL call_winhelp(HWND window, const char* file, UINT command, ULONG_PTR data) {
+  return g_winhelp(window, file, command, data);
+}
 
 BOOL show_help(UINT command, ULONG_PTR context) {
   bool button_down = GetAsyncKeyState(VK_LBUTTON) < 0 || GetAsyncKeyState(VK_RBUTTON) < 0;

@@ -67,6 +67,9 @@ int hpm_filter_message(MSG* message);
 // default back.
 using WinHelpCall = BOOL (*)(HWND window, const char* file, UINT command, ULONG_PTR data);
 void set_winhelp_call(WinHelpCall call);
+// The installed engine called directly, for a help file of the caller's (help on selected
+// text); no message here.
+BOOL call_winhelp(HWND window, const char* file, UINT command, ULONG_PTR data);
 // Opens help `context` with `command` (HELP_CONTEXT, HELP_INDEX, HELP_QUIT); ends the mouse
 // mode first when a button is down or a mode prompt is active (not for F1 from the hook).
 // Message 20041 when the engine fails. Answers the engine's result.

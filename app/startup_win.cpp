@@ -19,10 +19,13 @@
 #include "app/frame_win.h"
 #include "app/help_status.h"
 #include "app/help_status_win.h"
+#include "app/help_text_win.h"
+#include "app/input_hooks_win.h"
 #include "app/key_filters.h"
 #include "app/recent_files_win.h"
 #include "app/resources/frame_ids.h"
 #include "app/shell_registration_win.h"
+#include "app/toolbar_host_win.h"
 #include "core/document/document.h"
 #include "core/model/pool.h"
 #include "core/model/work_buffers.h"
@@ -34,9 +37,11 @@
 #include "editor/search_state.h"
 #include "editor/selector_win.h"
 #include "editor/text_edit.h"
+#include "editor/selected_text_win.h"
 #include "editor/text_edit_win.h"
 #include "editor/printer_setup_win.h"
 #include "render/printer_win.h"
+#include "toolbar/toolbar_api.h"
 
 namespace zent {
 
@@ -68,13 +73,6 @@ using Ctl3dProc = BOOL(WINAPI*)(HINSTANCE);
 void unload_library(HMODULE& module) {
   if (module) FreeLibrary(module);
   module = nullptr;
-}
-
-// An export of a library as the procedure type it has (null when missing).
-template <typename Proc>
-Proc library_entry(HMODULE module, const char* name) {
-  FARPROC proc = module ? GetProcAddress(module, name) : nullptr;
-  return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(proc));
 }
 
 // The installation directory: text 37 up to its first '*'; the installer's placeholder
@@ -134,13 +132,13 @@ std::string installed_library_path(const char* file_name) {
   return std::string(installation_directory()) + file_name;
 }
 
-// The toolbar library: its absence is the normal case and says nothing.
+// The toolbar library (text 180): its absence is the normal case and says nothing. The
+// version entry is bound by its exported name exactly, as the system compares case.
 void load_toolbar_library() {
-  const char* name = "ZENT-TB.DLL";
-  if (GetFileAttributesA(installed_library_path(name).c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  toolbar_library = load_dynamic_library(0, name, installation_directory());
-  using VersionProc = int(WINAPI*)();
-  auto version = library_entry<VersionProc>(toolbar_library, "TbDllVersion");
+  const std::string name = text(IDS_TOOLBAR_LIBRARY);
+  if (GetFileAttributesA(installed_library_path(name.c_str()).c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  toolbar_library = load_dynamic_library(0, name.c_str(), installation_directory());
+  auto version = library_entry<TbDllVersionProc>(toolbar_library, kTbExportVersion);
   if (!version || version() <= 0) unload_library(toolbar_library);
 }
 
@@ -420,6 +418,8 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
     if (!settings.status_bar_shown) ShowWindow(status_bar_window(), SW_HIDE);
   }
   reset_contexts(19);                                        // 21
+  // Without the hooks the program runs without context menus and the hook keys.
+  install_input_hooks(frame, instance);
   show_loading_titles();                                     // 22
   restore_window_placement(frame);                           // 23
   step = 24;
@@ -428,6 +428,9 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   step = 26;
   adapt_edition_menu(menu);
   load_recent_file_lists(frame);                             // 27
+  // The help files of help on selected text, and the system's letters for its words.
+  load_help_file_list(&help_file_list);
+  install_selected_text_platform();
   DeleteMenu(menu, CMD_GENERATE_ALL, MF_BYCOMMAND);
   if (!register_file_types(false, own_program_path())) return fail_start(instance, step);  // 28
   bind_browser_library(menu);                                // 29
@@ -531,10 +534,12 @@ int final_cleanup(HINSTANCE instance) {
     app_state->temp_file_name[0] = '\0';
   }
   free_editor_buffers();
+  free_recent_list(&help_file_list);
   discard_queued_messages();
   free_global_blocks();
   unload_library(toolbar_library);
   unload_ctl3d(instance);
+  remove_input_hooks();
   remove_program_seams();
   return 1;
 }

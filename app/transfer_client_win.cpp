@@ -8,6 +8,7 @@
 #include "app/export_command.h"
 #include "app/file_commands.h"
 #include "app/frame_helpers.h"
+#include "app/frame_helpers_win.h"
 #include "app/frame_win.h"
 #include "app/help_status_win.h"
 #include "app/startup_win.h"
@@ -47,8 +48,7 @@ using SaveOptionsProc = WORD(WINAPI*)(HWND frame, HGLOBAL options, const char* s
 // An export of the loaded transfer library, looked up now (null: no library or no export).
 template <typename Proc>
 Proc transfer_export(const char* name) {
-  FARPROC proc = transfer_library ? GetProcAddress(transfer_library, name) : nullptr;
-  return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(proc));
+  return library_entry<Proc>(transfer_library, name);
 }
 
 // The options may only be loaded and saved through a library that answered the version.

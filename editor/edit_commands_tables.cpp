@@ -115,25 +115,13 @@ char* insertion_cursor_resource(char* buffer, std::size_t size, std::uint16_t co
 
 // --- Edited texts ------------------------------------------------------------------------------
 
-namespace {
-
-char* pool_substring(const char* text, std::size_t length) {
-  char* copy = static_cast<char*>(alloc_block(static_cast<std::uint32_t>(length + 1)));
-  if (!copy) return nullptr;
-  std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  return copy;
-}
-
-}  // namespace
-
 bool split_edited_text(const char* text, int split_offset, TextParts* out) {
   out->part[0] = out->part[1] = nullptr;
   if (!text) text = "";
   const std::size_t length = std::strlen(text);
   if (split_offset < 0) {
     out->count = 1;
-    out->part[0] = pool_substring(text, length);
+    out->part[0] = pool_strndup(text, length);
     return out->part[0] != nullptr;
   }
   out->count = 2;
@@ -141,13 +129,13 @@ bool split_edited_text(const char* text, int split_offset, TextParts* out) {
   // A line end at the split stays with the first part: the second begins on the next line.
   if (offset < length && text[offset] == '\r' && text[offset + 1] == '\n') offset += 2;
   if (offset > 0) {
-    out->part[0] = pool_substring(text, offset);
+    out->part[0] = pool_strndup(text, offset);
     if (!out->part[0]) return false;
   }
   if (offset < length) {
     std::size_t line_start = offset;
     while (line_start > 0 && text[line_start - 1] != '\n') --line_start;
-    out->part[1] = pool_substring(text + line_start, length - line_start);
+    out->part[1] = pool_strndup(text + line_start, length - line_start);
     if (!out->part[1]) {
       free_text_parts(out);
       return false;

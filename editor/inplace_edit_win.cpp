@@ -20,6 +20,7 @@
 #include "editor/edit_commands.h"
 #include "editor/edit_positions_win.h"
 #include "editor/mouse_modes.h"
+#include "editor/selected_text_win.h"
 #include "editor/selection.h"
 #include "editor/text_edit.h"
 #include "editor/text_edit_win.h"
@@ -172,23 +173,6 @@ bool clipboard_has_text() {
   return IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_OEMTEXT);
 }
 
-// Whether the caret stands inside a word: a letter or digit on either side of it. Only the
-// caret's line is read (a line break on either side is no letter).
-bool caret_in_word(int caret) {
-  if (!g_edit.field) return false;
-  const int line = static_cast<int>(SendMessageA(g_edit.field, EM_LINEFROMCHAR, caret, 0));
-  const int start = static_cast<int>(SendMessageA(g_edit.field, EM_LINEINDEX, line, 0));
-  const int length = start < 0 ? 0 : static_cast<int>(SendMessageA(g_edit.field, EM_LINELENGTH, start, 0));
-  if (length <= 0) return false;
-  std::string text(static_cast<std::size_t>(length) + 2, '\0');
-  const int n = get_edit_line(g_edit.field, line, &text[0], length + 2);
-  auto word = [&](int i) {
-    i -= start;
-    return i >= 0 && i < n && IsCharAlphaNumericA(text[static_cast<std::size_t>(i)]);
-  };
-  return word(caret) || word(caret - 1);
-}
-
 void refresh_edit_buttons() {
   if (!g_edit.field) return;
   DWORD start = 0, end = 0;
@@ -198,8 +182,8 @@ void refresh_edit_buttons() {
   in.text_length = field_text_length();
   in.selection_start = static_cast<std::int32_t>(start);
   in.selection_end = static_cast<std::int32_t>(end);
-  in.caret_in_word = caret_in_word(static_cast<int>(end));
-  in.help_files_configured = false;  // this edition has no help files for the texts
+  in.caret_in_word = is_in_word_at(g_edit.field, static_cast<int>(end));
+  in.help_files_configured = g_host.help_files_configured && g_host.help_files_configured();
   in.can_undo = SendMessageA(g_edit.field, EM_CANUNDO, 0, 0) != 0;
   update_edit_control_buttons(in);
 }

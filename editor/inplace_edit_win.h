@@ -80,6 +80,8 @@ struct InplaceEditHost {
   // Tells that memory ran out (and clears the flag), for a commit that failed outside the
   // frame's commands: a window closed or a click outside the field.
   void (*report_out_of_memory)() = nullptr;
+  // Whether help files for help on selected text are configured (2383 stays gray without).
+  bool (*help_files_configured)() = nullptr;
 };
 void set_inplace_edit_host(const InplaceEditHost& host);
 

@@ -21,6 +21,7 @@ MenuStateSources g_sources;
 CommandButtonSink g_button_sink = nullptr;
 
 constexpr UINT kFileNew = 2200;            // the File popup holds it; Edit follows, Insert after
+constexpr UINT kUndo = 2310;               // the Edit popup holds it
 constexpr int kEnclosePosition = 13;       // of the Edit popup
 constexpr UINT kRepeatCommand = 7100;
 
@@ -138,6 +139,20 @@ void update_enclose_menu(HWND frame, HMENU popup) {
   for (int i = 0; i < states.count; ++i) apply_state(popup, states.items[i]);
   for (int i = 0, n = GetMenuItemCount(popup); i < n; ++i)
     if (GetSubMenu(popup, i)) enable_popup_if_any(popup, i);
+}
+
+HMENU edit_popup(HMENU bar) {
+  const int position = find_menu_position(bar, kUndo);
+  return position >= 0 ? GetSubMenu(bar, position) : nullptr;
+}
+
+HMENU enclose_popup(HMENU edit) { return edit ? GetSubMenu(edit, kEnclosePosition) : nullptr; }
+
+void refresh_edit_popups(HWND frame) {
+  HMENU edit = frame ? edit_popup(GetMenu(frame)) : nullptr;
+  if (!edit) return;
+  if (HMENU enclose = enclose_popup(edit)) update_enclose_menu(frame, enclose);
+  update_edit_popup(frame, edit);
 }
 
 void enable_command(HMENU menu, UINT id, bool enable) {

@@ -56,6 +56,13 @@ void command_states_hook(WindowRef frame);
 // WM_INITMENUPOPUP of the Edit popup and of the Enclose submenu.
 void update_edit_popup(HWND frame, HMENU popup);
 void update_enclose_menu(HWND frame, HMENU popup);
+// The frame menu's Edit popup (the popup holding Undo) and the Enclose submenu inside it;
+// null when there is none.
+HMENU edit_popup(HMENU bar);
+HMENU enclose_popup(HMENU edit);
+// Both brought up to date as when they open: a context menu that copies their items calls it
+// before it reads them.
+void refresh_edit_popups(HWND frame);
 
 // Menu helpers by command.
 void enable_command(HMENU menu, UINT id, bool enable);

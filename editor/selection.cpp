@@ -16,11 +16,6 @@ namespace {
 
 bool is_none(TextPosition p) { return p.column == -1 && p.line == -1; }
 
-// The construct whose text the positions refer to: the search hit, else the selection.
-const Construct* text_construct(const ViewWindow* view) {
-  return view->search_hit ? view->search_hit : view->selection_first;
-}
-
 int device() { return output_device; }
 
 const Extent& inset() { return draw_metrics.text_inset[device()]; }
@@ -44,6 +39,10 @@ bool is_shown_title(const Construct* c, const Construct* shown_segment) {
 }
 
 }  // namespace
+
+const Construct* text_construct(const ViewWindow* view) {
+  return view->search_hit ? view->search_hit : view->selection_first;
+}
 
 // --- The selection -------------------------------------------------------------------------
 

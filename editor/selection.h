@@ -40,6 +40,9 @@ bool is_caret_text_kind(const Construct* c);
 bool can_edit_selection_text(const ViewWindow* view);
 // can_edit_selection_text and a caret.
 bool has_text_caret(const ViewWindow* view);
+// The construct whose text the view's text positions refer to: the search hit, else the
+// first selected construct.
+const Construct* text_construct(const ViewWindow* view);
 // The text construct (the search hit, else the selection) has a text, both positions are
 // set, and a single construct is selected or a search hit exists.
 bool has_text_position(const ViewWindow* view);

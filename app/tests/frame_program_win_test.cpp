@@ -53,9 +53,9 @@ TEST_F(FrameProgram, TheMenuShowsWhatThisEditionAndThisRunHave) {
   EXPECT_EQ(program_.menu_state(CMD_VIEW_DEFINITION), kAbsent);
   EXPECT_EQ(program_.menu_state(CMD_VIEW_REFERENCES), kAbsent);
   EXPECT_EQ(program_.menu_state(CMD_PROJECT), kAbsent);
-  // Without the toolbar library its two commands are gray.
-  EXPECT_TRUE(program_.menu_state(CMD_TOOLBAR) & MF_GRAYED);
-  EXPECT_TRUE(program_.menu_state(CMD_TOOLBOX) & MF_GRAYED);
+  // The toolbar library lies beside the program: both bars can be turned on.
+  EXPECT_FALSE(program_.menu_state(CMD_TOOLBAR) & MF_GRAYED);
+  EXPECT_FALSE(program_.menu_state(CMD_TOOLBOX) & MF_GRAYED);
   // The add-in popup waits for an add-in.
   EXPECT_TRUE(program_.menu_state(CMD_ADDIN_EMPTY) & MF_GRAYED);
   // This edition shows "Class" for Class/Interface.

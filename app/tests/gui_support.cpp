@@ -286,6 +286,35 @@ void post_click(HWND window, int dx, int dy, bool right, bool twice) {
   }
 }
 
+void mouse_button(POINT at, DWORD flag) {
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  in.mi.dwFlags = flag | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &in, sizeof in);
+}
+
+bool move_mouse(const Program& program, POINT at) {
+  auto there = [&] {
+    POINT now;
+    return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+  };
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    SetCursorPos(at.x, at.y);
+    mouse_button(at, 0);
+    Sleep(100);
+    program.idle();
+    // Twice, apart: the pointer's pull comes a little after the move.
+    if (there()) {
+      Sleep(100);
+      if (there()) return true;
+    }
+  }
+  ADD_FAILURE() << "the mouse did not stay at " << at.x << "," << at.y;
+  return false;
+}
+
 // --- Windows of a process -------------------------------------------------------------------
 
 namespace {

@@ -203,5 +203,15 @@ void save_insertion(const Program& program);
 // with `twice` a double click follows. The caller waits for the program (Program::idle).
 void post_click(HWND window, int dx, int dy, bool right = false, bool twice = false);
 
+// A mouse event of the user's at the screen point `at` through the system's input queue
+// (`flag` 0: a move only). The event carries the point, so that a button goes down or up
+// there whatever the display's pointer reports meanwhile.
+void mouse_button(POINT at, DWORD flag);
+// The mouse moved to `at` as the user moves it, so that the program sees it there. The
+// display's own pointer may pull the cursor back after a move: the move is made again, the
+// program waited for each time, until the cursor stays. False, and a failure of the running
+// test, when it never does.
+bool move_mouse(const Program& program, POINT at);
+
 }  // namespace gui
 }  // namespace zent

@@ -24,11 +24,7 @@ char* extract_header_name(const Construct* construct) {
   if (kind == KIND_CLASS) length = find_class_name(text, &offset);
   if (length == 0 || offset + length > std::strlen(text)) return pool_strdup(text);
 
-  char* name = static_cast<char*>(alloc_block(static_cast<std::uint32_t>(length + 1)));
-  if (!name) return nullptr;
-  std::memcpy(name, text + offset, length);
-  name[length] = '\0';
-  return name;
+  return pool_strndup(text + offset, length);
 }
 
 }  // namespace zent

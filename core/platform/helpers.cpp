@@ -34,6 +34,15 @@ char* pool_strdup(const char* text) {
   return copy;
 }
 
+char* pool_strndup(const char* text, std::size_t length) {
+  if (!text) return nullptr;
+  char* copy = static_cast<char*>(alloc_block(static_cast<std::uint32_t>(length + 1)));
+  if (!copy) return nullptr;
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
 bool same_text_nocase(const char* a, const char* b) {
   if (!a || !b) return a == b;
   for (; *a && *b; ++a, ++b)

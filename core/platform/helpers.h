@@ -30,6 +30,9 @@ void* free_block(void* p);
 
 // A pool copy of the text; null for null or when allocation fails.
 char* pool_strdup(const char* text);
+// A pool copy of the first `length` characters at `text`, NUL-terminated; null for null or
+// when allocation fails.
+char* pool_strndup(const char* text, std::size_t length);
 
 // --- Null-safe standard text operations -----------------------------------------------------
 

@@ -20,12 +20,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A new pool block holding text[0, n); null for an empty text or when memory runs out.
 char* pool_text(const char* text, std::size_t n) {
-  if (n == 0) return nullptr;
-  char* block = static_cast<char*>(alloc_block(static_cast<std::uint32_t>(n + 1)));
-  if (!block) return nullptr;
-  std::memcpy(block, text, n);
-  block[n] = '\0';
-  return block;
+  return n == 0 ? nullptr : pool_strndup(text, n);
 }
 
 bool starts_with(const char* text, std::size_t length, const std::string& prefix) {
