@@ -129,6 +129,13 @@ int trim_blanks(char* text);
 void copy_without_ampersands(char* buffer, const char* text, std::size_t size);
 bool is_valid_pif_name(const char* name);
 
+// Splits a command line into its program and its arguments: a leading double-quoted path is
+// the program (without the quotes), else the text up to the first blank; the arguments are
+// what follows the blanks after the program.
+void split_command_line(const char* text, std::string& program, std::string& arguments);
+// A program path as it goes into a command line: in double quotes when it holds a blank.
+std::string quote_program_path(const std::string& path);
+
 // Deep copy of a list's entries (for the dialogs) and its release.
 bool copy_program_list(const ProgramList& from, ProgramList& to);
 void free_program_list_copy(ProgramList& copy);
