@@ -1,0 +1,151 @@
+// The external editor of construct texts and the Editors dialog's record: the dialog's
+// checks, the editor's command line, reading the edited text back and the whole editing
+// pass. The system (the editor process, the windows, the diagram) is reached through seams,
+// so that all of it runs in native tests; app/external_editor_win.h is the Win32 side.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/settings/settings.h"
+#include "editor/view.h"  // TextPosition
+
+namespace zent {
+
+// --- Sizes --------------------------------------------------------------------------------------
+
+// Room of the editor commands: the construct-text editor 519 characters, the two others 779.
+constexpr std::size_t EXTERNAL_EDITOR_SIZE = sizeof(EditorSettings::external_editor);
+constexpr std::size_t SOURCE_FILE_EDITOR_SIZE = sizeof(EditorSettings::source_file_editor);
+constexpr std::size_t ERROR_FILE_EDITOR_SIZE = sizeof(EditorSettings::error_file_editor);
+
+// Reading the edited file back: bytes the work buffer takes per read, and the longest text
+// that is still one part (a longer one is cut at a line end).
+constexpr int EDIT_READ_BYTES = 29990;
+constexpr int EDIT_PART_LIMIT = 29989;
+// More parts than this make the read-back fail.
+constexpr int EDIT_PART_COUNT_LIMIT = 16384;
+
+// --- The Editors dialog (568) ----------------------------------------------------------------------
+
+// Control ids of dialog 568.
+enum : int {
+  EDITORS_DEFAULT_COMBO = 141,
+  EDITORS_EXTERNAL_FIELD = 71,
+  EDITORS_SOURCE_FIELD = 72,
+  EDITORS_ERROR_FIELD = 73,
+  EDITORS_EXTERNAL_BROWSE = 3,
+  EDITORS_SOURCE_BROWSE = 4,
+  EDITORS_ERROR_BROWSE = 5,
+};
+
+// What the dialog shows and the user changes; the settings change only through
+// `apply_editors_choice`, after `check_editors_choice` passed.
+struct EditorsChoice {
+  char external_editor[EXTERNAL_EDITOR_SIZE] = "";
+  char source_file_editor[SOURCE_FILE_EDITOR_SIZE] = "";
+  char error_file_editor[ERROR_FILE_EDITOR_SIZE] = "";
+  int default_editor = -1;  // the combo box's selection (0 direct, 1 edit window, 2 external); -1 none
+};
+
+// The dialog's start from the settings.
+EditorsChoice editors_choice_from(const EditorSettings& settings);
+
+// The outcome of OK's checks: `field` 0 when everything passed; otherwise the control whose
+// text is selected (71, 72, 73, or 141 for the default editor), the message to show (20625
+// with `argument` the missing placeholder, or 20093).
+struct EditorsCheck {
+  int field = 0;
+  unsigned message = 0;
+  std::string argument;
+};
+
+// OK's checks in their order: each non-empty command holds its placeholder (%TEMPFILE%,
+// %SOURCEFILE%, %ERRFILE%, found without regard to case), and the external editor is the
+// default editor only when its command is not empty. Nothing is stored.
+EditorsCheck check_editors_choice(const EditorsChoice& choice);
+
+// Stores a checked choice (blanks only count as text); true when the default editor changed
+// (the caller updates the text-edit buttons of the toolbar).
+bool apply_editors_choice(const EditorsChoice& choice, EditorSettings& settings);
+
+// Which field a browse button (3, 4, 5) or a double click in a field (71, 72, 73) belongs to,
+// and the field's room; 0 for any other id.
+int editors_browse_field(int control_id);
+std::size_t editors_field_size(int field_id);
+
+// --- The command line ---------------------------------------------------------------------------------
+
+// The construct-text editor's command line from `templ`: %TEMPFILE% the temporary file (in
+// double quotes when it holds a blank, unless the template quotes it already), %LINE% and
+// %COLUMN% the caret's line and column counted from 1 ("1" each without a caret), each in
+// the case its occurrence is written. False when the result would not fit into
+// EXTERNAL_EDITOR_SIZE - 1 characters (nothing is cut; `out` is then empty).
+bool external_editor_command(const char* templ, const char* temp_file, TextPosition caret,
+                             std::string& out);
+
+// --- Reading the edited text back ---------------------------------------------------------------
+
+enum class ReadBackStatus {
+  parts,          // `parts` holds the text (at least one part)
+  too_long,       // a full read for a construct that must stay one statement: 20034
+  unreadable,     // the file could not be opened, read or closed, or too many parts: 20045
+  out_of_memory,  // a part could not be copied
+};
+
+// The parts of an edited file, each a pool string; those not taken over by the diagram are
+// freed with the record.
+struct ReadBackParts {
+  std::vector<char*> parts;
+  ReadBackParts() = default;
+  ReadBackParts(const ReadBackParts&) = delete;
+  ReadBackParts& operator=(const ReadBackParts&) = delete;
+  ~ReadBackParts();
+  void clear();
+};
+
+// Reads `path` with tabs expanded to multiples of 8. A text that fills a whole read
+// (EDIT_READ_BYTES) is refused when `may_split` is false; otherwise every text longer than
+// EDIT_PART_LIMIT is cut after its last line end (a CR LF stays whole even when the CR is
+// the last byte of one read and the LF the first of the next), or, without a line end,
+// where the read ended. Shows no message.
+ReadBackStatus read_edited_text(const char* path, bool may_split, ReadBackParts& out);
+
+// --- The editing pass --------------------------------------------------------------------------
+
+// What a pass needs beside the child-process seam (app/child_process.h) and message_box.
+// A member left empty is skipped (replace_selection: the text is not applied).
+struct ExternalEditorHost {
+  // The busy cursor (true) or the arrow (false).
+  std::function<void(bool busy)> busy_cursor;
+  // Disables the owner and the tool windows (false) or enables them again, restoring the
+  // tool windows' states and activating the owner (true).
+  std::function<void(bool enable)> enable_windows;
+  // Puts the parts into the diagram in place of the selection, with the text caret and
+  // anchor at the start; takes over the parts it uses (their pointers are cleared). True
+  // when that succeeded.
+  std::function<bool(std::vector<char*>& parts)> replace_selection;
+};
+
+// One edit of a construct's text in the outside editor.
+struct ExternalEdit {
+  std::string command_template;  // the ExternalEditor setting
+  std::string temp_file;         // the program's temporary file
+  std::string text;              // the construct's text as the editor gets it (CR LF lines)
+  TextPosition caret = kNoTextPosition;
+  bool may_split = true;         // the construct may become several statements
+};
+
+// The editing pass: writes the text to the temporary file (20043 with the command line when
+// that fails, or when the command does not fit: 20042), starts the editor (its failure has
+// been reported by the seam), waits for its end with the windows disabled, reads the file
+// back. A text too long for its construct shows 20034 with Retry and Cancel: Retry runs the
+// editor again on the same file, Cancel ends. A file that cannot be read back shows 20045.
+// 1 when the edited text replaced the selection; 0 when nothing was applied (an unchanged
+// text, any failure, Cancel, or a wait ended by WM_QUIT).
+int run_external_edit(const ExternalEdit& edit, const ExternalEditorHost& host);
+
+}  // namespace zent

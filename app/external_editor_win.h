@@ -1,0 +1,30 @@
+// Win32 side of the external editor: the Editors command and dialog 568, and the editing of
+// a construct's text in the configured outside editor behind Alt+Enter (2325).
+#pragma once
+
+#include <windows.h>
+
+#include "editor/view.h"  // Construct, TextPosition
+
+namespace zent {
+
+// Command 7675: dialog 568 through the help manager (help context 568). 1 when OK stored the
+// choice (the frame then marks the settings changed), 0 on Cancel.
+int editors_command(HWND frame);
+
+// Dialog procedure of dialog 568 "Editors". The fields are read and checked at OK before
+// anything is stored, so a refused OK followed by Cancel changes nothing.
+INT_PTR CALLBACK DLGEXTEDTCONFIG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Edits the text of `construct` (the current view's first selected construct, inside the
+// command group the Edit command began) in the configured editor; `window` is the diagram
+// window, `caret` the text caret ((-1, -1) without one). The frame and the tool windows are
+// disabled while the editor runs. 1 when the edited text replaced the selection (the caller
+// commits the group), else 0 (the caller aborts it).
+int run_external_editor(HWND window, Construct* construct, TextPosition caret);
+
+// Installs run_external_editor behind 2325 and makes the menu state ask the ExternalEditor
+// setting whether an editor is configured. Called once at start-up.
+void install_external_editor();
+
+}  // namespace zent
