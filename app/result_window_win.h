@@ -1,0 +1,39 @@
+// Win32 side of the Result file window: the modeless tool window (dialog 602) that shows the
+// result file of the last program run, with a read-only edit control whose Enter or double
+// click sends the diagram to the source line under the caret.
+#pragma once
+
+#include <windows.h>
+
+namespace zent {
+
+struct TextStream;
+
+// Closes the window when it is open (its WM_CLOSE result is returned); otherwise checks menu
+// item 2270 and creates the window as a modeless child of `frame`. `stream` is an already
+// opened stream on the result file (the caller keeps and closes it); null: the window opens
+// the result file of the program list itself. Returns the new window (null when closed).
+HWND toggle_result_window(HWND frame, TextStream* stream);
+
+// Reloads an open window from the start of the result file (WM_COMMAND 1000: the caret goes
+// back to line 0, column 0). Does nothing while the window is closed.
+void reload_result_window();
+
+// True while the window exists.
+bool result_window_open();
+
+// Dialog procedure of dialog 602 and the subclass procedure of its edit control 71.
+INT_PTR CALLBACK RESULT_DLG_PROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK RESULT_EDIT_PROC(HWND edit, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The title "<program> - <result file>" while the program list names a result file; else the
+// title stays.
+void set_result_window_title(HWND dialog);
+
+// Fills control `control` of `dialog` with the result file (through `stream` when given, else
+// opened here with sharing allowed). The text is kept in a buffer of the window's own. 1 when
+// shown (or when no result file is named), 0 when the file could not be had (the control is
+// emptied).
+int load_result_file(HWND dialog, int control, TextStream* stream);
+
+}  // namespace zent
