@@ -136,6 +136,11 @@ void split_command_line(const char* text, std::string& program, std::string& arg
 // A program path as it goes into a command line: in double quotes when it holds a blank.
 std::string quote_program_path(const std::string& path);
 
+// The Execute menu item of program `index` (0-based) named `name`: the name, a tab and its
+// key: CTRL+ with SHIFT+ for 10-19, ALT+ for 20-29, SHIFT+ALT+ for 30-31, and the digit
+// (index + 1) mod 10.
+std::string program_menu_text(const char* name, int index);
+
 // Deep copy of a list's entries (for the dialogs) and its release.
 bool copy_program_list(const ProgramList& from, ProgramList& to);
 void free_program_list_copy(ProgramList& copy);
