@@ -42,43 +42,55 @@ bool same_nocase(const char* a, const char* b, std::size_t n) {
   return true;
 }
 
-int replace_placeholder_text_cased(char* text, const char* placeholder, const char* value,
-                                   std::size_t size, bool quote_blanks) {
-  if (!text || !placeholder || !*placeholder || size == 0) return 0;
+}  // namespace
+
+int replace_placeholder_tracked(std::string& text, std::string* origin, const char* placeholder,
+                                const char* value, std::size_t limit, bool quote_blanks,
+                                char value_origin) {
+  if (!placeholder || !*placeholder) return 0;
   const std::size_t n = std::strlen(placeholder);
-  const std::size_t length = strnlen(text, size);
-  std::string out;
+  const std::size_t length = text.size();
+  std::string out, out_origin;
   out.reserve(length);
   bool replaced = false;
   std::size_t i = 0;
   while (i < length) {
-    if (i + n <= length && same_nocase(text + i, placeholder, n)) {
-      std::string piece = cased(value, spelling_of(text + i, n));
+    if (i + n <= length && same_nocase(text.data() + i, placeholder, n)) {
+      std::string piece = cased(value, spelling_of(text.data() + i, n));
       const bool quoted_already = i > 0 && text[i - 1] == '"';
-      if (quote_blanks && !quoted_already && piece.find_first_of(" \t") != std::string::npos)
+      std::string piece_origin(piece.size(), value_origin);
+      if (quote_blanks && !quoted_already && piece.find_first_of(" \t") != std::string::npos) {
         piece = "\"" + piece + "\"";
-      // What the rest needs beside the piece: a text that outgrows the limit loses the
-      // occurrence instead.
-      if (out.size() + piece.size() + (length - i - n) <= kPlaceholderTextLimit) out += piece;
+        piece_origin = "t" + piece_origin + "t";
+      }
+      out += piece;
+      if (origin) out_origin += piece_origin;
       replaced = true;
       i += n;
       continue;
     }
+    if (origin) out_origin += i < origin->size() ? (*origin)[i] : 't';
     out += text[i++];
   }
   if (!replaced) return 0;
-  if (out.size() > size - 1) out.resize(size - 1);
-  std::memcpy(text, out.data(), out.size());
-  text[out.size()] = '\0';
+  if (out.size() > limit) return PLACEHOLDER_NO_ROOM;
+  text.swap(out);
+  if (origin) origin->swap(out_origin);
   return 1;
 }
 
-}  // namespace
-
 int replace_placeholder_cased(char* text, unsigned id, const char* value, std::size_t size,
                               bool quote_blanks) {
+  if (!text || size == 0) return 0;
   const std::string placeholder = zent::text(id);
-  return replace_placeholder_text_cased(text, placeholder.c_str(), value, size, quote_blanks);
+  std::string work(text, strnlen(text, size));
+  const int result =
+      replace_placeholder_tracked(work, nullptr, placeholder.c_str(), value, size - 1, quote_blanks, 'v');
+  if (result == 1) {
+    std::memcpy(text, work.data(), work.size());
+    text[work.size()] = '\0';
+  }
+  return result;
 }
 
 }  // namespace zent

@@ -837,10 +837,12 @@ TEST(PlaceholderTest, ReplacementKeepsTheTextWithinItsLimits) {
       {"a %FN% b %fn% c %Fn%", "X.Y", 64, 1, "a X.Y b x.y c X.Y"},
       {"no placeholder", "X", 64, 0, "no placeholder"},
       {"%FN%%FN%", "ab", 64, 1, "ABAB"},
-      // The second value would take the text beyond 260 characters: that occurrence goes.
-      {"%fn%-%fn%", long_value.c_str(), 600, 1, long_value + "-"},
-      // The result is cut to the buffer.
-      {"%FN%", "abcdefgh", 8, 1, "ABCDEFG"},
+      // Long values are all replaced while the buffer holds them.
+      {"%fn%-%fn%", long_value.c_str(), 600, 1, long_value + "-" + long_value},
+      // A result that does not fit leaves the text as it was, never cut or thinned out.
+      {"%fn%-%fn%", long_value.c_str(), 501, PLACEHOLDER_NO_ROOM, "%fn%-%fn%"},
+      {"%FN%", "abcdefgh", 8, PLACEHOLDER_NO_ROOM, "%FN%"},
+      {"%FN%", "abcdefg", 8, 1, "ABCDEFG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
