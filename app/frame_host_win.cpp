@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/dispatch.h"
+#include "app/external_editor_win.h"
 #include "app/file_commands.h"
 #include "app/file_commands_win.h"
 #include "app/file_prompts.h"
@@ -16,6 +17,7 @@
 #include "app/help_status.h"
 #include "app/help_status_win.h"
 #include "app/import_exports_win.h"
+#include "app/program_list_win.h"
 #include "app/recent_files_win.h"
 #include "app/settings_dialogs_win.h"
 #include "app/startup_win.h"
@@ -269,6 +271,7 @@ void install_program_seams() {
   settings_hooks.post_frame_command = post_frame_command;
   set_settings_hooks(settings_hooks);
   install_transfer_settings_hooks();
+  install_program_list_settings_hooks();
   install_toolbar_seams();
 
   // Segment bodies on demand, old element conversion, the documents' own hooks.
@@ -303,6 +306,8 @@ void install_program_seams() {
   documents.read_interchange_file = read_interchange_file;
   set_document_host(documents);
   install_interchange_import(adopt_file_font);
+  // Alt+Enter's outside editor of construct texts.
+  install_external_editor();
 
   DiagramFileHost diagram_files = {};
   diagram_files.get_option = get_display_switch;

@@ -22,6 +22,7 @@
 #include "app/help_text_win.h"
 #include "app/input_hooks_win.h"
 #include "app/key_filters.h"
+#include "app/program_list_win.h"
 #include "app/recent_files_win.h"
 #include "app/resources/frame_ids.h"
 #include "app/shell_registration_win.h"
@@ -401,6 +402,7 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   step = 19;
   if (!load_settings(frame, app_state->show_command)) return fail_start(instance, step);
   settings_loaded = true;
+  build_compiler_menu(frame);
   step = 20;
   // Window classes and hooks belong to one process on Win32: every instance makes its own.
   status_bar_started = start_hpm(frame, 0, settings.page_numbers_shown != 0) != 0;

@@ -1,0 +1,201 @@
+// Program linking in the real program: programs added and edited through the Programs and
+// Program Settings dialogs, their checks at OK, the Execute submenu with its keys, and the
+// list written by Save settings without losing hand-written keys.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/resources/programs_ids.h"
+#include "app/tests/gui_support.h"
+
+namespace zent {
+namespace {
+
+using gui::Program;
+using gui::TempFolder;
+
+constexpr unsigned CMD_EXIT = 2280;
+constexpr unsigned CMD_SAVE_SETTINGS = 7600;
+constexpr unsigned CMD_PROGRAM_LINKING = 7650;
+constexpr unsigned CMD_PROGRAM_FIRST = 9000;
+
+// A settings file with one hand-written program whose name has a mnemonic and whose
+// section holds keys the program never writes.
+const char kSettings[] =
+    "[Settings]\r\nFtAvailable=no\r\n"
+    "[Programs]\r\nProgram1=&CC\r\n"
+    "[Program-&CC]\r\nProgramType=DOS\r\nCommandLine=cc.exe -c %FILE%\r\nSaveFile=yes\r\n"
+    "ParsePattern1=%f(%l): error\r\nOutPattern1=%f:%l\r\n";
+
+class ProgramLinking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gui::write_file(ini(), kSettings));
+    ASSERT_TRUE(program_.start(L"-i=\"" + ini() + L"\""));
+  }
+  void TearDown() override {
+    if (!program_.running()) return;
+    program_.exit_or_kill();
+    DWORD code = 99;
+    EXPECT_TRUE(program_.wait_exit(5000, &code));
+  }
+
+  std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
+  std::string value(const char* section, const char* key) const {
+    return gui::profile_value(ini(), section, key);
+  }
+  HWND wait_dialog(const wchar_t* title) {
+    HWND dialog = program_.wait_window(L"#32770", title, 10000);
+    EXPECT_NE(dialog, nullptr) << gui::narrow(title);
+    return dialog;
+  }
+  HWND open_programs() {
+    program_.post_command(CMD_PROGRAM_LINKING);
+    return wait_dialog(L"Programs");
+  }
+  // Presses `button` of `dialog` and waits until the dialog is gone.
+  void close_with(HWND dialog, int button) {
+    gui::press_button(dialog, button);
+    EXPECT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000)) << "the dialog stays";
+    EXPECT_TRUE(program_.idle());
+  }
+  void click(HWND dialog, int id) {
+    SendMessageTimeoutW(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_NORMAL, 5000, nullptr);
+  }
+  bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+  // Save settings with every box checked.
+  void save_settings() {
+    program_.post_command(CMD_SAVE_SETTINGS);
+    HWND dialog = wait_dialog(L"Save settings");
+    if (dialog) close_with(dialog, IDOK);
+  }
+
+  TempFolder dir_{L"zent gui programs "};
+  Program program_;
+};
+
+TEST_F(ProgramLinking, AddedProgramIsCheckedListedInExecuteAndSaved) {
+  EXPECT_EQ(program_.menu_text(CMD_PROGRAM_FIRST), L"&CC\tCTRL+1");
+  HWND list = open_programs();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(gui::list_box_lines(GetDlgItem(list, IDC_PROGRAMS_LIST)), (std::vector<std::string>{"CC"}));
+  EXPECT_TRUE(enabled(list, IDC_PROGRAMS_EDIT));
+  gui::expect_screenshot(list, L"program-list");
+
+  gui::press_button(list, IDC_PROGRAMS_ADD);
+  HWND settings = wait_dialog(L"Program Settings");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_FALSE(enabled(settings, IDOK));  // no name, no command line yet
+  EXPECT_FALSE(enabled(settings, IDC_PROGRAM_PIF_NAME));
+  // A ']' would end the settings file's section name: OK stays gray.
+  gui::set_control_text(settings, IDC_PROGRAM_NAME, L"Pro]be");
+  gui::set_control_text(settings, IDC_PROGRAM_COMMAND_LINE, L"probe.exe --touch=x");
+  EXPECT_FALSE(enabled(settings, IDOK));
+  // A name that differs from one listed only in case and '&' is refused.
+  gui::set_control_text(settings, IDC_PROGRAM_NAME, L"c&c");
+  ASSERT_TRUE(enabled(settings, IDOK));
+  gui::press_button(settings, IDOK);
+  HWND box = program_.wait_box(L"Program name is not unique.");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(program_.answer(box, IDOK));
+  ASSERT_TRUE(IsWindow(settings));
+
+  // A redirection without its file is refused; the PIF controls come with the redirection.
+  gui::set_control_text(settings, IDC_PROGRAM_NAME, L"&Probe");
+  click(settings, IDC_PROGRAM_STDOUT);
+  EXPECT_TRUE(enabled(settings, IDC_PROGRAM_PIF_NAME));
+  EXPECT_TRUE(enabled(settings, IDC_PROGRAM_STDOUT_TARGET));
+  gui::press_button(settings, IDOK);
+  box = program_.wait_box(L"Filename for STDOUT redirection is missing.");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(program_.answer(box, IDOK));
+  gui::set_control_text(settings, IDC_PROGRAM_STDOUT_TARGET, L"%TEMP%");
+  gui::set_control_text(settings, IDC_PROGRAM_RESULT_FILE, L"%STDOUT%");
+  click(settings, IDC_PROGRAM_SHOW_RESULT);
+  EXPECT_TRUE(enabled(settings, IDC_PROGRAM_ONLY_IF_NOT_EMPTY));
+  gui::expect_screenshot(settings, L"program-settings");
+  close_with(settings, IDOK);
+
+  EXPECT_EQ(gui::list_box_lines(GetDlgItem(list, IDC_PROGRAMS_LIST)),
+            (std::vector<std::string>{"CC", "Probe"}));
+  close_with(list, IDOK);
+
+  // The Execute submenu in name order, with the keys of their places.
+  EXPECT_EQ(program_.menu_text(CMD_PROGRAM_FIRST), L"&CC\tCTRL+1");
+  EXPECT_EQ(program_.menu_text(CMD_PROGRAM_FIRST + 1), L"&Probe\tCTRL+2");
+  EXPECT_TRUE(program_.item_enabled(CMD_PROGRAM_FIRST + 1));
+
+  save_settings();
+  EXPECT_EQ(value("Programs", "Program1"), "&CC");
+  EXPECT_EQ(value("Programs", "Program2"), "&Probe");
+  EXPECT_EQ(value("Program-&Probe", "CommandLine"), "probe.exe --touch=x");
+  EXPECT_EQ(value("Program-&Probe", "StdOutRedirection"), "yes");
+  EXPECT_EQ(value("Program-&Probe", "StdOutRedirTarget"), "%TEMP%");
+  EXPECT_EQ(value("Program-&Probe", "RedirectionProgram"), "ZENT-RE");
+  EXPECT_EQ(value("Program-&Probe", "SaveFile"), "yes");
+  EXPECT_EQ(value("Program-&Probe", "ShowResultFile"), "yes");
+  // The hand-written program keeps the keys the program does not write.
+  EXPECT_EQ(value("Program-&CC", "ParsePattern1"), "%f(%l): error");
+  EXPECT_EQ(value("Program-&CC", "OutPattern1"), "%f:%l");
+}
+
+TEST_F(ProgramLinking, RenameDeletesTheOldSectionAndCancelKeepsTheList) {
+  HWND list = open_programs();
+  ASSERT_NE(list, nullptr);
+  gui::press_button(list, IDC_PROGRAMS_EDIT);
+  HWND settings = wait_dialog(L"Program Settings");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(gui::control_text(settings, IDC_PROGRAM_COMMAND_LINE), L"cc.exe -c %FILE%");
+  // Its own name is no clash.
+  gui::set_control_text(settings, IDC_PROGRAM_NAME, L"Cee");
+  close_with(settings, IDOK);
+  EXPECT_EQ(gui::list_box_lines(GetDlgItem(list, IDC_PROGRAMS_LIST)), (std::vector<std::string>{"Cee"}));
+  close_with(list, IDOK);
+  EXPECT_EQ(program_.menu_text(CMD_PROGRAM_FIRST), L"Cee\tCTRL+1");
+
+  // Removing it and cancelling changes nothing.
+  list = open_programs();
+  ASSERT_NE(list, nullptr);
+  gui::press_button(list, IDC_PROGRAMS_REMOVE);
+  HWND box = program_.wait_box(L"Remove program(s) from program list?");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(program_.answer(box, IDOK));
+  EXPECT_TRUE(gui::list_box_lines(GetDlgItem(list, IDC_PROGRAMS_LIST)).empty());
+  EXPECT_FALSE(enabled(list, IDC_PROGRAMS_EDIT));
+  EXPECT_FALSE(enabled(list, IDC_PROGRAMS_REMOVE));
+  close_with(list, IDCANCEL);
+  EXPECT_EQ(program_.menu_text(CMD_PROGRAM_FIRST), L"Cee\tCTRL+1");
+
+  save_settings();
+  EXPECT_EQ(value("Programs", "Program1"), "Cee");
+  EXPECT_EQ(value("Program-Cee", "CommandLine"), "cc.exe -c %FILE%");
+  EXPECT_EQ(value("Program-&CC", "ParsePattern1"), "");
+  EXPECT_EQ(value("Program-&CC", "CommandLine"), "");
+}
+
+TEST_F(ProgramLinking, BrowsedProgramInAFolderWithBlanksGoesInQuoted) {
+  const std::wstring tool = dir_.at(L"tool.exe");
+  ASSERT_TRUE(gui::write_file(tool, "MZ"));
+  HWND list = open_programs();
+  ASSERT_NE(list, nullptr);
+  gui::press_button(list, IDC_PROGRAMS_EDIT);
+  HWND settings = wait_dialog(L"Program Settings");
+  ASSERT_NE(settings, nullptr);
+  gui::press_button(settings, IDC_PROGRAM_BROWSE_COMMAND);
+  HWND browse = wait_dialog(L"Execute program");
+  ASSERT_NE(browse, nullptr);
+  EXPECT_EQ(gui::control_text(browse, IDOK), L"&Ok");
+  EXPECT_EQ(gui::control_text(browse, IDCANCEL), L"&Cancel");
+  gui::choose_file_name(browse, tool);
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(browse); }, 10000));
+  EXPECT_TRUE(program_.idle());
+  // The old arguments stay behind the chosen path.
+  EXPECT_EQ(gui::control_text(settings, IDC_PROGRAM_COMMAND_LINE), L"\"" + tool + L"\" -c %FILE%");
+  close_with(settings, IDCANCEL);
+  close_with(list, IDCANCEL);
+}
+
+}  // namespace
+}  // namespace zent
