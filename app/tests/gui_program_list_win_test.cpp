@@ -175,6 +175,30 @@ TEST_F(ProgramLinking, RenameDeletesTheOldSectionAndCancelKeepsTheList) {
   EXPECT_EQ(value("Program-&CC", "CommandLine"), "");
 }
 
+TEST_F(ProgramLinking, RemovingEveryProgramGraysExecute) {
+  HWND list = open_programs();
+  ASSERT_NE(list, nullptr);
+  gui::press_button(list, IDC_PROGRAMS_REMOVE);
+  HWND box = program_.wait_box(L"Remove program(s) from program list?");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(program_.answer(box, IDOK));
+  EXPECT_TRUE(enabled(list, IDC_PROGRAMS_ADD));
+  close_with(list, IDOK);
+
+  EXPECT_EQ(program_.menu_text(CMD_PROGRAM_FIRST), L"Compiler");
+  bool found = false;
+  for (const gui::MenuItem& item : program_.menu())
+    if (item.id == -1 && item.text == L"Exe&cute") {
+      found = true;
+      EXPECT_TRUE(item.state & MF_GRAYED) << "the Execute popup stays enabled";
+    }
+  EXPECT_TRUE(found) << "no Execute popup";
+
+  save_settings();
+  EXPECT_EQ(value("Programs", "Program1"), "");
+  EXPECT_EQ(value("Program-&CC", "ParsePattern1"), "");
+}
+
 TEST_F(ProgramLinking, BrowsedProgramInAFolderWithBlanksGoesInQuoted) {
   const std::wstring tool = dir_.at(L"tool.exe");
   ASSERT_TRUE(gui::write_file(tool, "MZ"));
@@ -195,6 +219,37 @@ TEST_F(ProgramLinking, BrowsedProgramInAFolderWithBlanksGoesInQuoted) {
   EXPECT_EQ(gui::control_text(settings, IDC_PROGRAM_COMMAND_LINE), L"\"" + tool + L"\" -c %FILE%");
   close_with(settings, IDCANCEL);
   close_with(list, IDCANCEL);
+}
+
+// A program added through the dialogs runs on its key. The run itself (the program-run side
+// of the Execute commands) is not in the program yet: enable this test when Ctrl+1 runs the
+// first program.
+TEST_F(ProgramLinking, DISABLED_AddedProgramRunsOnCtrl1) {
+  const std::wstring probe = gui::bin_folder() + L"std_probe.exe";
+  ASSERT_TRUE(gui::file_exists(probe));
+  const std::wstring touched = dir_.at(L"touched.txt");
+  HWND list = open_programs();
+  ASSERT_NE(list, nullptr);
+  // The hand-written program goes, so that the new one is the first.
+  gui::press_button(list, IDC_PROGRAMS_REMOVE);
+  HWND box = program_.wait_box(L"Remove program(s) from program list?");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(program_.answer(box, IDOK));
+  gui::press_button(list, IDC_PROGRAMS_ADD);
+  HWND settings = wait_dialog(L"Program Settings");
+  ASSERT_NE(settings, nullptr);
+  gui::set_control_text(settings, IDC_PROGRAM_NAME, L"Probe");
+  gui::set_control_text(settings, IDC_PROGRAM_COMMAND_LINE, L"\"" + probe + L"\" --touch=\"" + touched + L"\"");
+  click(settings, IDC_PROGRAM_WINDOWS);
+  click(settings, IDC_PROGRAM_SAVE_FILE);  // nothing to save first
+  close_with(settings, IDOK);
+  close_with(list, IDOK);
+  EXPECT_EQ(program_.menu_text(CMD_PROGRAM_FIRST), L"Probe\tCTRL+1");
+
+  SetForegroundWindow(program_.frame());
+  program_.press_key('1', {VK_CONTROL});
+  EXPECT_TRUE(gui::wait_until([&] { return gui::file_exists(touched); }, 15000))
+      << "Ctrl+1 did not run the program";
 }
 
 }  // namespace
