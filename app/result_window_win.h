@@ -9,10 +9,10 @@ namespace zent {
 
 struct TextStream;
 
-// Closes the window when it is open (its WM_CLOSE result is returned); otherwise checks menu
-// item 2270 and creates the window as a modeless child of `frame`. `stream` is an already
-// opened stream on the result file (the caller keeps and closes it); null: the window opens
-// the result file of the program list itself. Returns the new window (null when closed).
+// Closes the window when it is open (null is returned); otherwise checks menu item 2270 and
+// creates the window as a modeless child of `frame`. `stream` is an already opened stream on
+// the result file (the caller keeps and closes it); null: the window opens the result file of
+// the program list itself. Returns the new window (null when it could not be made).
 HWND toggle_result_window(HWND frame, TextStream* stream);
 
 // Reloads an open window from the start of the result file (WM_COMMAND 1000: the caret goes
@@ -21,10 +21,6 @@ void reload_result_window();
 
 // True while the window exists.
 bool result_window_open();
-
-// Dialog procedure of dialog 602 and the subclass procedure of its edit control 71.
-INT_PTR CALLBACK RESULT_DLG_PROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-LRESULT CALLBACK RESULT_EDIT_PROC(HWND edit, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The title "<program> - <result file>" while the program list names a result file; else the
 // title stays.
@@ -37,3 +33,9 @@ void set_result_window_title(HWND dialog);
 int load_result_file(HWND dialog, int control, TextStream* stream);
 
 }  // namespace zent
+
+// Dialog procedure of dialog 602 and the subclass procedure of its edit control 71 (exported).
+extern "C" {
+INT_PTR CALLBACK RESULT_DLG_PROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK RESULT_EDIT_PROC(HWND edit, UINT message, WPARAM wparam, LPARAM lparam);
+}
