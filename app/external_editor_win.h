@@ -23,8 +23,15 @@ INT_PTR CALLBACK DLGEXTEDTCONFIG(HWND dialog, UINT message, WPARAM wparam, LPARA
 // commits the group), else 0 (the caller aborts it).
 int run_external_editor(HWND window, Construct* construct, TextPosition caret);
 
-// Installs run_external_editor behind 2325 and makes the menu state ask the ExternalEditor
-// setting whether an editor is configured. Called once at start-up.
+// Installs run_external_editor behind 2325. Called once at start-up.
 void install_external_editor();
+
+// Whether 2325 can run: the ExternalEditor setting is not empty and the editor is installed
+// (the menu state asks it).
+bool external_editor_configured();
+
+// Whether the current view's first selected construct is edited in the multi-line editor
+// window, the only texts 2325 hands to the outside editor (the menu state asks it).
+bool selection_edited_in_dialog();
 
 }  // namespace zent

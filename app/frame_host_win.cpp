@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/dispatch.h"
+#include "app/external_editor_win.h"
 #include "app/file_commands.h"
 #include "app/file_commands_win.h"
 #include "app/file_prompts.h"
@@ -305,6 +306,8 @@ void install_program_seams() {
   documents.read_interchange_file = read_interchange_file;
   set_document_host(documents);
   install_interchange_import(adopt_file_font);
+  // Alt+Enter's outside editor of construct texts.
+  install_external_editor();
 
   DiagramFileHost diagram_files = {};
   diagram_files.get_option = get_display_switch;

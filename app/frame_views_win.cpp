@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/external_editor_win.h"
 #include "app/file_prompts.h"
 #include "app/frame_state.h"
 #include "app/help_status.h"
@@ -100,7 +101,8 @@ void install_menu_state_sources() {
   sources.pending_command = pending_insert_command;
   sources.structure_list_open = [] { return structure_list_window() != nullptr; };
   sources.repeat_commands = [] { return settings.repeat_commands != 0; };
-  sources.external_editor_configured = external_editor_available;
+  sources.external_editor_configured = external_editor_configured;
+  sources.text_editor_is_dialog = selection_edited_in_dialog;
   // 8150: help files are configured and the window has a text or keyword to look up.
   sources.help_on_text_option = help_file_list_has_entries;
   sources.has_text_or_word = current_view_has_text_or_word;

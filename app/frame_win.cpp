@@ -12,6 +12,7 @@
 #include "app/context_menu_win.h"
 #include "app/dispatch.h"
 #include "app/export_command.h"
+#include "app/external_editor_win.h"
 #include "app/file_commands.h"
 #include "app/file_dialogs.h"
 #include "app/file_prompts.h"
@@ -259,6 +260,10 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return save_settings_command(frame);
     case G::program_linking:
       if (!program_list_command(frame)) return 0;
+      settings.settings_changed = 1;
+      return 1;
+    case G::editors:
+      if (!editors_command(frame)) return 0;
       settings.settings_changed = 1;
       return 1;
     case G::system_info:
@@ -690,6 +695,7 @@ void mark_built_commands() {
   set_commands_built(CMD_FILE_TRANSFER, CMD_FILE_TRANSFER, true);
   set_commands_built(CMD_SAVE_SETTINGS, CMD_SAVE_SETTINGS, true);
   set_commands_built(CMD_PROGRAM_LINKING, CMD_PROGRAM_LINKING, true);
+  set_commands_built(CMD_EDITORS, CMD_EDITORS, true);
   set_commands_built(CMD_OVERVIEW, CMD_OVERVIEW, true);
   set_commands_built(CMD_PAGE_PREVIEW, CMD_PAGE_PREVIEW, true);
   set_commands_built(CMD_STRUCTURE_LIST, CMD_STRUCTURE_LIST, true);

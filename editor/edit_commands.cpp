@@ -544,12 +544,18 @@ int commit_edited_text(ViewWindow* view, const char* text, int split_offset, Tex
 
 int replace_selection_with_statements(ViewWindow* view, TextParts* parts, TextPosition anchor,
                                       TextPosition caret) {
-  if (!view || !view->selection_first || !parts) return 1;
+  if (!parts) return 1;
+  return replace_selection_with_statements(view, parts->part, parts->count, anchor, caret);
+}
+
+int replace_selection_with_statements(ViewWindow* view, char** parts, int count, TextPosition anchor,
+                                      TextPosition caret) {
+  if (!view || !view->selection_first || !parts || count < 1) return 1;
   Construct* first = view->selection_first;
   Construct* last = view->selection_last ? view->selection_last : first;
   bool all_empty = true;
-  for (int i = 0; i < parts->count; ++i)
-    if (parts->part[i] && parts->part[i][0]) all_empty = false;
+  for (int i = 0; i < count; ++i)
+    if (parts[i] && parts[i][0]) all_empty = false;
   if (all_empty) {
     Construct* replacement = replace_with_placeholder(first, last);
     if (!replacement) return 1;
@@ -559,14 +565,14 @@ int replace_selection_with_statements(ViewWindow* view, TextParts* parts, TextPo
   const std::uint16_t command = first->kind == KIND_FREE_FORMAT ? kFreeFormatCommand : kStatementCommand;
   Construct* list = nullptr;
   Construct* tail = nullptr;
-  for (int i = 0; i < parts->count; ++i) {
+  for (int i = 0; i < count; ++i) {
     Construct* c = create_construct(nullptr, command);
     if (!c) {
       free_construct_list(nullptr, list);
       return 1;
     }
-    set_construct_text(c, parts->part[i]);
-    parts->part[i] = nullptr;
+    set_construct_text(c, parts[i]);
+    parts[i] = nullptr;
     if (tail) {
       tail->next = c;
       c->back = tail;

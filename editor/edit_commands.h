@@ -205,6 +205,9 @@ int commit_edited_text(ViewWindow* view, const char* text, int split_offset, Tex
 // (their pointers are cleared). Non-zero on failure.
 int replace_selection_with_statements(ViewWindow* view, TextParts* parts, TextPosition anchor,
                                       TextPosition caret);
+// The same with `count` parts (at least one), as the external editor reads an edited text back.
+int replace_selection_with_statements(ViewWindow* view, char** parts, int count, TextPosition anchor,
+                                      TextPosition caret);
 // first..last replaced (recorded) by the placeholder of its place (text list or condition)
 // or by an empty statement (free format for a free-format construct). The replacement, or
 // null when memory ran out.

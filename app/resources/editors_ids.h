@@ -1,0 +1,15 @@
+// Dialog and control ids of the Editors dialog; the resource script and the code include it.
+#pragma once
+
+#define IDD_EDITORS 568
+
+#define IDC_EDITORS_DEFAULT_COMBO 141
+#define IDC_EDITORS_EXTERNAL_LABEL 101
+#define IDC_EDITORS_SOURCE_LABEL 102
+#define IDC_EDITORS_ERROR_LABEL 103
+#define IDC_EDITORS_EXTERNAL_FIELD 71
+#define IDC_EDITORS_SOURCE_FIELD 72
+#define IDC_EDITORS_ERROR_FIELD 73
+#define IDC_EDITORS_EXTERNAL_BROWSE 3
+#define IDC_EDITORS_SOURCE_BROWSE 4
+#define IDC_EDITORS_ERROR_BROWSE 5

@@ -1,0 +1,219 @@
+// The external editor in the real program: Alt+Enter hands the selected statement to the
+// configured outside editor (a stand-in of our own that changes its file as told), waits
+// for its end with the frame disabled and without using the processor, and puts the edited
+// text back (Undo takes it out again); the Editors dialog refuses a command without its
+// placeholder and Cancel then keeps every command.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/tests/gui_reload_support.h"
+#include "app/tests/gui_support.h"
+
+namespace zent {
+namespace {
+
+using gui::Program;
+using gui::TempFolder;
+using gui::contains;
+
+constexpr unsigned CMD_SAVE = 2210;
+constexpr unsigned CMD_UNDO = 2310;
+constexpr unsigned CMD_EXTERNAL_EDITOR = 2325;
+constexpr unsigned CMD_EDITORS = 7675;
+
+// A statement first, then an if whose condition must stay one statement.
+constexpr char kSource[] =
+    "int a = 1;\r\n"
+    "int b = 2;\r\n"
+    "if (a) {\r\n"
+    "  b = 3;\r\n"
+    "}\r\n";
+
+std::wstring standin_path() { return gui::bin_folder() + L"editor_standin.exe"; }
+
+class ExternalEditorProgram : public ::testing::Test {
+ protected:
+  // The program on a copy of kSource with `editor_arguments` (before the file) as the
+  // stand-in's options of the ExternalEditor command.
+  void start(const std::string& editor_arguments) {
+    const std::string command = "\"" + gui::narrow(standin_path()) + "\" \"--log=" + gui::narrow(log_path()) +
+                                "\" " + editor_arguments + " %TEMPFILE%";
+    ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\nDefaultEditor=0\r\nExternalEditor=" +
+                                           command + "\r\nSourceFileEditor=srced %SOURCEFILE%\r\n"));
+    ASSERT_TRUE(gui::write_file(file(), kSource));
+    ASSERT_TRUE(program_.start(L"-i=\"" + ini() + L"\" \"" + file() + L"\"", dir_.path()));
+    SetForegroundWindow(program_.frame());
+    ASSERT_TRUE(program_.idle());
+  }
+  void TearDown() override { program_.exit_or_kill(); }
+
+  std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
+  std::wstring file() const { return dir_.at(L"EXTED.CPP"); }
+  std::wstring log_path() const { return dir_.at(L"editor log.txt"); }
+  int editor_runs() const {
+    const std::string log = gui::read_file(log_path());
+    int n = 0;
+    for (std::size_t at = log.find('\n'); at != std::string::npos; at = log.find('\n', at + 1)) ++n;
+    return n;
+  }
+
+  void key(WORD k, std::initializer_list<WORD> modifiers = {}) {
+    program_.press_key(k, modifiers);
+    ASSERT_TRUE(program_.idle());
+  }
+  void select_second_statement() {
+    key(VK_HOME, {VK_CONTROL});
+    key(VK_DOWN);
+  }
+  void select_condition() {
+    key(VK_HOME, {VK_CONTROL});
+    key(VK_DOWN);
+    key(VK_DOWN);
+    key(VK_RIGHT, {VK_CONTROL});
+    key(VK_UP, {VK_CONTROL});
+  }
+  // Alt+Enter, then waits until the stand-in has run `runs` times in all and the frame
+  // takes input again.
+  void edit_externally(int runs) {
+    ASSERT_TRUE(program_.item_enabled(CMD_EXTERNAL_EDITOR)) << "2325 is gray";
+    program_.press_key(VK_RETURN, {VK_MENU});
+    ASSERT_TRUE(gui::wait_until([&] { return editor_runs() >= runs && IsWindowEnabled(program_.frame()); }, 20000))
+        << "the editor did not run, or the frame stayed disabled";
+    ASSERT_TRUE(program_.idle());
+  }
+  // What Save writes now, without its first line (the time of the save).
+  std::string saved() {
+    EXPECT_TRUE(program_.send_command(CMD_SAVE));
+    const std::string text = gui::read_file(file());
+    return text.substr(text.find('\n') + 1);
+  }
+
+  TempFolder dir_{L"zent-exted-"};
+  Program program_;
+};
+
+TEST_F(ExternalEditorProgram, AnEditComesBackAndUndoTakesItOut) {
+  start("--replace=2; --with=42;");
+  select_second_statement();
+  edit_externally(1);
+  // The stand-in got the temporary file, which the program keeps until it ends.
+  const std::string log = gui::read_file(log_path());
+  EXPECT_TRUE(contains(log, "editor_standin.exe")) << log;
+  EXPECT_TRUE(program_.item_enabled(CMD_UNDO)) << "the edit made no undo step";
+  EXPECT_TRUE(program_.item_enabled(CMD_SAVE)) << "the document is not modified";
+  gui::expect_screenshot(program_.frame(), L"external_editor_edited");
+
+  program_.post_command(CMD_UNDO);
+  ASSERT_TRUE(program_.idle());
+  const std::string undone = saved();
+  EXPECT_TRUE(contains(undone, "int b = 2;")) << undone;
+  EXPECT_FALSE(contains(undone, "42")) << undone;
+
+  // Again, now kept: the diagram holds the edited text.
+  select_second_statement();
+  edit_externally(2);
+  const std::string edited = saved();
+  EXPECT_TRUE(contains(edited, "int b = 42;")) << edited;
+  EXPECT_TRUE(contains(edited, "int a = 1;")) << edited;
+  EXPECT_FALSE(contains(edited, "int b = 2;")) << edited;
+}
+
+TEST_F(ExternalEditorProgram, AnEditorThatChangesNothingLeavesNoUndoStep) {
+  start("");
+  select_second_statement();
+  edit_externally(1);
+  EXPECT_FALSE(program_.item_enabled(CMD_UNDO)) << "an unchanged text left an undo step";
+  EXPECT_FALSE(program_.item_enabled(CMD_SAVE)) << "an unchanged text modified the document";
+  EXPECT_TRUE(program_.open_boxes().empty());
+}
+
+TEST_F(ExternalEditorProgram, TooLongForAConditionOffersRetryAndCancelEndsIt) {
+  start("--write=29990");
+  select_condition();
+  edit_externally(1);
+  HWND box = program_.wait_box(L"Text too long.");
+  ASSERT_NE(box, nullptr) << "no 20034";
+  EXPECT_NE(GetDlgItem(box, IDRETRY), nullptr);
+  gui::expect_screenshot(box, L"external_editor_text_too_long");
+  ASSERT_TRUE(program_.answer(box, IDCANCEL));
+  EXPECT_EQ(editor_runs(), 1) << "Cancel ran the editor again";
+  EXPECT_TRUE(program_.open_boxes().empty());
+  EXPECT_FALSE(program_.item_enabled(CMD_SAVE)) << "the cut text went into the diagram";
+  EXPECT_TRUE(IsWindowEnabled(program_.frame()));
+}
+
+TEST_F(ExternalEditorProgram, TheWaitForTheEditorUsesNoProcessorTime) {
+  start("--sleep=2000");
+  select_second_statement();
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                               program_.process_id());
+  ASSERT_NE(process, nullptr);
+  auto cpu_ms = [&] {
+    FILETIME created, ended, kernel, user;
+    if (!GetProcessTimes(process, &created, &ended, &kernel, &user)) return -1.0;
+    auto ticks = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+  };
+  program_.press_key(VK_RETURN, {VK_MENU});
+  ASSERT_TRUE(gui::wait_until([&] { return editor_runs() >= 1; }, 20000)) << "the editor did not start";
+  // While the editor runs the frame takes no input.
+  EXPECT_FALSE(IsWindowEnabled(program_.frame()));
+  const double before = cpu_ms();
+  Sleep(1500);
+  const double after = cpu_ms();
+  ASSERT_GE(before, 0.0);
+  EXPECT_LT(after - before, 300.0) << "the wait used the processor";
+  ASSERT_TRUE(gui::wait_until([&] { return IsWindowEnabled(program_.frame()) != FALSE; }, 20000));
+  CloseHandle(process);
+}
+
+TEST_F(ExternalEditorProgram, EditorsDialogRefusesMissingSymbolsAndCancelKeepsEveryCommand) {
+  start("");
+  const std::string external_before = gui::profile_value(ini(), "Settings", "ExternalEditor");
+  program_.post_command(CMD_EDITORS);
+  HWND dialog = program_.wait_window(L"#32770", L"Editors", 10000);
+  ASSERT_NE(dialog, nullptr) << "7675 opened no dialog";
+  EXPECT_EQ(gui::control_text(dialog, 71), gui::widen(external_before));
+  EXPECT_EQ(gui::control_text(dialog, 72), L"srced %SOURCEFILE%");
+  gui::expect_screenshot(dialog, L"editors_dialog");
+
+  // Field 71 fine, field 72 without its symbol: 20625 names it.
+  gui::set_control_text(dialog, 71, L"newed %tempfile%");
+  gui::set_control_text(dialog, 72, L"srced");
+  gui::press_button(dialog, IDOK);
+  HWND box = program_.wait_box(L"Symbol %SOURCEFILE% missing.");
+  ASSERT_NE(box, nullptr) << "no 20625";
+  gui::expect_screenshot(box, L"editors_symbol_missing");
+  ASSERT_TRUE(program_.answer(box, IDOK));
+  ASSERT_TRUE(IsWindow(dialog)) << "the dialog closed on a refused OK";
+
+  // The external editor as default without its command: 20093.
+  gui::set_control_text(dialog, 71, L"");
+  gui::set_control_text(dialog, 72, L"srced %SOURCEFILE%");
+  SendMessageW(GetDlgItem(dialog, 141), CB_SETCURSEL, 2, 0);
+  gui::press_button(dialog, IDOK);
+  box = program_.wait_box(L"External editor cannot be used as default editor if not configured.");
+  ASSERT_NE(box, nullptr) << "no 20093";
+  ASSERT_TRUE(program_.answer(box, IDOK));
+  ASSERT_TRUE(IsWindow(dialog));
+
+  gui::press_button(dialog, IDCANCEL);
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
+  ASSERT_TRUE(program_.idle());
+  // Nothing was stored: the dialog shows the old commands again.
+  program_.post_command(CMD_EDITORS);
+  dialog = program_.wait_window(L"#32770", L"Editors", 10000);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(gui::control_text(dialog, 71), gui::widen(external_before));
+  EXPECT_EQ(gui::control_text(dialog, 72), L"srced %SOURCEFILE%");
+  EXPECT_EQ(gui::control_text(dialog, 73), L"");
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 141), CB_GETCURSEL, 0, 0), 0);
+  gui::press_button(dialog, IDCANCEL);
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
+}
+
+}  // namespace
+}  // namespace zent
