@@ -39,7 +39,8 @@ struct PromptRequest {
   std::size_t limit = 1;
 };
 
-// The system as a run sees it. Unset members count as "nothing there" / failure.
+// The system as a run sees it. Unset members count as "nothing there" / failure. Messages
+// go through message_box; starting and polling programs through the child-process seam.
 struct ProgramRunHost {
   // Selected text (or word at the caret) of the current view; empty without a view.
   std::function<std::string()> selected_text;
@@ -50,8 +51,6 @@ struct ProgramRunHost {
   std::function<std::string()> export_dir;      // directory of the Export dialog
   // Asks a prompt; false when the user cancelled.
   std::function<bool(const PromptRequest&, std::string& answer)> prompt;
-  // Shows message `id` with `argument` for its %s.
-  std::function<void(unsigned id, const std::string& argument)> message;
   // Sends Save (2210) or Export (2250) to the frame; true when the write succeeded.
   std::function<bool(unsigned command)> save_or_export;
   // A new temporary file name; false when none can be made.

@@ -21,14 +21,16 @@
 
 namespace zent {
 
-// Longest line the runner takes, without its line end.
-constexpr std::size_t REDIRECTION_LINE_LIMIT = 128;
+// Longest line the runner takes, without its line end: the longest line the Win32 command
+// interpreter runs, so that a tool path and full file names always fit.
+constexpr std::size_t REDIRECTION_LINE_LIMIT = 8191;
 constexpr int REDIRECTION_LINE_COUNT = 8;
 // A file line that names no file.
 constexpr const char* REDIRECTION_NO_FILE = "-";
 // How much of a parameter file the runner needs to see: more than eight lines of the
 // longest allowed length with CR LF ends, so that a longer line is always noticed.
-constexpr std::size_t REDIRECTION_READ_LIMIT = 4096;
+constexpr std::size_t REDIRECTION_READ_LIMIT =
+    REDIRECTION_LINE_COUNT * (REDIRECTION_LINE_LIMIT + 2) + 1;
 
 struct RedirectionParameterFile {
     bool redirect_output = false;  // line 1

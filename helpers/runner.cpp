@@ -30,10 +30,12 @@ std::string runner_status_text(bool redirection_failed, long long result) {
 }
 
 std::string execution_error_line(int error_number) {
-    const char* text = "";
+    std::string text;
     switch (error_number) {
     case ERROR_NO_FILE: text = "Command interpreter cannot be found."; break;
-    case ERROR_ARGUMENTS_TOO_LONG: text = "Argument list exceeds 128 Byte."; break;
+    case ERROR_ARGUMENTS_TOO_LONG:
+        text = "Argument list exceeds " + std::to_string(REDIRECTION_LINE_LIMIT) + " Byte.";
+        break;
     case ERROR_NOT_EXECUTABLE: text = "Command interpreter file is not executable."; break;
     case ERROR_NO_MEMORY: text = "Not enough memory or memory corrupted."; break;
     default: break;

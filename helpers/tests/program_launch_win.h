@@ -25,7 +25,19 @@ inline std::wstring temp_folder(const wchar_t* prefix) {
     return folder;
 }
 
-// Deletes the files of `folder` and its direct subfolders, then the folder.
+// A folder below `root` (which ends with its backslash) whose path is longer than
+// `min_length` characters, made of nested folders with blanks in their names, as a deep
+// checkout would give. Ends with a backslash.
+inline std::wstring deep_folder(const std::wstring& root, std::size_t min_length) {
+    std::wstring folder = root;
+    for (int level = 1; folder.size() <= min_length; ++level) {
+        folder += L"deep folder " + std::to_wstring(level) + L" of the checkout\\";
+        CreateDirectoryW(folder.c_str(), nullptr);
+    }
+    return folder;
+}
+
+// Deletes the files of `folder` and its subfolders, then the folder.
 inline void remove_folder(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);

@@ -121,11 +121,11 @@ TEST(RedirectionRunnerTest, RunsTheStepsInOrder) {
         {"command too long fails the run", true, true, params("o--", "OUT.TXT", "-", "-", too_long),
          {}, {true, 0, 0}, true, true, true, RUNNER_EXIT_DONE,
          {"status ST.TMP 1\r\n-1\r\n", "delete"},
-         "Invalid parameterfile: line 8 is longer than 128 characters. Aborting.\n", ""},
+         "Invalid parameterfile: line 8 is longer than " + std::to_string(REDIRECTION_LINE_LIMIT) + " characters. Aborting.\n", ""},
         {"file name too long fails the run", true, true, params("o--", too_long.c_str(), "-", "-"),
          {}, {true, 0, 0}, true, true, true, RUNNER_EXIT_DONE,
          {"status ST.TMP 1\r\n-1\r\n", "delete"},
-         "Invalid parameterfile: line 4 is longer than 128 characters. Aborting.\n", ""},
+         "Invalid parameterfile: line 4 is longer than " + std::to_string(REDIRECTION_LINE_LIMIT) + " characters. Aborting.\n", ""},
         {"short file: no status name, nothing run", true, true, "o\n-\n-\nOUT\n", {}, {true, 0, 0},
          true, true, true, RUNNER_EXIT_DONE, {"delete"},
          "Invalid parameterfile: it ends before line 5. Aborting.\n", ""},
@@ -155,10 +155,10 @@ TEST(RedirectionRunnerTest, StatusAndErrorTexts) {
 
     const struct {
         int number;
-        const char* line;
+        std::string line;
     } errors[] = {
         {2, "Execution error: Command interpreter cannot be found.\n"},
-        {7, "Execution error: Argument list exceeds 128 Byte.\n"},
+        {7, "Execution error: Argument list exceeds " + std::to_string(REDIRECTION_LINE_LIMIT) + " Byte.\n"},
         {8, "Execution error: Command interpreter file is not executable.\n"},
         {12, "Execution error: Not enough memory or memory corrupted.\n"},
         {13, "Execution error: \n"},

@@ -33,15 +33,16 @@ protected:
         dir_ = temp_folder(L"zent-re-");
         runner_ = program_folder() + L"ZENT-RE.EXE";
         ASSERT_NE(GetFileAttributesW(runner_.c_str()), INVALID_FILE_ATTRIBUTES);
-        // The probe runs from a short folder of its own, so that the command lines the cases
-        // build do not grow with the folder the project was checked out in.
-        probe_dir_ = temp_folder(L"zent-probe-");
+        // The probe runs from a folder as deep as a deep checkout gives, so that the command
+        // lines hold long paths as they do in use.
+        probe_root_ = temp_folder(L"zent-probe-");
+        probe_dir_ = deep_folder(probe_root_, 200);
         probe_ = probe_dir_ + L"probe.exe";
         ASSERT_TRUE(CopyFileW((program_folder() + L"std_probe.exe").c_str(), probe_.c_str(), FALSE));
     }
     void TearDown() override {
         remove_folder(dir_);
-        remove_folder(probe_dir_);
+        remove_folder(probe_root_);
     }
 
     void fresh_folder() {
@@ -112,7 +113,7 @@ protected:
         return run_program(runner_, L"\"" + at(L"params.txt") + L"\"", dir_);
     }
 
-    std::wstring dir_, runner_, probe_dir_, probe_;
+    std::wstring dir_, runner_, probe_root_, probe_dir_, probe_;
 };
 
 struct RedirectedRun {
@@ -128,12 +129,18 @@ struct RedirectedRun {
     const wchar_t* err_file;
     const char* err_text;
     const char* status;
-    const char* console;          // what reaches the runner's own standard files
+    const char* console;          // what reaches the runner's own standard files (null: not
+                                  // compared: the interpreter may remark on a line this long)
     bool touched;                 // ran.txt exists afterwards
 };
 
 TEST_F(RunnerProgramTest, RunsCommandsWithRedirectedStandardFiles) {
-    const std::wstring padded = std::wstring(L"\"$P\" --touch=ran.txt") + std::wstring(200, L' ');
+    // Commands padded with blanks to exactly the line limit and one character more.
+    const std::wstring touch = L"\"$P\" --touch=ran.txt";
+    const std::wstring longest = touch + std::wstring(REDIRECTION_LINE_LIMIT - command(touch).size(), L' ');
+    const std::wstring padded = longest + L" ";
+    const std::string too_long_message = "Invalid parameterfile: line 8 is longer than " +
+                                         std::to_string(REDIRECTION_LINE_LIMIT) + " characters. Aborting.\r\n";
     const RedirectedRun cases[] = {
         {"output and error into files, result in the status file", "o-e", L"out.txt", L"-",
          L"err.txt", L"\"$P\" \"two words\" --stderr=oops --exit=3", nullptr, L"out.txt",
@@ -160,9 +167,11 @@ TEST_F(RunnerProgramTest, RunsCommandsWithRedirectedStandardFiles) {
         {"interpreter's own syntax is the command's", "---", L"-", L"-", L"-",
          L"\"$P\" one > piped.txt & echo x> ran.txt", nullptr, L"piped.txt", "[one]\r\n",
          nullptr, nullptr, "0\r\n0\r\n", "", true},
+        {"line of exactly the limit runs", "---", L"-", L"-", L"-", longest.c_str(), nullptr,
+         nullptr, nullptr, nullptr, nullptr, "0\r\n0\r\n", nullptr, true},
         {"line over the limit fails the run", "o--", L"out.txt", L"-", L"-", padded.c_str(), nullptr,
          L"out.txt", "<missing>", nullptr, nullptr, "1\r\n-1\r\n",
-         "Invalid parameterfile: line 8 is longer than 128 characters. Aborting.\r\n", false},
+         too_long_message.c_str(), false},
     };
     for (const RedirectedRun& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +184,9 @@ TEST_F(RunnerProgramTest, RunsCommandsWithRedirectedStandardFiles) {
         EXPECT_EQ(run.exit_code, 0u);
         EXPECT_FALSE(exists(L"params.txt"));
         EXPECT_EQ(read(L"status.txt"), c.status);
-        EXPECT_EQ(run.output, c.console);
+        if (c.console) {
+            EXPECT_EQ(run.output, c.console);
+        }
         if (c.out_file) {
             EXPECT_EQ(read(c.out_file), c.out_text);
         }
