@@ -61,33 +61,69 @@ void read_node_lists(ProgramEntry& entry, const std::string& section, const char
   }
 }
 
+// The keys of a program's section in the order they are written; ParseResultFile and the
+// node lists are read only.
+enum class KeyKind { type, command, text, flag };
+struct SectionKey {
+  unsigned key;
+  KeyKind kind;
+  char (ProgramEntry::*text)[PROGRAM_TEXT_SIZE];
+  std::uint16_t ProgramEntry::*flag;
+};
+constexpr SectionKey type_key(unsigned key) { return {key, KeyKind::type, nullptr, nullptr}; }
+constexpr SectionKey command_key(unsigned key) { return {key, KeyKind::command, nullptr, nullptr}; }
+constexpr SectionKey text_key(unsigned key, char (ProgramEntry::*field)[PROGRAM_TEXT_SIZE]) {
+  return {key, KeyKind::text, field, nullptr};
+}
+constexpr SectionKey flag_key(unsigned key, std::uint16_t ProgramEntry::*field) {
+  return {key, KeyKind::flag, nullptr, field};
+}
+const SectionKey kSectionKeys[] = {
+    type_key(IDS_KEY_PROGRAM_TYPE),
+    command_key(IDS_KEY_COMMAND_LINE),
+    text_key(IDS_KEY_WORKING_DIRECTORY, &ProgramEntry::working_directory),
+    flag_key(IDS_KEY_RUN_MINIMIZED, &ProgramEntry::run_minimized),
+    flag_key(IDS_KEY_SAVE_FILE, &ProgramEntry::save_file),
+    flag_key(IDS_KEY_EXPORT_FILE, &ProgramEntry::export_file),
+    flag_key(IDS_KEY_TERMINATION_MESSAGE, &ProgramEntry::termination_message),
+    text_key(IDS_KEY_REDIRECTION_PROGRAM, &ProgramEntry::redirection_program),
+    flag_key(IDS_KEY_STDIN_REDIRECTION, &ProgramEntry::stdin_redirection),
+    flag_key(IDS_KEY_STDOUT_REDIRECTION, &ProgramEntry::stdout_redirection),
+    flag_key(IDS_KEY_STDERR_REDIRECTION, &ProgramEntry::stderr_redirection),
+    text_key(IDS_KEY_STDIN_TARGET, &ProgramEntry::stdin_target),
+    text_key(IDS_KEY_STDOUT_TARGET, &ProgramEntry::stdout_target),
+    text_key(IDS_KEY_STDERR_TARGET, &ProgramEntry::stderr_target),
+    text_key(IDS_KEY_PROGRAM_RESULT_FILE, &ProgramEntry::result_file),
+    flag_key(IDS_KEY_SHOW_RESULT_FILE, &ProgramEntry::show_result_file),
+    flag_key(IDS_KEY_RESULT_IS_ANSI, &ProgramEntry::result_is_ansi),
+    flag_key(IDS_KEY_SHOW_FILE, &ProgramEntry::show_file),
+    text_key(IDS_KEY_SHOW_FILE_NAME, &ProgramEntry::show_file_name),
+    flag_key(IDS_KEY_DONT_SHOW_RESULT_IF_EMPTY, &ProgramEntry::dont_show_result_if_empty),
+};
+
 void read_program_section(ProgramEntry& entry, const char* file) {
   const std::string section = program_section(entry.name);
-  Value type = read_value(section, text(IDS_KEY_PROGRAM_TYPE), file);
-  entry.program_type =
-      same_text_nocase(type.text, text(IDS_WORD_PROGRAM_WINDOWS).c_str()) ? PROGRAM_WINDOWS : PROGRAM_DOS;
-  read_text(section, IDS_KEY_COMMAND_LINE, file, entry.command_line, sizeof entry.command_line);
-  read_text(section, IDS_KEY_WORKING_DIRECTORY, file, entry.working_directory,
-            sizeof entry.working_directory);
-  read_text(section, IDS_KEY_REDIRECTION_PROGRAM, file, entry.redirection_program,
-            sizeof entry.redirection_program);
-  read_text(section, IDS_KEY_STDIN_TARGET, file, entry.stdin_target, sizeof entry.stdin_target);
-  read_text(section, IDS_KEY_STDOUT_TARGET, file, entry.stdout_target, sizeof entry.stdout_target);
-  read_text(section, IDS_KEY_STDERR_TARGET, file, entry.stderr_target, sizeof entry.stderr_target);
-  read_text(section, IDS_KEY_PROGRAM_RESULT_FILE, file, entry.result_file, sizeof entry.result_file);
-  read_text(section, IDS_KEY_SHOW_FILE_NAME, file, entry.show_file_name, sizeof entry.show_file_name);
-  entry.save_file = read_flag(section, IDS_KEY_SAVE_FILE, file);
-  entry.export_file = read_flag(section, IDS_KEY_EXPORT_FILE, file);
-  entry.stdout_redirection = read_flag(section, IDS_KEY_STDOUT_REDIRECTION, file);
-  entry.stderr_redirection = read_flag(section, IDS_KEY_STDERR_REDIRECTION, file);
-  entry.stdin_redirection = read_flag(section, IDS_KEY_STDIN_REDIRECTION, file);
+  for (const SectionKey& k : kSectionKeys) {
+    switch (k.kind) {
+      case KeyKind::type: {
+        Value type = read_value(section, text(k.key), file);
+        entry.program_type = same_text_nocase(type.text, text(IDS_WORD_PROGRAM_WINDOWS).c_str())
+                                 ? PROGRAM_WINDOWS
+                                 : PROGRAM_DOS;
+        break;
+      }
+      case KeyKind::command:
+        read_text(section, k.key, file, entry.command_line, sizeof entry.command_line);
+        break;
+      case KeyKind::text:
+        read_text(section, k.key, file, entry.*(k.text), PROGRAM_TEXT_SIZE);
+        break;
+      case KeyKind::flag:
+        entry.*(k.flag) = read_flag(section, k.key, file);
+        break;
+    }
+  }
   entry.parse_result_file = read_flag(section, IDS_KEY_PARSE_RESULT_FILE, file);
-  entry.termination_message = read_flag(section, IDS_KEY_TERMINATION_MESSAGE, file);
-  entry.run_minimized = read_flag(section, IDS_KEY_RUN_MINIMIZED, file);
-  entry.show_result_file = read_flag(section, IDS_KEY_SHOW_RESULT_FILE, file);
-  entry.result_is_ansi = read_flag(section, IDS_KEY_RESULT_IS_ANSI, file);
-  entry.dont_show_result_if_empty = read_flag(section, IDS_KEY_DONT_SHOW_RESULT_IF_EMPTY, file);
-  entry.show_file = read_flag(section, IDS_KEY_SHOW_FILE, file);
   read_node_lists(entry, section, file);
 }
 
@@ -131,31 +167,24 @@ int write_program_section(const ProgramEntry& entry, const char* file) {
   };
   const std::string yes = text(IDS_WORD_YES);
   const std::string no = text(IDS_WORD_NO);
-  auto put_flag = [&](unsigned key_id, std::uint16_t flag) {
-    put(key_id, (flag ? yes : no).c_str());
-  };
-  put(IDS_KEY_PROGRAM_TYPE, text(entry.program_type == PROGRAM_WINDOWS ? IDS_WORD_PROGRAM_WINDOWS
-                                                                       : IDS_WORD_PROGRAM_DOS)
-                                .c_str());
-  put(IDS_KEY_COMMAND_LINE, entry.command_line);
-  put(IDS_KEY_WORKING_DIRECTORY, entry.working_directory);
-  put_flag(IDS_KEY_RUN_MINIMIZED, entry.run_minimized);
-  put_flag(IDS_KEY_SAVE_FILE, entry.save_file);
-  put_flag(IDS_KEY_EXPORT_FILE, entry.export_file);
-  put_flag(IDS_KEY_TERMINATION_MESSAGE, entry.termination_message);
-  put(IDS_KEY_REDIRECTION_PROGRAM, entry.redirection_program);
-  put_flag(IDS_KEY_STDIN_REDIRECTION, entry.stdin_redirection);
-  put_flag(IDS_KEY_STDOUT_REDIRECTION, entry.stdout_redirection);
-  put_flag(IDS_KEY_STDERR_REDIRECTION, entry.stderr_redirection);
-  put(IDS_KEY_STDIN_TARGET, entry.stdin_target);
-  put(IDS_KEY_STDOUT_TARGET, entry.stdout_target);
-  put(IDS_KEY_STDERR_TARGET, entry.stderr_target);
-  put(IDS_KEY_PROGRAM_RESULT_FILE, entry.result_file);
-  put_flag(IDS_KEY_SHOW_RESULT_FILE, entry.show_result_file);
-  put_flag(IDS_KEY_RESULT_IS_ANSI, entry.result_is_ansi);
-  put_flag(IDS_KEY_SHOW_FILE, entry.show_file);
-  put(IDS_KEY_SHOW_FILE_NAME, entry.show_file_name);
-  put_flag(IDS_KEY_DONT_SHOW_RESULT_IF_EMPTY, entry.dont_show_result_if_empty);
+  const std::string type =
+      text(entry.program_type == PROGRAM_WINDOWS ? IDS_WORD_PROGRAM_WINDOWS : IDS_WORD_PROGRAM_DOS);
+  for (const SectionKey& k : kSectionKeys) {
+    switch (k.kind) {
+      case KeyKind::type:
+        put(k.key, type.c_str());
+        break;
+      case KeyKind::command:
+        put(k.key, entry.command_line);
+        break;
+      case KeyKind::text:
+        put(k.key, entry.*(k.text));
+        break;
+      case KeyKind::flag:
+        put(k.key, (entry.*(k.flag) ? yes : no).c_str());
+        break;
+    }
+  }
   return ok;
 }
 
