@@ -15,8 +15,6 @@
 #include "app/program_list.h"
 #include "app/program_list_win.h"
 #include "app/resources/programs_ids.h"
-#include "app/resources/settings_dialogs_ids.h"
-#include "app/settings_dialogs.h"
 #include "app/settings_dialogs_win.h"
 #include "core/platform/helpers.h"
 #include "core/platform/message_box.h"
@@ -206,29 +204,15 @@ void browse_command_line(HWND dialog) {
   end_browse(dialog, IDC_PROGRAM_COMMAND_LINE, IDC_PROGRAM_BROWSE_COMMAND);
 }
 
-// The working directory through the directory chooser (template 550); its caption is the
-// template's.
+// The working directory through the directory chooser.
 void browse_working_directory(HWND dialog) {
   KeepCurrentDirectory keep;
   char start[PROGRAM_TEXT_SIZE];
   read_field(dialog, IDC_PROGRAM_WORKING_DIRECTORY, start, sizeof start);
   trim_blanks(start);
-  char file[MAX_PATH] = "Junk";
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = dialog;
-  ofn.hInstance = program_instance();
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.lpstrInitialDir = start[0] ? start : nullptr;
-  ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK;
-  ofn.lpfnHook = HOOK_DIR_PROC;
-  ofn.lpTemplateName = MAKEINTRESOURCEA(IDD_WORKING_DIRECTORY);
-  if (hpm_get_open_file_name(&ofn, kDirectoryBrowseHelp)) {
-    char chosen[PROGRAM_TEXT_SIZE];
-    chosen_directory(file, chosen, sizeof chosen);
-    if (chosen[0]) SetDlgItemTextA(dialog, IDC_PROGRAM_WORKING_DIRECTORY, chosen);
-  }
+  char chosen[PROGRAM_TEXT_SIZE];
+  if (choose_directory(dialog, start, IDS_BROWSE_WORKING_DIRECTORY_TITLE, kDirectoryBrowseHelp, chosen, sizeof chosen))
+    SetDlgItemTextA(dialog, IDC_PROGRAM_WORKING_DIRECTORY, chosen);
   end_browse(dialog, IDC_PROGRAM_WORKING_DIRECTORY, IDC_PROGRAM_BROWSE_DIRECTORY);
 }
 

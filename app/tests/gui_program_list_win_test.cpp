@@ -217,6 +217,22 @@ TEST_F(ProgramLinking, BrowsedProgramInAFolderWithBlanksGoesInQuoted) {
   EXPECT_TRUE(program_.idle());
   // The old arguments stay behind the chosen path.
   EXPECT_EQ(gui::control_text(settings, IDC_PROGRAM_COMMAND_LINE), L"\"" + tool + L"\" -c %FILE%");
+
+  // The directory chooser starts in the field's directory and gives it back without a
+  // file name or a closing backslash.
+  const std::wstring folder = dir_.path().substr(0, dir_.path().size() - 1);
+  gui::set_control_text(settings, IDC_PROGRAM_WORKING_DIRECTORY, folder);
+  gui::press_button(settings, IDC_PROGRAM_BROWSE_DIRECTORY);
+  HWND chooser = wait_dialog(L"Working directory");
+  ASSERT_NE(chooser, nullptr);
+  gui::press_button(chooser, IDOK);
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(chooser); }, 10000));
+  EXPECT_TRUE(program_.idle());
+  auto upper = [](std::wstring text) {
+    CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+  };
+  EXPECT_EQ(upper(gui::control_text(settings, IDC_PROGRAM_WORKING_DIRECTORY)), upper(folder));
   close_with(settings, IDCANCEL);
   close_with(list, IDCANCEL);
 }
