@@ -65,6 +65,13 @@ class ProgramLinking : public ::testing::Test {
     SendMessageTimeoutW(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_NORMAL, 5000, nullptr);
   }
   bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+  // Remove in the Programs dialog, confirmed.
+  void remove_selected(HWND list) {
+    gui::press_button(list, IDC_PROGRAMS_REMOVE);
+    HWND box = program_.wait_box(L"Remove program(s) from program list?");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(program_.answer(box, IDOK));
+  }
   // Save settings with every box checked.
   void save_settings() {
     program_.post_command(CMD_SAVE_SETTINGS);
@@ -158,10 +165,7 @@ TEST_F(ProgramLinking, RenameDeletesTheOldSectionAndCancelKeepsTheList) {
   // Removing it and cancelling changes nothing.
   list = open_programs();
   ASSERT_NE(list, nullptr);
-  gui::press_button(list, IDC_PROGRAMS_REMOVE);
-  HWND box = program_.wait_box(L"Remove program(s) from program list?");
-  ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(program_.answer(box, IDOK));
+  remove_selected(list);
   EXPECT_TRUE(gui::list_box_lines(GetDlgItem(list, IDC_PROGRAMS_LIST)).empty());
   EXPECT_FALSE(enabled(list, IDC_PROGRAMS_EDIT));
   EXPECT_FALSE(enabled(list, IDC_PROGRAMS_REMOVE));
@@ -178,10 +182,7 @@ TEST_F(ProgramLinking, RenameDeletesTheOldSectionAndCancelKeepsTheList) {
 TEST_F(ProgramLinking, RemovingEveryProgramGraysExecute) {
   HWND list = open_programs();
   ASSERT_NE(list, nullptr);
-  gui::press_button(list, IDC_PROGRAMS_REMOVE);
-  HWND box = program_.wait_box(L"Remove program(s) from program list?");
-  ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(program_.answer(box, IDOK));
+  remove_selected(list);
   EXPECT_TRUE(enabled(list, IDC_PROGRAMS_ADD));
   close_with(list, IDOK);
 
@@ -247,10 +248,7 @@ TEST_F(ProgramLinking, DISABLED_AddedProgramRunsOnCtrl1) {
   HWND list = open_programs();
   ASSERT_NE(list, nullptr);
   // The hand-written program goes, so that the new one is the first.
-  gui::press_button(list, IDC_PROGRAMS_REMOVE);
-  HWND box = program_.wait_box(L"Remove program(s) from program list?");
-  ASSERT_NE(box, nullptr);
-  EXPECT_TRUE(program_.answer(box, IDOK));
+  remove_selected(list);
   gui::press_button(list, IDC_PROGRAMS_ADD);
   HWND settings = wait_dialog(L"Program Settings");
   ASSERT_NE(settings, nullptr);
