@@ -200,6 +200,29 @@ TEST_F(ProgramLinking, RemovingEveryProgramGraysExecute) {
   EXPECT_EQ(value("Program-&CC", "ParsePattern1"), "");
 }
 
+TEST_F(ProgramLinking, ThirtyTwoProgramsFillTheKeysAndGrayAdd) {
+  program_.exit_or_kill();
+  std::string ini = "[Settings]\r\nFtAvailable=no\r\n[Programs]\r\n";
+  for (int n = 1; n <= 33; ++n) ini += "Program" + std::to_string(n) + "=P" + std::to_string(100 + n) + "\r\n";
+  ASSERT_TRUE(gui::write_file(this->ini(), ini));
+  ASSERT_TRUE(program_.start(L"-i=\"" + this->ini() + L"\""));
+
+  // The 33rd is not read; the keys of the places that have one.
+  EXPECT_EQ(program_.menu_text(CMD_PROGRAM_FIRST + 9), L"P110\tCTRL+0");
+  EXPECT_EQ(program_.menu_text(CMD_PROGRAM_FIRST + 10), L"P111\tCTRL+SHIFT+1");
+  EXPECT_EQ(program_.menu_text(CMD_PROGRAM_FIRST + 20), L"P121\tCTRL+ALT+1");
+  EXPECT_EQ(program_.menu_text(CMD_PROGRAM_FIRST + 31), L"P132\tCTRL+SHIFT+ALT+2");
+  EXPECT_EQ(program_.menu_state(CMD_PROGRAM_FIRST + 32), 0xFFFFFFFFu);
+  HWND list = open_programs();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(gui::list_box_lines(GetDlgItem(list, IDC_PROGRAMS_LIST)).size(), 32u);
+  EXPECT_FALSE(enabled(list, IDC_PROGRAMS_ADD));
+  // Room for one again after a removal.
+  remove_selected(list);
+  EXPECT_TRUE(enabled(list, IDC_PROGRAMS_ADD));
+  close_with(list, IDCANCEL);
+}
+
 TEST_F(ProgramLinking, BrowsedProgramInAFolderWithBlanksGoesInQuoted) {
   const std::wstring tool = dir_.at(L"tool.exe");
   ASSERT_TRUE(gui::write_file(tool, "MZ"));
@@ -208,7 +231,8 @@ TEST_F(ProgramLinking, BrowsedProgramInAFolderWithBlanksGoesInQuoted) {
   gui::press_button(list, IDC_PROGRAMS_EDIT);
   HWND settings = wait_dialog(L"Program Settings");
   ASSERT_NE(settings, nullptr);
-  gui::press_button(settings, IDC_PROGRAM_BROWSE_COMMAND);
+  // A double click in the command line browses as its "..." button does.
+  gui::post_click(GetDlgItem(settings, IDC_PROGRAM_COMMAND_LINE), 0, 0, false, true);
   HWND browse = wait_dialog(L"Execute program");
   ASSERT_NE(browse, nullptr);
   EXPECT_EQ(gui::control_text(browse, IDOK), L"&Ok");
