@@ -290,5 +290,31 @@ TEST_F(ProgramLinking, DISABLED_AddedProgramRunsOnCtrl1) {
       << "Ctrl+1 did not run the program";
 }
 
+// While a started program is watched for its end, Program linking does nothing, so that the
+// run's entry stays as it was started. Needs the run, as the test above.
+TEST_F(ProgramLinking, DISABLED_NoProgramLinkingWhileARunIsWatched) {
+  program_.exit_or_kill();
+  const std::wstring editor = gui::bin_folder() + L"editor_standin.exe";
+  ASSERT_TRUE(gui::file_exists(editor));
+  ASSERT_TRUE(gui::write_file(dir_.at(L"dummy.txt"), "x"));
+  const std::string ini = "[Settings]\r\nFtAvailable=no\r\n[Programs]\r\nProgram1=Waiter\r\n"
+                          "[Program-Waiter]\r\nProgramType=Windows\r\nSaveFile=no\r\n"
+                          "TerminationMessage=yes\r\nCommandLine=\"\"" + gui::narrow(editor) +
+                          "\" --sleep=4000 \"" + gui::narrow(dir_.at(L"dummy.txt")) + "\"\"\r\n";
+  ASSERT_TRUE(gui::write_file(this->ini(), ini));
+  ASSERT_TRUE(program_.start(L"-i=\"" + this->ini() + L"\""));
+
+  program_.post_command(CMD_PROGRAM_FIRST);
+  EXPECT_TRUE(program_.idle());
+  program_.post_command(CMD_PROGRAM_LINKING);
+  EXPECT_EQ(program_.wait_window(L"#32770", L"Programs", 1500), nullptr) << "opened during the run";
+  HWND box = program_.wait_box(L"Program Waiter terminated.", 15000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(program_.answer(box, IDOK));
+  HWND list = open_programs();
+  ASSERT_NE(list, nullptr);
+  close_with(list, IDCANCEL);
+}
+
 }  // namespace
 }  // namespace zent
