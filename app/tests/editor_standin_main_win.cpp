@@ -2,7 +2,7 @@
 // its last argument as the options before it say, or ends at once without any.
 //
 //   --replace=OLD   with --with=NEW: the first OLD in the file becomes NEW
-//   --with=NEW
+//   --with=NEW      (\t in NEW stands for a tab)
 //   --append=TEXT   a line end and TEXT are added at the end
 //   --write=N       the file becomes N bytes of 'x' (no line end)
 //   --sleep=MS      waits this long before it ends (after the change)
@@ -34,6 +34,12 @@ bool write_all(const std::string& path, const std::string& bytes, const char* mo
   return std::fclose(f) == 0 && ok;
 }
 
+std::string with_tabs(std::string text) {
+  for (std::size_t at = text.find("\\t"); at != std::string::npos; at = text.find("\\t", at + 1))
+    text.replace(at, 2, "\t");
+  return text;
+}
+
 bool option(const std::string& arg, const char* name, std::string& value) {
   const std::string prefix = std::string("--") + name + "=";
   if (arg.compare(0, prefix.size(), prefix) != 0) return false;
@@ -53,7 +59,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
     std::string value;
     if (option(args[i], "replace", value)) replace = value, has_replace = true;
-    else if (option(args[i], "with", value)) with = value;
+    else if (option(args[i], "with", value)) with = with_tabs(value);
     else if (option(args[i], "append", value)) append = value, has_append = true;
     else if (option(args[i], "write", value)) write = value, has_write = true;
     else if (option(args[i], "sleep", value)) sleep = value;

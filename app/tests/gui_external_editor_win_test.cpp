@@ -26,11 +26,11 @@ constexpr unsigned CMD_EDITORS = 7675;
 
 // A statement first, then an if whose condition must stay one statement.
 constexpr char kSource[] =
-    "int a = 1;\r\n"
-    "int b = 2;\r\n"
+    "a = 1;\r\n"
     "if (a) {\r\n"
-    "  b = 3;\r\n"
-    "}\r\n";
+    "  b();\r\n"
+    "}\r\n"
+    "d();\r\n";
 
 std::wstring standin_path() { return gui::bin_folder() + L"editor_standin.exe"; }
 
@@ -64,13 +64,10 @@ class ExternalEditorProgram : public ::testing::Test {
     program_.press_key(k, modifiers);
     ASSERT_TRUE(program_.idle());
   }
-  void select_second_statement() {
-    key(VK_HOME, {VK_CONTROL});
-    key(VK_DOWN);
-  }
+  void select_first_statement() { key(VK_HOME, {VK_CONTROL}); }
+  // The if, its then-branch's statement, the condition above it.
   void select_condition() {
     key(VK_HOME, {VK_CONTROL});
-    key(VK_DOWN);
     key(VK_DOWN);
     key(VK_RIGHT, {VK_CONTROL});
     key(VK_UP, {VK_CONTROL});
@@ -96,8 +93,9 @@ class ExternalEditorProgram : public ::testing::Test {
 };
 
 TEST_F(ExternalEditorProgram, AnEditComesBackAndUndoTakesItOut) {
-  start("--replace=2; --with=42;");
-  select_second_statement();
+  // The stand-in types two tabs after the new text: they come back as blanks to column 16.
+  start("--replace=1; --with=42;\\t\\t/*t*/");
+  select_first_statement();
   edit_externally(1);
   // The stand-in got the temporary file, which the program keeps until it ends.
   const std::string log = gui::read_file(log_path());
@@ -109,21 +107,22 @@ TEST_F(ExternalEditorProgram, AnEditComesBackAndUndoTakesItOut) {
   program_.post_command(CMD_UNDO);
   ASSERT_TRUE(program_.idle());
   const std::string undone = saved();
-  EXPECT_TRUE(contains(undone, "int b = 2;")) << undone;
+  EXPECT_TRUE(contains(undone, "a = 1;")) << undone;
   EXPECT_FALSE(contains(undone, "42")) << undone;
 
   // Again, now kept: the diagram holds the edited text.
-  select_second_statement();
+  select_first_statement();
   edit_externally(2);
   const std::string edited = saved();
-  EXPECT_TRUE(contains(edited, "int b = 42;")) << edited;
-  EXPECT_TRUE(contains(edited, "int a = 1;")) << edited;
-  EXPECT_FALSE(contains(edited, "int b = 2;")) << edited;
+  EXPECT_TRUE(contains(edited, "a = 42;         /*t*/")) << edited;
+  EXPECT_FALSE(contains(edited, "\t")) << edited;
+  EXPECT_FALSE(contains(edited, "a = 1;")) << edited;
+  EXPECT_TRUE(contains(edited, "d();")) << edited;
 }
 
 TEST_F(ExternalEditorProgram, AnEditorThatChangesNothingLeavesNoUndoStep) {
   start("");
-  select_second_statement();
+  select_first_statement();
   edit_externally(1);
   EXPECT_FALSE(program_.item_enabled(CMD_UNDO)) << "an unchanged text left an undo step";
   EXPECT_FALSE(program_.item_enabled(CMD_SAVE)) << "an unchanged text modified the document";
@@ -133,7 +132,9 @@ TEST_F(ExternalEditorProgram, AnEditorThatChangesNothingLeavesNoUndoStep) {
 TEST_F(ExternalEditorProgram, TooLongForAConditionOffersRetryAndCancelEndsIt) {
   start("--write=29990");
   select_condition();
-  edit_externally(1);
+  ASSERT_TRUE(program_.item_enabled(CMD_EXTERNAL_EDITOR)) << "2325 is gray on the condition";
+  program_.press_key(VK_RETURN, {VK_MENU});
+  ASSERT_TRUE(gui::wait_until([&] { return editor_runs() >= 1; }, 20000)) << "the editor did not run";
   HWND box = program_.wait_box(L"Text too long.");
   ASSERT_NE(box, nullptr) << "no 20034";
   EXPECT_NE(GetDlgItem(box, IDRETRY), nullptr);
@@ -147,7 +148,7 @@ TEST_F(ExternalEditorProgram, TooLongForAConditionOffersRetryAndCancelEndsIt) {
 
 TEST_F(ExternalEditorProgram, TheWaitForTheEditorUsesNoProcessorTime) {
   start("--sleep=2000");
-  select_second_statement();
+  select_first_statement();
   HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                                program_.process_id());
   ASSERT_NE(process, nullptr);
@@ -179,6 +180,25 @@ TEST_F(ExternalEditorProgram, EditorsDialogRefusesMissingSymbolsAndCancelKeepsEv
   EXPECT_EQ(gui::control_text(dialog, 71), gui::widen(external_before));
   EXPECT_EQ(gui::control_text(dialog, 72), L"srced %SOURCEFILE%");
   gui::expect_screenshot(dialog, L"editors_dialog");
+
+  // "..." of field 71 opens the Open dialog titled "Editor"; Cancel keeps the field, and OK
+  // is the default button again.
+  gui::press_button(dialog, 3);
+  HWND browse = nullptr;
+  ASSERT_TRUE(gui::wait_until(
+      [&] {
+        for (HWND w : gui::process_windows(program_.process_id(), L"#32770"))
+          if (gui::window_text(w) == L"Editor") browse = w;
+        return browse != nullptr;
+      },
+      10000))
+      << "no browse dialog";
+  gui::expect_screenshot(browse, L"editors_browse");
+  PostMessageW(browse, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(browse); }, 10000));
+  ASSERT_TRUE(program_.idle());
+  EXPECT_EQ(gui::control_text(dialog, 71), gui::widen(external_before));
+  EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), IDOK);
 
   // Field 71 fine, field 72 without its symbol: 20625 names it.
   gui::set_control_text(dialog, 71, L"newed %tempfile%");
