@@ -180,25 +180,39 @@ TEST_F(ExternalEditorProgram, EditorsDialogRefusesMissingSymbolsAndCancelKeepsEv
   EXPECT_EQ(gui::control_text(dialog, 71), gui::widen(external_before));
   EXPECT_EQ(gui::control_text(dialog, 72), L"srced %SOURCEFILE%");
   gui::expect_screenshot(dialog, L"editors_dialog");
+  // The fields take what their settings hold, and no more.
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 71), EM_GETLIMITTEXT, 0, 0), 519);
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 72), EM_GETLIMITTEXT, 0, 0), 779);
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 73), EM_GETLIMITTEXT, 0, 0), 779);
 
-  // "..." of field 71 opens the Open dialog titled "Editor"; Cancel keeps the field, and OK
-  // is the default button again.
+  // "..." of field 71, and a double click in field 72, open the Open dialog titled "Editor";
+  // Cancel keeps the field, and OK is the default button again.
+  auto browse_and_cancel = [&](const wchar_t* screenshot) {
+    HWND browse = nullptr;
+    ASSERT_TRUE(gui::wait_until(
+        [&] {
+          for (HWND w : gui::process_windows(program_.process_id(), L"#32770"))
+            if (gui::window_text(w) == L"Editor") browse = w;
+          return browse != nullptr;
+        },
+        10000))
+        << "no browse dialog";
+    if (screenshot) gui::expect_screenshot(browse, screenshot);
+    PostMessageW(browse, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(browse); }, 10000));
+    ASSERT_TRUE(program_.idle());
+  };
   gui::press_button(dialog, 3);
-  HWND browse = nullptr;
-  ASSERT_TRUE(gui::wait_until(
-      [&] {
-        for (HWND w : gui::process_windows(program_.process_id(), L"#32770"))
-          if (gui::window_text(w) == L"Editor") browse = w;
-        return browse != nullptr;
-      },
-      10000))
-      << "no browse dialog";
-  gui::expect_screenshot(browse, L"editors_browse");
-  PostMessageW(browse, WM_COMMAND, IDCANCEL, 0);
-  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(browse); }, 10000));
-  ASSERT_TRUE(program_.idle());
+  browse_and_cancel(L"editors_browse");
   EXPECT_EQ(gui::control_text(dialog, 71), gui::widen(external_before));
   EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), IDOK);
+  HWND field72 = GetDlgItem(dialog, 72);
+  PostMessageW(field72, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageW(field72, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  PostMessageW(field72, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageW(field72, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  browse_and_cancel(nullptr);
+  EXPECT_EQ(gui::control_text(dialog, 72), L"srced %SOURCEFILE%");
 
   // Field 71 fine, field 72 without its symbol: 20625 names it.
   gui::set_control_text(dialog, 71, L"newed %tempfile%");
