@@ -107,11 +107,12 @@ struct ReadBackParts {
   void clear();
 };
 
-// Reads `path` with tabs expanded to multiples of 8. A text that fills a whole read
-// (EDIT_READ_BYTES) is refused when `may_split` is false; otherwise every text longer than
-// EDIT_PART_LIMIT is cut after its last line end (a CR LF stays whole even when the CR is
-// the last byte of one read and the LF the first of the next), or, without a line end,
-// where the read ended. Shows no message.
+// Reads `path` with tabs expanded to multiples of 8 and every line end made CR LF. A text
+// that fills a whole read (EDIT_READ_BYTES) is refused when `may_split` is false; otherwise
+// every text longer than EDIT_PART_LIMIT is cut at its last line end, which goes (a CR LF
+// stays whole even when the CR is the last byte of one read and the LF the first of the
+// next), or, without a line end, where the read ended. A cut at the very end leaves no
+// empty part behind it. Shows no message.
 ReadBackStatus read_edited_text(const char* path, bool may_split, ReadBackParts& out);
 
 // --- The editing pass --------------------------------------------------------------------------
