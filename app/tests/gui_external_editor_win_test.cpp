@@ -22,6 +22,7 @@ using gui::contains;
 constexpr unsigned CMD_SAVE = 2210;
 constexpr unsigned CMD_UNDO = 2310;
 constexpr unsigned CMD_EXTERNAL_EDITOR = 2325;
+constexpr unsigned CMD_OVERVIEW = 7500;
 constexpr unsigned CMD_EDITORS = 7675;
 
 // A statement first, then an if whose condition must stay one statement.
@@ -60,6 +61,13 @@ class ExternalEditorProgram : public ::testing::Test {
     return n;
   }
 
+  // An open tool window: a dialog titled as the frame.
+  HWND tool_window() const {
+    const std::wstring title = gui::window_text(program_.frame());
+    for (HWND w : program_.open_boxes())
+      if (IsWindowVisible(w) && gui::window_text(w) == title) return w;
+    return nullptr;
+  }
   void key(WORD k, std::initializer_list<WORD> modifiers = {}) {
     program_.press_key(k, modifiers);
     ASSERT_TRUE(program_.idle());
@@ -148,6 +156,12 @@ TEST_F(ExternalEditorProgram, TooLongForAConditionOffersRetryAndCancelEndsIt) {
 
 TEST_F(ExternalEditorProgram, TheWaitForTheEditorUsesNoProcessorTime) {
   start("--sleep=2000");
+  // The Overview, a tool window, is open beside the diagram.
+  program_.post_command(CMD_OVERVIEW);
+  HWND overview = nullptr;
+  ASSERT_TRUE(gui::wait_until([&] { return (overview = tool_window()) != nullptr; }, 10000)) << "no Overview";
+  ASSERT_TRUE(program_.idle());
+  ASSERT_TRUE(IsWindowEnabled(overview));
   select_first_statement();
   HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                                program_.process_id());
@@ -160,14 +174,16 @@ TEST_F(ExternalEditorProgram, TheWaitForTheEditorUsesNoProcessorTime) {
   };
   program_.press_key(VK_RETURN, {VK_MENU});
   ASSERT_TRUE(gui::wait_until([&] { return editor_runs() >= 1; }, 20000)) << "the editor did not start";
-  // While the editor runs the frame takes no input.
+  // While the editor runs neither the frame nor the tool window takes input.
   EXPECT_FALSE(IsWindowEnabled(program_.frame()));
+  EXPECT_FALSE(IsWindowEnabled(overview));
   const double before = cpu_ms();
   Sleep(1500);
   const double after = cpu_ms();
   ASSERT_GE(before, 0.0);
   EXPECT_LT(after - before, 300.0) << "the wait used the processor";
   ASSERT_TRUE(gui::wait_until([&] { return IsWindowEnabled(program_.frame()) != FALSE; }, 20000));
+  EXPECT_TRUE(IsWindowEnabled(overview));
   CloseHandle(process);
 }
 
