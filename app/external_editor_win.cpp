@@ -144,23 +144,6 @@ void show_editor_cursor(bool busy) {
 
 }  // namespace
 
-INT_PTR CALLBACK DLGEXTEDTCONFIG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_INITDIALOG: {
-      SetWindowLongPtrA(dialog, DWLP_USER, lparam);
-      EditorsChoice start = lparam ? *reinterpret_cast<EditorsChoice*>(lparam)
-                                   : (editor_settings ? editors_choice_from(*editor_settings) : EditorsChoice{});
-      init_editors_dialog(dialog, start);
-      return FALSE;  // the focus is set
-    }
-    case WM_COMMAND:
-      on_editors_command(dialog, LOWORD(wparam), HIWORD(wparam));
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
-
 int editors_command(HWND frame) {
   if (!editor_settings) return 0;
   EditorsChoice choice = editors_choice_from(*editor_settings);
@@ -223,3 +206,23 @@ bool external_editor_configured() {
 }
 
 }  // namespace zent
+
+using zent::EditorsChoice;
+
+INT_PTR CALLBACK DLGEXTEDTCONFIG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrA(dialog, DWLP_USER, lparam);
+      EditorsChoice start = lparam ? *reinterpret_cast<EditorsChoice*>(lparam)
+                                   : zent::editor_settings ? zent::editors_choice_from(*zent::editor_settings)
+                                                           : EditorsChoice{};
+      zent::init_editors_dialog(dialog, start);
+      return FALSE;  // the focus is set
+    }
+    case WM_COMMAND:
+      zent::on_editors_command(dialog, LOWORD(wparam), HIWORD(wparam));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}

@@ -12,10 +12,6 @@ namespace zent {
 // choice (the frame then marks the settings changed), 0 on Cancel.
 int editors_command(HWND frame);
 
-// Dialog procedure of dialog 568 "Editors". The fields are read and checked at OK before
-// anything is stored, so a refused OK followed by Cancel changes nothing.
-INT_PTR CALLBACK DLGEXTEDTCONFIG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-
 // Edits the text of `construct` (the current view's first selected construct, inside the
 // command group the Edit command began) in the configured editor; `window` is the diagram
 // window, `caret` the text caret ((-1, -1) without one). The frame and the tool windows are
@@ -35,3 +31,8 @@ bool external_editor_configured();
 bool selection_edited_in_dialog();
 
 }  // namespace zent
+
+// Dialog procedure of dialog 568 "Editors" (exported by name). The init value is the
+// EditorsChoice to show; OK reads and checks every field before it changes the record, so a
+// refused OK followed by Cancel changes nothing.
+extern "C" INT_PTR CALLBACK DLGEXTEDTCONFIG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
