@@ -28,6 +28,9 @@
 #include "app/input_hooks.h"
 #include "app/key_filters.h"
 #include "app/program_dialogs_win.h"
+#include "app/program_list.h"
+#include "app/program_run.h"
+#include "app/program_run_win.h"
 #include "app/recent_files.h"
 #include "app/resources/frame_ids.h"
 #include "app/resources/toolbar_ids.h"
@@ -258,6 +261,8 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       return 1;
     case G::save_settings:
       return save_settings_command(frame);
+    case G::program:
+      return program_menu_command(frame, id, code);
     case G::program_linking:
       if (!program_list_command(frame)) return 0;
       settings.settings_changed = 1;
@@ -412,6 +417,7 @@ LRESULT frame_destroy(HWND frame) {
   DragAcceptFiles(frame, FALSE);
   stop_hpm(frame);
   frame_destroy_cleanup(app_instance, frame);
+  free_program_list(frame);
   forget_tool_bars();
   frame_window = nullptr;
   mdi_client_window = nullptr;
@@ -633,7 +639,9 @@ int dispatch_command(HWND frame, unsigned id, unsigned code, LPARAM control) {
     return 0;
   }
   int result = 0;
-  CommandRoute route = route_command(id, 0, false);
+  // The program commands route only to programs of the list, and none while one is watched.
+  CommandRoute route =
+      route_command(id, program_list ? program_list->count : 0, program_is_watched());
   if (!has_memory_for_command(id)) {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
   } else if (edition_command_filter(current_file, static_cast<std::uint16_t>(id), 0) &&
@@ -695,6 +703,9 @@ void mark_built_commands() {
   set_commands_built(CMD_FILE_TRANSFER, CMD_FILE_TRANSFER, true);
   set_commands_built(CMD_SAVE_SETTINGS, CMD_SAVE_SETTINGS, true);
   set_commands_built(CMD_PROGRAM_LINKING, CMD_PROGRAM_LINKING, true);
+  set_commands_built(CMD_RESULT_FILE, CMD_RESULT_FILE, true);
+  // The program items and their Ctrl-digit keys, which reach 9039.
+  set_commands_built(CMD_PROGRAM_FIRST, CMD_PROGRAM_FIRST + 39, true);
   set_commands_built(CMD_EDITORS, CMD_EDITORS, true);
   set_commands_built(CMD_OVERVIEW, CMD_OVERVIEW, true);
   set_commands_built(CMD_PAGE_PREVIEW, CMD_PAGE_PREVIEW, true);
@@ -867,7 +878,7 @@ extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wp
     case WM_DROPFILES:
       return frame_drop_files(window, reinterpret_cast<HDROP>(wparam));
     case WM_TIMER:
-      return 0;
+      return poll_program_end(window, wparam);
     default: {
       LRESULT result = 0;
       if (handle_registered_message(window, message, &result)) return result;

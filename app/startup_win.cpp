@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/child_process_win.h"
 #include "app/command_line.h"
 #include "app/dispatch.h"
 #include "app/file_commands.h"
@@ -23,6 +24,7 @@
 #include "app/input_hooks_win.h"
 #include "app/key_filters.h"
 #include "app/program_list_win.h"
+#include "app/program_run_win.h"
 #include "app/recent_files_win.h"
 #include "app/resources/frame_ids.h"
 #include "app/shell_registration_win.h"
@@ -403,6 +405,9 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   if (!load_settings(frame, app_state->show_command)) return fail_start(instance, step);
   settings_loaded = true;
   build_compiler_menu(frame);
+  // Programs of the list and outside editors start, and are watched, by process handle.
+  install_child_process_win();
+  install_program_run_host(frame);
   step = 20;
   // Window classes and hooks belong to one process on Win32: every instance makes its own.
   status_bar_started = start_hpm(frame, 0, settings.page_numbers_shown != 0) != 0;

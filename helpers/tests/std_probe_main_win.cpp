@@ -1,6 +1,8 @@
-// Child program of the runner's tests: echoes its arguments and uses its standard files as told.
+// Child program of the runner's and the program runs' tests (a stand-in compiler): echoes its
+// arguments and uses its standard files as told.
 //
 //   --exit=N      end with exit code N
+//   --error=FILE:LINE  write "FILE(LINE): error" to standard output, as a compiler reports
 //   --stderr=TEXT write TEXT and a line end to standard error
 //   --stdin       copy standard input to standard output
 //   --touch=FILE  create FILE (shows that the command ran)
@@ -15,6 +17,14 @@ int main(int argc, char** argv) {
         const char* a = argv[i];
         if (std::strncmp(a, "--exit=", 7) == 0) {
             exit_code = std::atoi(a + 7);
+        } else if (std::strncmp(a, "--error=", 8) == 0) {
+            const char* place = a + 8;
+            const char* colon = std::strrchr(place, ':');
+            if (colon && colon != place) {
+                std::printf("%.*s(%s): error\n", static_cast<int>(colon - place), place, colon + 1);
+            } else {
+                std::printf("%s: error\n", place);
+            }
         } else if (std::strncmp(a, "--stderr=", 9) == 0) {
             std::fprintf(stderr, "%s\n", a + 9);
         } else if (std::strcmp(a, "--stdin") == 0) {

@@ -1,0 +1,14 @@
+int total = 0;
+
+int add(int n)
+{
+  total = total + n;
+  return total;
+}
+
+int main()
+{
+  add(1);
+  add(2);
+  return total;
+}
