@@ -45,7 +45,7 @@ class ProgramRun : public ::testing::Test {
     const std::string deep = gui::narrow(deep_);
     const std::string settings =
         "[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\n"
-        "[Programs]\r\nProgram1=&Compile\r\nProgram2=&Dead runner\r\nProgram3=&Here\r\n"
+        "[Programs]\r\nProgram1=&Compile\r\nProgram2=&Dead runner\r\nProgram3=&Here\r\nProgram4=&Inject\r\nProgram5=&Options\r\n"
         // The stand-in compiler, found in the working directory by the command interpreter.
         "[Program-&Compile]\r\nProgramType=DOS\r\nSaveFile=no\r\n"
         "CommandLine=probe.exe --error=%NAME%.cpp:12 \"%FILE%\"\r\n"
@@ -60,7 +60,15 @@ class ProgramRun : public ::testing::Test {
         // Started in the editor's current directory, which a working directory without a
         // drive leaves as it is.
         "[Program-&Here]\r\nProgramType=Windows\r\nSaveFile=no\r\n"
-        "CommandLine=probe.exe --touch=here.txt\r\nWorkingDirectory=nodrive\r\n";
+        "CommandLine=probe.exe --touch=here.txt\r\nWorkingDirectory=nodrive\r\n"
+        // The selected text goes into the command line.
+        "[Program-&Inject]\r\nProgramType=DOS\r\nSaveFile=no\r\n"
+        "CommandLine=probe.exe %SELTEXT%\r\nWorkingDirectory=" + deep.substr(0, deep.size() - 1) + "\r\n"
+        "StdOutRedirection=yes\r\nStdOutRedirTarget=%TEMP%\r\nResultFile=%STDOUT%\r\n"
+        "ShowResultFile=yes\r\n"
+        // Asks for the file that the stand-in makes.
+        "[Program-&Options]\r\nProgramType=Windows\r\nSaveFile=no\r\n"
+        "CommandLine=probe.exe --touch=%PROMPTFILE1:File to make%\r\nWorkingDirectory=%PROMPTVAL1%nodrive\r\n";
     ASSERT_TRUE(gui::write_file(ini(), settings));
     ASSERT_TRUE(program_.start(L"-i=\"" + ini() + L"\" \"" + deep_ + L"MAIN.CPP\"", deep_));
   }
@@ -99,6 +107,38 @@ class ProgramRun : public ::testing::Test {
     const std::wstring title = gui::window_text(window);
     const std::size_t dash = title.rfind(L" - ");
     return dash == std::wstring::npos ? std::wstring() : title.substr(dash + 3);
+  }
+  // The program's temporary files (the parameter, status and result files of runs).
+  static std::vector<std::wstring> temporary_files() {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((std::wstring(folder) + L"ZEN*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+  }
+  // Search/Replace (Ctrl+H) over the whole diagram for `text`; the hit stays selected once
+  // the Search bar is closed.
+  bool select_by_search(const char* text) {
+    SetForegroundWindow(program_.frame());
+    program_.press_key('H', {VK_CONTROL});
+    HWND dialog = program_.wait_window(L"#32770", L"Search/Replace", 10000);
+    if (!dialog) return false;
+    SendMessageTimeoutA(GetDlgItem(dialog, 71), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                        5000, nullptr);
+    for (int id : {33, IDOK})
+      SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)), SMTO_NORMAL, 10000, nullptr);
+    program_.idle();
+    HWND bar = program_.wait_window(L"#32770", L"Search", 5000);
+    if (!bar) return false;
+    SendMessageTimeoutW(bar, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(bar, IDCANCEL)), SMTO_NORMAL, 10000, nullptr);
+    return gui::wait_until([&] { return !IsWindow(bar); }, 5000) && program_.idle();
   }
   void press_ctrl(char digit) {
     SetForegroundWindow(program_.frame());
@@ -150,6 +190,45 @@ TEST_F(ProgramRun, FailedStartKeepsTheCurrentDirectory) {
   EXPECT_TRUE(gui::wait_until([&] { return gui::file_exists(deep_ + L"here.txt"); }, 15000))
       << "the run did not start in the start folder";
   EXPECT_FALSE(gui::file_exists(other_ + L"here.txt"));
+}
+
+// A selected text that would add a second command to the interpreter's line refuses the run:
+// nothing is started, no parameter file written.
+TEST_F(ProgramRun, SelectedTextCannotAddACommand) {
+  ASSERT_TRUE(select_by_search("& \"probe.exe\" --touch=injected.txt"));
+  const std::vector<std::wstring> before = temporary_files();
+  press_ctrl('4');
+  HWND box = program_.wait_box(L"Unable to execute program Inject.", 15000);
+  ASSERT_NE(box, nullptr);
+  gui::expect_screenshot(box, L"program_run_refused_selection");
+  EXPECT_TRUE(program_.answer(box, IDOK));
+  Sleep(1000);
+  EXPECT_FALSE(gui::file_exists(deep_ + L"injected.txt"));
+  EXPECT_EQ(temporary_files(), before);
+  EXPECT_EQ(result_window(), nullptr);
+}
+
+// The prompt of a program's command line is asked in dialog 580 before the run; Cancel runs
+// nothing, OK runs it with the answer.
+TEST_F(ProgramRun, PromptIsAskedBeforeTheRun) {
+  press_ctrl('5');
+  HWND dialog = program_.wait_window(L"#32770", L"Options", 10000);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(gui::window_text(GetDlgItem(dialog, 101)), L"File to make");
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 3))) << "a file prompt offers the browse button";
+  EXPECT_TRUE(program_.answer(dialog, IDCANCEL));
+  Sleep(500);
+  EXPECT_FALSE(gui::file_exists(deep_ + L"answered.txt"));
+
+  press_ctrl('5');
+  dialog = program_.wait_window(L"#32770", L"Options", 10000);
+  ASSERT_NE(dialog, nullptr);
+  SendMessageTimeoutA(GetDlgItem(dialog, 71), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("answered.txt"),
+                      SMTO_NORMAL, 5000, nullptr);
+  gui::expect_screenshot(dialog, L"program_run_prompt");
+  EXPECT_TRUE(program_.answer(dialog, IDOK));
+  EXPECT_TRUE(gui::wait_until([&] { return gui::file_exists(deep_ + L"answered.txt"); }, 15000))
+      << "the answer did not reach the command line";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 int total = 0;
+int flags = 1 & "probe.exe" --touch=injected.txt;
 
 int add(int n)
 {
