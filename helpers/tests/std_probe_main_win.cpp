@@ -6,7 +6,11 @@
 //   --stderr=TEXT write TEXT and a line end to standard error
 //   --stdin       copy standard input to standard output
 //   --touch=FILE  create FILE (shows that the command ran)
+//   --wait-for=FILE  go on only once FILE exists (at most a minute): a program that runs
+//                 as long as a test wants
 //   anything else is written to standard output as "[argument]"
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +34,14 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(a, "--stdin") == 0) {
             int c;
             while ((c = std::getchar()) != EOF) std::putchar(c);
+        } else if (std::strncmp(a, "--wait-for=", 11) == 0) {
+            for (int tries = 0; tries < 3000; ++tries) {
+                if (FILE* f = std::fopen(a + 11, "r")) {
+                    std::fclose(f);
+                    break;
+                }
+                Sleep(20);
+            }
         } else if (std::strncmp(a, "--touch=", 8) == 0) {
             if (FILE* f = std::fopen(a + 8, "w")) std::fclose(f);
         } else {
