@@ -29,9 +29,18 @@ constexpr std::uint16_t kTooLongMessage = IDS_RESULT_TEXT_TOO_LONG;
 // Where the window stands until a rectangle is read from the settings or it is moved.
 constexpr WindowRect kDefaultRect{250, 192, 640, 410};
 
+// Opened as the program starts, the window is shown before Wine has finished bringing up the
+// frame, whose X window is then raised over it without an activation (so the frame's own
+// keep-above timer never comes). For its first second the window puts itself above the frame
+// again every tenth of a second.
+constexpr UINT_PTR kSettleTimer = 0x5A02;
+constexpr int kSettleTicks = 10;
+constexpr UINT kSettleInterval = 100;
+
 struct ResultWindow {
   HWND window = nullptr;
   WNDPROC edit_previous = nullptr;
+  int settle_ticks = 0;
 };
 ResultWindow g_result;
 
@@ -71,6 +80,16 @@ void save_view_position(HWND dialog) {
   program_list->result_column = static_cast<std::uint16_t>(column < 0xFFFF ? column : 0xFFFF);
 }
 
+void watch_owner_raise(HWND dialog) {
+  g_result.settle_ticks = kSettleTicks;
+  SetTimer(dialog, kSettleTimer, kSettleInterval, nullptr);
+}
+
+void on_settle_tick(HWND dialog) {
+  raise_above_owner(dialog);
+  if (--g_result.settle_ticks <= 0) KillTimer(dialog, kSettleTimer);
+}
+
 // Enter or a double click: the line number under the caret, and there in the diagram.
 void jump_to_line_under_caret(HWND edit) {
   capture_modifier_keys(false);
@@ -88,6 +107,8 @@ void jump_to_line_under_caret(HWND edit) {
   const int last = line_start >= 0 ? static_cast<int>(end - line_start) : 0;
   const unsigned number = pick_line_number(text, used, first, last);
   go_to_line(frame_window(), number, true, true, use_separate_window_for_segments());
+  // The diagram window took the keyboard, so the frame was activated over the window.
+  watch_owner_raise(GetParent(edit));
 }
 
 // --- Messages --------------------------------------------------------------------------------
@@ -240,11 +261,16 @@ extern "C" INT_PTR CALLBACK RESULT_DLG_PROC(HWND dialog, UINT message, WPARAM wp
       return static_cast<INT_PTR>(answer);
   if (message == end_initdialog_message() && message != 0) {
     focus_current_view();
+    watch_owner_raise(dialog);
     return TRUE;
   }
   if (message == WM_TIMER && wparam == kKeepAboveTimer) {
     KillTimer(dialog, wparam);
     raise_above_owner(dialog);
+    return TRUE;
+  }
+  if (message == WM_TIMER && wparam == kSettleTimer) {
+    on_settle_tick(dialog);
     return TRUE;
   }
   switch (message) {
