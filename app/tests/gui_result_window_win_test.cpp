@@ -22,6 +22,7 @@ using gui::TempFolder;
 constexpr unsigned CMD_RESULT_FILE = 2270;
 constexpr unsigned CMD_VIEW_TOP = 6200;
 constexpr unsigned CMD_VIEW_LINE = 6300;
+constexpr unsigned CMD_SAVE_SETTINGS = 7600;
 constexpr unsigned CMD_RELOAD = 1000;  // what the end of a program run sends the window
 
 std::wstring data_file(const char* name) {
@@ -105,6 +106,12 @@ class ResultSession {
     SetForegroundWindow(program_.frame());
     program_.press_key(VK_ESCAPE);
     program_.idle();
+    while (program_.diagram_windows().size() > 1) {
+      SendMessageTimeoutW(program_.mdi_client(), WM_MDIDESTROY,
+                          reinterpret_cast<WPARAM>(program_.diagram_windows().back()), 0, SMTO_NORMAL, 10000,
+                          nullptr);
+      program_.idle();
+    }
     if (program_.item_enabled(CMD_VIEW_TOP)) program_.press_key(VK_HOME, {VK_MENU});
     if (!window()) toggle();
     // The test's own raising of the frame can leave it over the window (no activation tells
@@ -225,27 +232,52 @@ TEST_F(ResultWindowProgram, EnterOnALineNumberGoesToThatLineOfTheDiagram) {
   gui::expect_screenshot(s().program().frame(), L"result_window_enter_line_12");
 }
 
+// A double click at character `index` of the window's text, as the mouse gives it.
+void double_click_at(ResultSession& session, LRESULT index) {
+  HWND edit = session.text();
+  const LRESULT point = SendMessageA(edit, EM_POSFROMCHAR, index, 0);
+  const LPARAM at = MAKELPARAM(LOWORD(point) + 2, HIWORD(point) + 4);
+  PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(edit, WM_LBUTTONUP, 0, at);
+  PostMessageW(edit, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageW(edit, WM_LBUTTONUP, 0, at);
+  session.program().idle();
+}
+
 TEST_F(ResultWindowProgram, ADoubleClickOnALineNumberGoesThereAndWordsGoNowhere) {
   const std::string top = s().diagram_title();
   // A double click on "error" of the second line: no digits there, the window stays.
   HWND edit = s().text();
   const LRESULT error_at = SendMessageA(edit, EM_LINEINDEX, 1, 0) + 17;
   const LRESULT digits_at = SendMessageA(edit, EM_LINEINDEX, 1, 0) + 12;
-  auto double_click = [&](LRESULT index) {
-    const LRESULT point = SendMessageA(edit, EM_POSFROMCHAR, index, 0);
-    const LPARAM at = MAKELPARAM(LOWORD(point) + 2, HIWORD(point) + 4);
-    PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(edit, WM_LBUTTONUP, 0, at);
-    PostMessageW(edit, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    PostMessageW(edit, WM_LBUTTONUP, 0, at);
-    s().program().idle();
-  };
+  auto double_click = [&](LRESULT index) { double_click_at(s(), index); };
   double_click(error_at);
   EXPECT_EQ(s().diagram_title(), top);
   DWORD start = 0, end = 0;
   SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   EXPECT_EQ(start, end) << "the double click selects no word";
   double_click(digits_at);
+  EXPECT_NE(s().diagram_title(), top);
+}
+
+TEST_F(ResultWindowProgram, CtrlHeldOpensTheLineInANewWindow) {
+  Program& p = s().program();
+  const std::string top = s().diagram_title();
+  HWND edit = s().text();
+  const LRESULT digits_at = SendMessageA(edit, EM_LINEINDEX, 1, 0) + 12;
+  // Ctrl goes down as the user presses it, the double click comes while it is held.
+  SetForegroundWindow(s().window());
+  gui::wait_until([&] { return GetForegroundWindow() == s().window(); }, 5000);
+  INPUT key = {};
+  key.type = INPUT_KEYBOARD;
+  key.ki.wVk = VK_CONTROL;
+  SendInput(1, &key, sizeof key);
+  p.idle();
+  double_click_at(s(), digits_at);
+  key.ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(1, &key, sizeof key);
+  p.idle();
+  ASSERT_EQ(p.diagram_windows().size(), 2u) << "SegInSepWnd=no: Ctrl alone asks for a new window";
   EXPECT_NE(s().diagram_title(), top);
 }
 
@@ -291,6 +323,9 @@ TEST_F(ResultWindowProgram, ANewRunsResultStartsAtTheTopAndOneTooLongShows20630)
   HWND box = p.wait_box(L"cannot be displayed completly");
   ASSERT_NE(box, nullptr);
   EXPECT_NE(gui::box_text(box).find(s().listing()), std::wstring::npos) << "the box names the file";
+  // The window holds its text in a buffer of its own: while the box is up it shows (and
+  // repaints) the new text.
+  EXPECT_EQ(s().shown().size(), 29998u);
   gui::expect_screenshot(p.frame(), L"result_window_too_long");
   EXPECT_TRUE(p.answer(box, IDOK));
   const std::string text = s().shown();
@@ -303,6 +338,48 @@ TEST_F(ResultWindowProgram, ANewRunsResultStartsAtTheTopAndOneTooLongShows20630)
   p.idle();
   EXPECT_EQ(p.wait_box(L"cannot be displayed completly", 500), nullptr);
   EXPECT_EQ(s().shown(), kListing);
+}
+
+}  // namespace
+}  // namespace zent
+
+namespace zent {
+namespace {
+
+// --- A start without a result file ---------------------------------------------------------------
+
+// "Result=yes" without a rectangle and no ResultFile: the window opens at its own place with an
+// empty text and the caption of its resource; where it is moved to, Save settings writes.
+TEST(ResultWindowWithoutFile, OpensEmptyAtItsOwnPlaceAndSaveSettingsKeepsWhereItWasMoved) {
+  TempFolder dir(L"zent-result-empty-");
+  const std::wstring ini = dir.at(L"ZENT.INI");
+  const std::wstring source = dir.at(L"RESULT.CPP");
+  ASSERT_TRUE(gui::copy_test_file(data_file("RESULT.CPP"), source));
+  gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\nResult=yes\r\n");
+  Program p;
+  ASSERT_TRUE(p.start(L"-i=\"" + ini + L"\" \"" + source + L"\"", dir.path()));
+  HWND w = p.wait_window(L"#32770", L"Result file", 10000);
+  ASSERT_NE(w, nullptr);
+  p.idle();
+  EXPECT_EQ(gui::narrow(gui::window_text(w)), "Result file");
+  EXPECT_EQ(gui::control_text(w, IDC_RESULT_TEXT), L"");
+  RECT r{};
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 250);
+  EXPECT_EQ(r.top, 192);
+  EXPECT_EQ(r.right, 640);
+  EXPECT_EQ(r.bottom, 410);
+
+  SetWindowPos(w, nullptr, 100, 120, 500, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+  p.idle();
+  p.post_command(CMD_SAVE_SETTINGS);
+  HWND dialog = p.wait_window(L"#32770", L"Save settings", 10000);
+  ASSERT_NE(dialog, nullptr);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
+  p.idle();
+  EXPECT_EQ(gui::profile_value(ini, "Settings", "Result"), "yes,100,120,600,420");
+  p.exit_or_kill();
 }
 
 }  // namespace
