@@ -262,10 +262,8 @@ TEST_F(ProgramLinking, BrowsedProgramInAFolderWithBlanksGoesInQuoted) {
   close_with(list, IDCANCEL);
 }
 
-// A program added through the dialogs runs on its key. The run itself (the program-run side
-// of the Execute commands) is not in the program yet: enable this test when Ctrl+1 runs the
-// first program.
-TEST_F(ProgramLinking, DISABLED_AddedProgramRunsOnCtrl1) {
+// A program added through the dialogs runs on its key.
+TEST_F(ProgramLinking, AddedProgramRunsOnCtrl1) {
   const std::wstring probe = gui::bin_folder() + L"std_probe.exe";
   ASSERT_TRUE(gui::file_exists(probe));
   const std::wstring touched = dir_.at(L"touched.txt");
@@ -291,8 +289,8 @@ TEST_F(ProgramLinking, DISABLED_AddedProgramRunsOnCtrl1) {
 }
 
 // While a started program is watched for its end, Program linking does nothing, so that the
-// run's entry stays as it was started. Needs the run, as the test above.
-TEST_F(ProgramLinking, DISABLED_NoProgramLinkingWhileARunIsWatched) {
+// run's entry stays as it was started.
+TEST_F(ProgramLinking, NoProgramLinkingWhileARunIsWatched) {
   program_.exit_or_kill();
   const std::wstring editor = gui::bin_folder() + L"editor_standin.exe";
   ASSERT_TRUE(gui::file_exists(editor));
