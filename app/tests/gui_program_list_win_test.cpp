@@ -151,7 +151,11 @@ TEST_F(ProgramLinking, AddedProgramIsCheckedListedInExecuteAndSaved) {
 TEST_F(ProgramLinking, RenameDeletesTheOldSectionAndCancelKeepsTheList) {
   HWND list = open_programs();
   ASSERT_NE(list, nullptr);
-  gui::press_button(list, IDC_PROGRAMS_EDIT);
+  // A double click on the one selected program edits it.
+  HWND box_list = GetDlgItem(list, IDC_PROGRAMS_LIST);
+  RECT client = {};
+  GetClientRect(box_list, &client);
+  gui::post_click(box_list, 0, 5 - client.bottom / 2, false, true);
   HWND settings = wait_dialog(L"Program Settings");
   ASSERT_NE(settings, nullptr);
   EXPECT_EQ(gui::control_text(settings, IDC_PROGRAM_COMMAND_LINE), L"cc.exe -c %FILE%");
