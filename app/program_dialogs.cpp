@@ -33,12 +33,6 @@ const Redirection kRedirections[3] = {
      REMEMBER_STDERR},
 };
 
-// A text with the blanks round it removed, as a copy.
-template <std::size_t N>
-void trim_field(char (&field)[N]) {
-  trim_blanks(field);
-}
-
 bool has_text(const char* value) {
   char copy[PROGRAM_TEXT_SIZE];
   copy_bounded(copy, value, sizeof copy);
@@ -117,8 +111,8 @@ ProgramSettingsCheck take_program_settings(const ProgramSettingsForm& form,
                                            ProgramEntry& entry) {
   ProgramSettingsCheck check;
   ProgramEntry typed = form.values;
-  trim_field(typed.name);
-  trim_field(typed.command_line);
+  trim_blanks(typed.name);
+  trim_blanks(typed.command_line);
   if (!program_name_acceptable(typed.name) || !typed.command_line[0]) {
     check.focus = kNameField;
     return check;
@@ -130,8 +124,8 @@ ProgramSettingsCheck take_program_settings(const ProgramSettingsForm& form,
       check.focus = kNameField;
       return check;
     }
-  trim_field(typed.show_file_name);
-  trim_field(typed.redirection_program);
+  trim_blanks(typed.show_file_name);
+  trim_blanks(typed.redirection_program);
   if (typed.program_type != PROGRAM_WINDOWS) {
     bool any = false;
     for (const Redirection& r : kRedirections) {
@@ -160,8 +154,8 @@ ProgramSettingsCheck take_program_settings(const ProgramSettingsForm& form,
     for (const Redirection& r : kRedirections)
       copy_bounded(typed.*(r.target), entry.*(r.target), PROGRAM_TEXT_SIZE);
   }
-  trim_field(typed.working_directory);
-  trim_field(typed.result_file);
+  trim_blanks(typed.working_directory);
+  trim_blanks(typed.result_file);
   if (!typed.result_file[0]) {
     typed.show_result_file = 0;
     typed.dont_show_result_if_empty = 0;
