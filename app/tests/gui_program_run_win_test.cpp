@@ -10,6 +10,7 @@
 
 #include "app/resources/result_window_ids.h"
 #include "app/tests/gui_support.h"
+#include "helpers/tests/program_launch_win.h"
 
 namespace zent {
 namespace {
@@ -21,17 +22,6 @@ constexpr unsigned CMD_PROGRAM_FIRST = 9000;
 
 std::wstring data_file(const char* name) {
   return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/programrun/" + name);
-}
-
-// A folder below `root` whose path is longer than `min_length` characters, with blanks in
-// its names, as a deep checkout gives.
-std::wstring deep_folder(const std::wstring& root, std::size_t min_length) {
-  std::wstring folder = root;
-  for (int level = 1; folder.size() <= min_length; ++level) {
-    folder += L"deep folder " + std::to_wstring(level) + L" of the checkout\\";
-    CreateDirectoryW(folder.c_str(), nullptr);
-  }
-  return folder;
 }
 
 class ProgramRun : public ::testing::Test {

@@ -141,11 +141,19 @@ class ProgramRunTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (ProgramEntry* e : list_.entries) delete e;
+    clear_list();
     program_list = previous_list_;
     set_child_process(previous_child_);
     set_program_run_host(previous_host_);
     fake = nullptr;
+  }
+
+  void clear_list() {
+    for (ProgramEntry*& e : list_.entries) {
+      delete e;
+      e = nullptr;
+    }
+    list_.count = 0;
   }
 
   ProgramEntry& add(const char* name, const char* command) {
@@ -407,9 +415,7 @@ TEST_F(ProgramRunTest, RedirectionTargetsAndResultFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (ProgramEntry* e : list_.entries) delete e;
-    std::fill(std::begin(list_.entries), std::end(list_.entries), nullptr);
-    list_.count = 0;
+    clear_list();
     ProgramEntry& e = add("CC", "cc x");
     e.stdout_redirection = c.out_on;
     e.stderr_redirection = c.err_on;
@@ -478,9 +484,7 @@ TEST_F(ProgramRunTest, ValuesCannotChangeWhatACommandDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (ProgramEntry* e : list_.entries) delete e;
-    std::fill(std::begin(list_.entries), std::end(list_.entries), nullptr);
-    list_.count = 0;
+    clear_list();
     ProgramEntry& e = c.redirect ? add_compiler(c.command) : add("CC", c.command);
     e.show_result_file = 0;
     system_.selected = c.selected;
@@ -557,9 +561,7 @@ TEST_F(ProgramRunTest, EndOfAWatchedRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (ProgramEntry* e : list_.entries) delete e;
-    std::fill(std::begin(list_.entries), std::end(list_.entries), nullptr);
-    list_.count = 0;
+    clear_list();
     ProgramEntry& e = add_compiler("cc x");
     e.dont_show_result_if_empty = c.dont_show_if_empty;
     system_.result_windows.clear();
