@@ -31,8 +31,9 @@ constexpr WindowRect kDefaultRect{250, 192, 640, 410};
 
 // Opened as the program starts, the window is shown before Wine has finished bringing up the
 // frame, whose X window is then raised over it without an activation (so the frame's own
-// keep-above timer never comes). For its first second the window puts itself above the frame
-// again every tenth of a second.
+// keep-above timer never comes); a line jump activates the frame from the window with the same
+// effect. For a second after either the window puts itself above the frame again every tenth
+// of a second.
 constexpr UINT_PTR kSettleTimer = 0x5A02;
 constexpr int kSettleTicks = 10;
 constexpr UINT kSettleInterval = 100;
@@ -65,6 +66,10 @@ void fit_control(HWND dialog, bool repaint) {
   MoveWindow(text_control(dialog), 0, 0, client.right, client.bottom, repaint ? TRUE : FALSE);
 }
 
+std::uint16_t to_16_bits(LRESULT value) {
+  return static_cast<std::uint16_t>(value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : value);
+}
+
 // The caret's line and column, kept in the program list while the window is closed.
 void save_view_position(HWND dialog) {
   if (!program_list) return;
@@ -73,11 +78,9 @@ void save_view_position(HWND dialog) {
   SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
   const LRESULT line = SendMessageA(edit, EM_LINEFROMCHAR, start, 0);
   const LRESULT line_start = SendMessageA(edit, EM_LINEINDEX, line, 0);
-  const LRESULT column = line_start >= 0 && static_cast<LRESULT>(start) >= line_start
-                             ? static_cast<LRESULT>(start) - line_start
-                             : 0;
-  program_list->result_line = static_cast<std::uint16_t>(line > 0 && line < 0xFFFF ? line : line > 0 ? 0xFFFF : 0);
-  program_list->result_column = static_cast<std::uint16_t>(column < 0xFFFF ? column : 0xFFFF);
+  const LRESULT column = line_start >= 0 ? static_cast<LRESULT>(start) - line_start : 0;
+  program_list->result_line = to_16_bits(line);
+  program_list->result_column = to_16_bits(column);
 }
 
 void watch_owner_raise(HWND dialog) {
