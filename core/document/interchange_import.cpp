@@ -556,8 +556,11 @@ EditorCommands make_editor_commands(const char* error_editor_template,
                         {IDS_EDITOR_PLACEHOLDER_ERRFILE, error_file, true},
                         {IDS_EDITOR_PLACEHOLDER_LINE, line, false},
                         {IDS_EDITOR_PLACEHOLDER_LN, line, false}};
+    // A command that would not fit is not started at all rather than started cut short.
     for (const Row& row : rows)
-      replace_placeholder_cased(buffer, row.id, row.value ? row.value : "", sizeof buffer, row.path);
+      if (replace_placeholder_cased(buffer, row.id, row.value ? row.value : "", sizeof buffer, row.path) ==
+          PLACEHOLDER_NO_ROOM)
+        return std::string();
     return std::string(buffer);
   };
   commands.error_file_editor = expand(error_editor_template);

@@ -802,6 +802,8 @@ TEST(EditorCommandsTest, PlaceholdersFollowTheirCaseAndPathsWithBlanksAreQuoted)
     const char* error_command;
     const char* source_command;
   };
+  const std::string long_path = "C:\\" + std::string(150, 'D') + "\\A.WDX";
+  const std::string long_source = "src " + long_path;
   const Case cases[] = {
       {"ed %ERRFILE%", "src %SOURCEFILE% /L%LINE%", "C:\\WORK\\MAIN.WDX", "C:\\WORK\\MAIN.ERR", 12,
        "ed C:\\WORK\\MAIN.ERR", "src C:\\WORK\\MAIN.WDX /L12"},
@@ -814,6 +816,9 @@ TEST(EditorCommandsTest, PlaceholdersFollowTheirCaseAndPathsWithBlanksAreQuoted)
       {"ed %ERRFILE%", "src \"%SourceFile%\" %LINE%", "C:\\My Work\\A.WDX", "C:\\My Work\\A.ERR", 4,
        "ed \"C:\\MY WORK\\A.ERR\"", "src \"C:\\My Work\\A.WDX\" 4"},
       {"", "", "A", "A.ERR", 1, "", ""},
+      // A command that would outgrow its buffer is no command (never one cut short).
+      {"ed %ERRFILE% %ERRFILE%", "src %SOURCEFILE%", long_path.c_str(), long_path.c_str(), 1, "",
+       long_source.c_str()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source_template);
