@@ -42,6 +42,14 @@ bool seen_at_middle(HWND window) {
   return hit && GetAncestor(hit, GA_ROOT) == window;
 }
 
+// The window's rectangle on the screen as the settings file writes it.
+std::string window_rect(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
 class ResultSession {
  public:
   bool start() {
@@ -168,12 +176,7 @@ bool ResultWindowProgram::foreground_at_start_ = true;
 TEST_F(ResultWindowProgram, ComesUpAtStartWhereItWasWithTheResultFile) {
   Program& p = s().program();
   HWND w = s().window();
-  RECT r{};
-  GetWindowRect(w, &r);
-  EXPECT_EQ(r.left, 560);
-  EXPECT_EQ(r.top, 470);
-  EXPECT_EQ(r.right, 1020);
-  EXPECT_EQ(r.bottom, 750);
+  EXPECT_EQ(window_rect(w), "560,470,1020,750");
   EXPECT_EQ(gui::narrow(gui::window_text(w)), "zuzared - " + gui::narrow(s().listing()));
   EXPECT_EQ(s().shown(), kListing) << "LF line ends come out as lines";
   EXPECT_TRUE(p.menu_state(CMD_RESULT_FILE) & MF_CHECKED);
@@ -363,12 +366,7 @@ TEST(ResultWindowWithoutFile, OpensEmptyAtItsOwnPlaceAndSaveSettingsKeepsWhereIt
   p.idle();
   EXPECT_EQ(gui::narrow(gui::window_text(w)), "Result file");
   EXPECT_EQ(gui::control_text(w, IDC_RESULT_TEXT), L"");
-  RECT r{};
-  GetWindowRect(w, &r);
-  EXPECT_EQ(r.left, 250);
-  EXPECT_EQ(r.top, 192);
-  EXPECT_EQ(r.right, 640);
-  EXPECT_EQ(r.bottom, 410);
+  EXPECT_EQ(window_rect(w), "250,192,640,410");
 
   SetWindowPos(w, nullptr, 100, 120, 500, 300, SWP_NOZORDER | SWP_NOACTIVATE);
   p.idle();
