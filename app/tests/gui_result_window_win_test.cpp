@@ -106,6 +106,12 @@ class ResultSession {
     program_.idle();
   }
   std::string diagram_title() const { return gui::narrow(gui::window_text(program_.active_diagram_window())); }
+  // The text edited in place in the diagram window (its field 71), "" when none is.
+  std::string edited_text() const {
+    HWND diagram = program_.active_diagram_window();
+    HWND field = diagram ? GetDlgItem(diagram, 71) : nullptr;
+    return field && IsWindowVisible(field) ? gui::narrow(gui::control_text(diagram, 71)) : std::string();
+  }
   // Back at the top segment with nothing edited, and the window open.
   void reset() {
     for (HWND box : program_.open_boxes())
@@ -228,6 +234,7 @@ TEST_F(ResultWindowProgram, EnterOnALineNumberGoesToThatLineOfTheDiagram) {
   s().put_caret(1, 13);
   s().type_into_window({}, VK_RETURN);
   EXPECT_NE(s().diagram_title(), top) << "main's segment is shown";
+  EXPECT_EQ(s().edited_text(), "int d = 4;") << "line 12's statement is edited in place";
   EXPECT_TRUE(s().program().item_enabled(CMD_VIEW_TOP));
   EXPECT_EQ(s().shown(), kListing) << "Enter puts no line end into the text";
   // The frame took the activation: the window stays over it for the next line.
