@@ -90,5 +90,22 @@ TEST_F(ChildProcessWin, FailedStartGivesNoHandle) {
   EXPECT_NE(boxes.boxes[0].text.find("Unable to execute program"), std::string::npos);
 }
 
+TEST_F(ChildProcessWin, WindowsAreFoundByTheirProcess) {
+  // The probe has no window of its own.
+  void* process = start_held();
+  ASSERT_NE(process, nullptr);
+  EXPECT_FALSE(bring_process_windows_to_top(GetProcessId(static_cast<HANDLE>(process))));
+  release();
+  EXPECT_TRUE(child_process().wait(process));
+  child_process().close(process);
+  // This process's visible window is.
+  HWND window = CreateWindowExA(0, "STATIC", "child process test", WS_POPUP | WS_VISIBLE, 10, 10, 50, 20,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(bring_process_windows_to_top(GetCurrentProcessId()));
+  DestroyWindow(window);
+  EXPECT_FALSE(bring_process_windows_to_top(0));
+}
+
 }  // namespace
 }  // namespace zent

@@ -35,7 +35,7 @@ class ProgramRun : public ::testing::Test {
     const std::string deep = gui::narrow(deep_);
     const std::string settings =
         "[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\n"
-        "[Programs]\r\nProgram1=&Compile\r\nProgram2=&Dead runner\r\nProgram3=&Here\r\nProgram4=&Inject\r\nProgram5=&Options\r\n"
+        "[Programs]\r\nProgram1=&Compile\r\nProgram2=&Dead runner\r\nProgram3=&Here\r\nProgram4=&Inject\r\nProgram5=&Options\r\nProgram6=&Wait\r\n"
         // The stand-in compiler, found in the working directory by the command interpreter.
         "[Program-&Compile]\r\nProgramType=DOS\r\nSaveFile=no\r\n"
         "CommandLine=probe.exe --error=%NAME%.cpp:12 \"%FILE%\"\r\n"
@@ -58,7 +58,10 @@ class ProgramRun : public ::testing::Test {
         "ShowResultFile=yes\r\n"
         // Asks for the file that the stand-in makes.
         "[Program-&Options]\r\nProgramType=Windows\r\nSaveFile=no\r\n"
-        "CommandLine=probe.exe --touch=%PROMPTFILE1:File to make%\r\nWorkingDirectory=%PROMPTVAL1%nodrive\r\n";
+        "CommandLine=probe.exe --touch=%PROMPTFILE1:File to make%\r\nWorkingDirectory=%PROMPTVAL1%nodrive\r\n"
+        // Watched until it ends, which it does once go.txt exists.
+        "[Program-&Wait]\r\nProgramType=Windows\r\nSaveFile=no\r\nTerminationMessage=yes\r\n"
+        "CommandLine=probe.exe --wait-for=go.txt\r\nWorkingDirectory=nodrive\r\n";
     ASSERT_TRUE(gui::write_file(ini(), settings));
     ASSERT_TRUE(program_.start(L"-i=\"" + ini() + L"\" \"" + deep_ + L"MAIN.CPP\"", deep_));
   }
@@ -219,6 +222,25 @@ TEST_F(ProgramRun, PromptIsAskedBeforeTheRun) {
   EXPECT_TRUE(program_.answer(dialog, IDOK));
   EXPECT_TRUE(gui::wait_until([&] { return gui::file_exists(deep_ + L"answered.txt"); }, 15000))
       << "the answer did not reach the command line";
+}
+
+// While a started program is watched the program menus are gray and its keys do nothing;
+// its end is reported and the menus come back.
+TEST_F(ProgramRun, WatchedProgramGraysTheMenusUntilItsEndIsReported) {
+  press_ctrl('6');
+  ASSERT_TRUE(gui::wait_until([&] { return !program_.item_enabled(7650); }, 10000)) << "7650 stays enabled";
+  // Another program's key is refused meanwhile.
+  press_ctrl('3');
+  Sleep(1000);
+  EXPECT_FALSE(gui::file_exists(deep_ + L"here.txt"));
+  ASSERT_TRUE(gui::write_file(deep_ + L"go.txt", "go"));
+  HWND box = program_.wait_box(L"Program Wait terminated.", 15000);
+  ASSERT_NE(box, nullptr);
+  gui::expect_screenshot(box, L"program_run_terminated");
+  EXPECT_TRUE(program_.answer(box, IDOK));
+  EXPECT_TRUE(gui::wait_until([&] { return program_.item_enabled(7650); }, 5000));
+  press_ctrl('3');
+  EXPECT_TRUE(gui::wait_until([&] { return gui::file_exists(deep_ + L"here.txt"); }, 15000));
 }
 
 }  // namespace
