@@ -1,5 +1,5 @@
 // Helpers that the program's dialogs share: combo-box list height, selecting a field's
-// text, and placing a browse button beside its field.
+// text, placing a browse button beside its field and the dialog's state after browsing.
 #include "app/dialog_helpers_win.h"
 
 #include "app/frame_helpers.h"
@@ -38,6 +38,12 @@ void place_browse_button(HWND dialog, int edit_id, int button_id) {
   int height = r.bottom - r.top + 2;
   SetWindowPos(button, nullptr, r.right + 2, r.top - 1, height, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void end_browse(HWND dialog, int field_id, int button_id) {
+  SendDlgItemMessageA(dialog, button_id, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  SendMessageA(dialog, DM_SETDEFID, IDOK, 0);
+  select_control_text(dialog, field_id);
 }
 
 }  // namespace zent

@@ -1,5 +1,5 @@
 // Helpers that the program's dialogs share: combo-box list height, selecting a field's
-// text, and placing a browse button beside its field.
+// text, placing a browse button beside its field and the dialog's state after browsing.
 #pragma once
 
 #include <windows.h>
@@ -18,5 +18,9 @@ void select_control_text(HWND dialog, int control_id);
 // pixels right of field `edit_id`, from 1 pixel above to 1 pixel below it, as wide as it
 // is high. Otherwise nothing changes.
 void place_browse_button(HWND dialog, int edit_id, int button_id);
+
+// After a browse dialog: button `button_id` is no longer drawn as the default one, OK is
+// the default button again and field `field_id` has the focus with its text selected.
+void end_browse(HWND dialog, int field_id, int button_id);
 
 }  // namespace zent
