@@ -58,13 +58,6 @@ class KeepCurrentDirectory {
   char directory_[MAX_PATH];
 };
 
-// After a browse dialog OK is the default button again and the field's text is selected.
-void end_browse(HWND dialog, int field, int button) {
-  SendDlgItemMessageA(dialog, button, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-  SendMessageA(dialog, DM_SETDEFID, IDOK, 0);
-  select_control_text(dialog, field);
-}
-
 // --- Program Settings ------------------------------------------------------------------------
 
 struct SettingsDialog {
