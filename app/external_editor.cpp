@@ -3,6 +3,7 @@
 #include "app/external_editor.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -21,92 +22,44 @@ namespace zent {
 
 // --- The Editors dialog ------------------------------------------------------------------------
 
-namespace {
+const EditorsField editors_fields[EDITORS_FIELD_COUNT] = {
+    {IDC_EDITORS_EXTERNAL_FIELD, IDC_EDITORS_EXTERNAL_BROWSE, IDS_EDITOR_PLACEHOLDER_TEMPFILE,
+     offsetof(EditorSettings, external_editor), sizeof(EditorSettings::external_editor)},
+    {IDC_EDITORS_SOURCE_FIELD, IDC_EDITORS_SOURCE_BROWSE, IDS_EDITOR_PLACEHOLDER_SOURCEFILE,
+     offsetof(EditorSettings, source_file_editor), sizeof(EditorSettings::source_file_editor)},
+    {IDC_EDITORS_ERROR_FIELD, IDC_EDITORS_ERROR_BROWSE, IDS_EDITOR_PLACEHOLDER_ERRFILE,
+     offsetof(EditorSettings, error_file_editor), sizeof(EditorSettings::error_file_editor)},
+};
 
-template <std::size_t N>
-void copy_field(char (&to)[N], const char* from) {
-  std::snprintf(to, N, "%s", from ? from : "");
+const EditorsField* find_editors_field(int control_id) {
+  for (const EditorsField& f : editors_fields)
+    if (control_id == f.field || control_id == f.button) return &f;
+  return nullptr;
 }
 
-// A command that is empty or names its placeholder; the placeholder's text otherwise.
-bool names_placeholder(const char* command, unsigned placeholder_id, std::string& missing) {
-  if (!command[0]) return true;
-  const std::string placeholder = text(placeholder_id);
-  if (find_text_nocase(command, placeholder.c_str())) return true;
-  missing = placeholder;
-  return false;
-}
-
-}  // namespace
-
-EditorsChoice editors_choice_from(const EditorSettings& settings) {
-  EditorsChoice choice;
-  copy_field(choice.external_editor, settings.external_editor);
-  copy_field(choice.source_file_editor, settings.source_file_editor);
-  copy_field(choice.error_file_editor, settings.error_file_editor);
-  choice.default_editor = settings.default_editor <= 2 ? settings.default_editor : 0;
-  return choice;
-}
-
-EditorsCheck check_editors_choice(const EditorsChoice& choice) {
+EditorsCheck check_editors_choice(const EditorSettings& choice) {
   EditorsCheck check;
-  const struct {
-    const char* command;
-    unsigned placeholder;
-    int field;
-  } fields[] = {
-      {choice.external_editor, IDS_EDITOR_PLACEHOLDER_TEMPFILE, EDITORS_EXTERNAL_FIELD},
-      {choice.source_file_editor, IDS_EDITOR_PLACEHOLDER_SOURCEFILE, EDITORS_SOURCE_FIELD},
-      {choice.error_file_editor, IDS_EDITOR_PLACEHOLDER_ERRFILE, EDITORS_ERROR_FIELD},
-  };
-  for (const auto& f : fields) {
-    if (!names_placeholder(f.command, f.placeholder, check.argument)) {
-      check.field = f.field;
-      check.message = IDS_MSG_SYMBOL_MISSING;
-      return check;
-    }
+  for (const EditorsField& f : editors_fields) {
+    const char* command = f.text(choice);
+    if (!command[0]) continue;
+    const std::string placeholder = text(f.placeholder);
+    if (find_text_nocase(command, placeholder.c_str())) continue;
+    check.field = f.field;
+    check.message = IDS_MSG_SYMBOL_MISSING;
+    check.argument = placeholder;
+    return check;
   }
-  if (choice.default_editor >= 0 &&
-      edit_command_for_mode(static_cast<unsigned>(choice.default_editor)) == EDIT_CMD_EXTERNAL &&
-      !choice.external_editor[0]) {
-    check.field = EDITORS_DEFAULT_COMBO;
+  if (edit_command_for_mode(choice.default_editor) == EDIT_CMD_EXTERNAL && !choice.external_editor[0]) {
+    check.field = IDC_EDITORS_DEFAULT_COMBO;
     check.message = IDS_MSG_EXTERNAL_EDITOR_NOT_CONFIGURED;
   }
   return check;
 }
 
-bool apply_editors_choice(const EditorsChoice& choice, EditorSettings& settings) {
-  copy_field(settings.external_editor, choice.external_editor);
-  copy_field(settings.source_file_editor, choice.source_file_editor);
-  copy_field(settings.error_file_editor, choice.error_file_editor);
-  if (choice.default_editor < 0 || choice.default_editor == settings.default_editor) return false;
-  settings.default_editor = static_cast<std::uint16_t>(choice.default_editor);
-  return true;
-}
-
-int editors_browse_field(int control_id) {
-  switch (control_id) {
-    case EDITORS_EXTERNAL_BROWSE:
-    case EDITORS_EXTERNAL_FIELD:
-      return EDITORS_EXTERNAL_FIELD;
-    case EDITORS_SOURCE_BROWSE:
-    case EDITORS_SOURCE_FIELD:
-      return EDITORS_SOURCE_FIELD;
-    case EDITORS_ERROR_BROWSE:
-    case EDITORS_ERROR_FIELD:
-      return EDITORS_ERROR_FIELD;
-    default:
-      return 0;
-  }
-}
-
-std::size_t editors_field_size(int field_id) {
-  switch (field_id) {
-    case EDITORS_EXTERNAL_FIELD: return EXTERNAL_EDITOR_SIZE;
-    case EDITORS_SOURCE_FIELD: return SOURCE_FILE_EDITOR_SIZE;
-    case EDITORS_ERROR_FIELD: return ERROR_FILE_EDITOR_SIZE;
-    default: return 0;
-  }
+bool store_editors_choice(const EditorSettings& choice, EditorSettings& settings) {
+  const bool default_changed = choice.default_editor != settings.default_editor;
+  settings = choice;
+  return default_changed;
 }
 
 // --- The command line ----------------------------------------------------------------------------
@@ -199,7 +152,8 @@ bool keep_part(const std::string& text, ReadBackParts& out) {
 
 }  // namespace
 
-ReadBackStatus read_edited_text(const char* path, bool may_split, ReadBackParts& out) {
+ReadBackStatus read_edited_text(const char* path, bool may_split, ReadBackParts& out,
+                                std::size_t part_limit) {
   out.clear();
   EditedFileReader reader(path);
   if (!reader.opened()) return ReadBackStatus::unreadable;
@@ -214,25 +168,27 @@ ReadBackStatus read_edited_text(const char* path, bool may_split, ReadBackParts&
     std::string part;
     if (cr != std::string::npos && cr > 0) {
       part = buffer.substr(0, cr);
+      // Every line end reads as CR LF: a CR as the last byte has its LF in the next read.
       if (cr + 1 == buffer.size()) {
         skip_lf = true;
         buffer.clear();
       } else {
-        buffer.erase(0, cr + 1 + (buffer[cr + 1] == '\n' ? 1 : 0));
+        buffer.erase(0, cr + 2);
       }
     } else {
       part.swap(buffer);
       buffer.clear();
     }
+    if (out.parts.size() >= part_limit) return ReadBackStatus::unreadable;
     if (!keep_part(part, out)) return ReadBackStatus::out_of_memory;
-    if (out.parts.size() >= static_cast<std::size_t>(EDIT_PART_COUNT_LIMIT))
-      return ReadBackStatus::unreadable;
     if (!reader.fill(buffer, skip_lf)) return ReadBackStatus::unreadable;
   }
   if (!reader.close()) return ReadBackStatus::unreadable;
   // A text that ended with a cut has no empty statement behind it.
-  if ((out.parts.empty() || !buffer.empty()) && !keep_part(buffer, out))
-    return ReadBackStatus::out_of_memory;
+  if (out.parts.empty() || !buffer.empty()) {
+    if (out.parts.size() >= part_limit) return ReadBackStatus::unreadable;
+    if (!keep_part(buffer, out)) return ReadBackStatus::out_of_memory;
+  }
   return ReadBackStatus::parts;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resources/editors_ids.h"
 #include "core/settings/settings.h"
 #include "editor/view.h"  // TextPosition
 
@@ -31,28 +32,33 @@ constexpr int EDIT_PART_COUNT_LIMIT = 16384;
 
 // --- The Editors dialog (568) ----------------------------------------------------------------------
 
-// Control ids of dialog 568.
-enum : int {
-  EDITORS_DEFAULT_COMBO = 141,
-  EDITORS_EXTERNAL_FIELD = 71,
-  EDITORS_SOURCE_FIELD = 72,
-  EDITORS_ERROR_FIELD = 73,
-  EDITORS_EXTERNAL_BROWSE = 3,
-  EDITORS_SOURCE_BROWSE = 4,
-  EDITORS_ERROR_BROWSE = 5,
+// The dialog works on a copy of the settings; OK stores the copy after
+// `check_editors_choice` passed, so a refused OK followed by Cancel changes nothing.
+
+// One command field of the dialog: its control, its browse button, the placeholder its
+// command must name, and the setting it edits (place and room in EditorSettings).
+struct EditorsField {
+  int field;
+  int button;
+  unsigned placeholder;
+  std::size_t offset;
+  std::size_t size;
+
+  char* text(EditorSettings& settings) const { return reinterpret_cast<char*>(&settings) + offset; }
+  const char* text(const EditorSettings& settings) const {
+    return reinterpret_cast<const char*>(&settings) + offset;
+  }
 };
 
-// What the dialog shows and the user changes; the settings change only through
-// `apply_editors_choice`, after `check_editors_choice` passed.
-struct EditorsChoice {
-  char external_editor[EXTERNAL_EDITOR_SIZE] = "";
-  char source_file_editor[SOURCE_FILE_EDITOR_SIZE] = "";
-  char error_file_editor[ERROR_FILE_EDITOR_SIZE] = "";
-  int default_editor = -1;  // the combo box's selection (0 direct, 1 edit window, 2 external); -1 none
-};
+// The three command fields in the dialog's order: the construct-text editor (71, button 3,
+// %TEMPFILE%), the source-file editor (72, 4, %SOURCEFILE%), the error-file editor (73, 5,
+// %ERRFILE%).
+constexpr int EDITORS_FIELD_COUNT = 3;
+extern const EditorsField editors_fields[EDITORS_FIELD_COUNT];
 
-// The dialog's start from the settings.
-EditorsChoice editors_choice_from(const EditorSettings& settings);
+// The field that a browse button (3, 4, 5) or a double click in a field (71, 72, 73)
+// belongs to; null for any other id.
+const EditorsField* find_editors_field(int control_id);
 
 // The outcome of OK's checks: `field` 0 when everything passed; otherwise the control whose
 // text is selected (71, 72, 73, or 141 for the default editor), the message to show (20625
@@ -64,18 +70,13 @@ struct EditorsCheck {
 };
 
 // OK's checks in their order: each non-empty command holds its placeholder (%TEMPFILE%,
-// %SOURCEFILE%, %ERRFILE%, found without regard to case), and the external editor is the
-// default editor only when its command is not empty. Nothing is stored.
-EditorsCheck check_editors_choice(const EditorsChoice& choice);
+// %SOURCEFILE%, %ERRFILE%, found without regard to case; blanks only count as a command),
+// and the external editor is the default editor only when its command is not empty.
+EditorsCheck check_editors_choice(const EditorSettings& choice);
 
-// Stores a checked choice (blanks only count as text); true when the default editor changed
-// (the caller updates the text-edit buttons of the toolbar).
-bool apply_editors_choice(const EditorsChoice& choice, EditorSettings& settings);
-
-// Which field a browse button (3, 4, 5) or a double click in a field (71, 72, 73) belongs to,
-// and the field's room; 0 for any other id.
-int editors_browse_field(int control_id);
-std::size_t editors_field_size(int field_id);
+// Stores a checked choice; true when the default editor changed (the caller updates the
+// text-edit buttons of the toolbar).
+bool store_editors_choice(const EditorSettings& choice, EditorSettings& settings);
 
 // --- The command line ---------------------------------------------------------------------------------
 
@@ -112,8 +113,10 @@ struct ReadBackParts {
 // every text longer than EDIT_PART_LIMIT is cut at its last line end, which goes (a CR LF
 // stays whole even when the CR is the last byte of one read and the LF the first of the
 // next), or, without a line end, where the read ended. A cut at the very end leaves no
-// empty part behind it. Shows no message.
-ReadBackStatus read_edited_text(const char* path, bool may_split, ReadBackParts& out);
+// empty part behind it. A text of more than `part_limit` parts is unreadable (the limit
+// is EDIT_PART_COUNT_LIMIT; tests pass a small one). Shows no message.
+ReadBackStatus read_edited_text(const char* path, bool may_split, ReadBackParts& out,
+                                std::size_t part_limit = EDIT_PART_COUNT_LIMIT);
 
 // --- The editing pass --------------------------------------------------------------------------
 

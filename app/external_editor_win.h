@@ -13,7 +13,8 @@ namespace zent {
 int editors_command(HWND frame);
 
 // Edits the text of `construct` (the current view's first selected construct, inside the
-// command group the Edit command began) in the configured editor; `window` is the diagram
+// command group the Edit command began, which has joined the selection's text into
+// text_work_buffer) in the configured editor; `window` is the diagram
 // window, `caret` the text caret ((-1, -1) without one). The frame and the tool windows are
 // disabled while the editor runs. 1 when the edited text replaced the selection (the caller
 // commits the group), else 0 (the caller aborts it).
@@ -33,6 +34,6 @@ bool selection_edited_in_dialog();
 }  // namespace zent
 
 // Dialog procedure of dialog 568 "Editors" (exported by name). The init value is the
-// EditorsChoice to show; OK reads and checks every field before it changes the record, so a
-// refused OK followed by Cancel changes nothing.
+// EditorSettings copy to show; OK reads and checks every field before it changes the copy,
+// so a refused OK followed by Cancel changes nothing.
 extern "C" INT_PTR CALLBACK DLGEXTEDTCONFIG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -668,13 +668,15 @@ int edit_text_command(HWND frame, ViewWindow* view, std::uint16_t command) {
   Construct* first = view ? view->selection_first : nullptr;
   if (!first) {
     // Nothing to edit.
-  } else if (command == EDIT_CMD_EXTERNAL) {
-    started = g_external_editor ? g_external_editor(window, first, view->caret) : 0;
-    if (started) end_command_group(as_ref(window), view);
   } else if (first->kind != KIND_PROGRAM_CALL && text_work_buffer &&
              !join_edit_text(text_work_buffer, first, edited_range_last(view))) {
-    // Either editor would get the text cut, and OK would write the cut text over the range.
+    // Every editor would get the text cut, and its end would write the cut text over the
+    // range. A program call's text is in the work buffer already.
     message_box(IDS_EDIT_TEXT_TOO_LONG, BOX_OK | BOX_ICON_EXCLAMATION, 0);
+  } else if (command == EDIT_CMD_EXTERNAL) {
+    // The outside editor takes the joined text from the work buffer.
+    started = g_external_editor ? g_external_editor(window, first, view->caret) : 0;
+    if (started) end_command_group(as_ref(window), view);
   } else {
     // The other editions' special and choice-list editors accept no construct in this one.
     started = begin_text_edit(frame, view, command == EDIT_CMD_TEXT);

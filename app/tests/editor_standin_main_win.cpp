@@ -3,7 +3,6 @@
 //
 //   --replace=OLD   with --with=NEW: the first OLD in the file becomes NEW
 //   --with=NEW      (\t in NEW stands for a tab)
-//   --append=TEXT   a line end and TEXT are added at the end
 //   --write=N       the file becomes N bytes of 'x' (no line end)
 //   --sleep=MS      waits this long before it ends (after the change)
 //   --log=FILE      appends its whole command line and a line end to FILE
@@ -54,13 +53,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::vector<std::string> args(__argv + 1, __argv + __argc);
   if (args.empty()) return 0;
   const std::string file = args.back();
-  std::string replace, with, append, write, sleep, log;
-  bool has_replace = false, has_append = false, has_write = false;
+  std::string replace, with, write, sleep, log;
+  bool has_replace = false, has_write = false;
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
     std::string value;
     if (option(args[i], "replace", value)) replace = value, has_replace = true;
     else if (option(args[i], "with", value)) with = with_tabs(value);
-    else if (option(args[i], "append", value)) append = value, has_append = true;
     else if (option(args[i], "write", value)) write = value, has_write = true;
     else if (option(args[i], "sleep", value)) sleep = value;
     else if (option(args[i], "log", value)) log = value;
@@ -74,10 +72,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       text.replace(at, replace.size(), with);
       changed = true;
     }
-  }
-  if (has_append) {
-    text += "\r\n" + append;
-    changed = true;
   }
   if (has_write) {
     text.assign(static_cast<std::size_t>(std::strtoul(write.c_str(), nullptr, 10)), 'x');

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,11 +33,21 @@ struct ChoiceCase {
   const char* external;
   const char* source;
   const char* error;
-  int default_editor;
+  std::uint16_t default_editor;
   int field;          // 0: OK passes
   unsigned message;
   const char* argument;
 };
+
+EditorSettings settings_with(const char* external, const char* source, const char* error,
+                             std::uint16_t default_editor) {
+  EditorSettings s{};
+  std::strcpy(s.external_editor, external);
+  std::strcpy(s.source_file_editor, source);
+  std::strcpy(s.error_file_editor, error);
+  s.default_editor = default_editor;
+  return s;
+}
 
 TEST(EditorsChoice, OkChecksTheFieldsInOrder) {
   const ChoiceCase cases[] = {
@@ -47,14 +60,9 @@ TEST(EditorsChoice, OkChecksTheFieldsInOrder) {
       {"first failing field wins", "ed", "ed", "ed", 2, 71, 20625, "%TEMPFILE%"},
       {"external default without a command", "", "", "", 2, 141, 20093, ""},
       {"external default with a command", "ed %TEMPFILE%", "", "", 2, 0, 0, ""},
-      {"no selection", "", "", "", -1, 0, 0, ""},
   };
   for (const ChoiceCase& c : cases) {
-    EditorsChoice choice;
-    std::strcpy(choice.external_editor, c.external);
-    std::strcpy(choice.source_file_editor, c.source);
-    std::strcpy(choice.error_file_editor, c.error);
-    choice.default_editor = c.default_editor;
+    const EditorSettings choice = settings_with(c.external, c.source, c.error, c.default_editor);
     const EditorsCheck check = check_editors_choice(choice);
     EXPECT_EQ(check.field, c.field) << c.name;
     EXPECT_EQ(check.message, c.message) << c.name;
@@ -65,62 +73,68 @@ TEST(EditorsChoice, OkChecksTheFieldsInOrder) {
   }
 }
 
-TEST(EditorsChoice, ARefusedOkStoresNothingAndAnAcceptedOneStoresAll) {
-  EditorSettings settings{};
-  std::strcpy(settings.external_editor, "old %TEMPFILE%");
-  std::strcpy(settings.source_file_editor, "old %SOURCEFILE%");
-  settings.default_editor = 2;
-  const EditorSettings before = settings;
-
-  EditorsChoice choice = editors_choice_from(settings);
-  EXPECT_STREQ(choice.external_editor, "old %TEMPFILE%");
-  EXPECT_EQ(choice.default_editor, 2);
-  // Field 71 is fine, field 72 is not: the dialog stays open and the settings keep every
-  // value, so Cancel now leaves all three commands as they were.
+TEST(EditorsChoice, AnAcceptedChoiceStoresAllAndTellsWhetherTheDefaultChanged) {
+  EditorSettings settings = settings_with("old %TEMPFILE%", "old %SOURCEFILE%", "", 2);
+  settings.editor_end_message = 0xC123;
+  // Field 71 is fine, field 72 is not: the dialog stays open. (That the settings keep
+  // every value then is the dialog's part: its program test cancels after a refused OK.)
+  EditorSettings choice = settings;
   std::strcpy(choice.external_editor, "new %TEMPFILE%");
   std::strcpy(choice.source_file_editor, "new");
   ASSERT_EQ(check_editors_choice(choice).field, 72);
-  EXPECT_EQ(std::memcmp(&settings, &before, sizeof settings), 0);
 
   std::strcpy(choice.source_file_editor, "new %SOURCEFILE%");
   std::strcpy(choice.error_file_editor, "view %ERRFILE%");
   choice.default_editor = 1;
   ASSERT_EQ(check_editors_choice(choice).field, 0);
-  EXPECT_TRUE(apply_editors_choice(choice, settings));
+  EXPECT_TRUE(store_editors_choice(choice, settings));
   EXPECT_STREQ(settings.external_editor, "new %TEMPFILE%");
   EXPECT_STREQ(settings.source_file_editor, "new %SOURCEFILE%");
   EXPECT_STREQ(settings.error_file_editor, "view %ERRFILE%");
   EXPECT_EQ(settings.default_editor, 1);
+  EXPECT_EQ(settings.editor_end_message, 0xC123);
   // The same default again is no change of the buttons.
-  EXPECT_FALSE(apply_editors_choice(choice, settings));
+  EXPECT_FALSE(store_editors_choice(choice, settings));
 }
 
-TEST(EditorsChoice, FullLengthCommandsSurviveTheRecord) {
-  EditorSettings settings{};
-  std::string external(EXTERNAL_EDITOR_SIZE - 1, 'e');
-  external.replace(0, 10, "%TEMPFILE%");
-  std::string source(SOURCE_FILE_EDITOR_SIZE - 1, 's');
-  source.replace(0, 12, "%SOURCEFILE%");
-  std::strcpy(settings.external_editor, external.c_str());
-  std::strcpy(settings.source_file_editor, source.c_str());
-  EditorsChoice choice = editors_choice_from(settings);
-  EXPECT_EQ(std::strlen(choice.external_editor), 519u);
-  EXPECT_EQ(std::strlen(choice.source_file_editor), 779u);
-  EditorSettings out{};
-  apply_editors_choice(choice, out);
-  EXPECT_EQ(out.external_editor, external);
-  EXPECT_EQ(out.source_file_editor, source);
+TEST(EditorsChoice, EachFieldEditsItsOwnSettingToItsFullLength) {
+  // A full-length command written through each field's row lands whole in its own setting
+  // and nowhere else.
+  const struct {
+    int field;
+    int button;
+    const char* placeholder;
+    std::size_t size;
+  } expected[] = {{71, 3, "%TEMPFILE%", 520}, {72, 4, "%SOURCEFILE%", 780}, {73, 5, "%ERRFILE%", 780}};
+  ASSERT_EQ(std::size(expected), std::size(editors_fields));
+  for (std::size_t i = 0; i < std::size(editors_fields); ++i) {
+    const EditorsField& f = editors_fields[i];
+    EXPECT_EQ(f.field, expected[i].field);
+    EXPECT_EQ(f.button, expected[i].button);
+    EXPECT_EQ(text(f.placeholder), expected[i].placeholder);
+    ASSERT_EQ(f.size, expected[i].size);
+    EditorSettings settings{};
+    std::string command(f.size - 1, static_cast<char>('a' + i));
+    command.replace(0, std::strlen(expected[i].placeholder), expected[i].placeholder);
+    std::memcpy(f.text(settings), command.c_str(), command.size() + 1);
+    const std::string external = settings.external_editor, source = settings.source_file_editor,
+                      error = settings.error_file_editor;
+    EXPECT_EQ(external, i == 0 ? command : "") << f.field;
+    EXPECT_EQ(source, i == 1 ? command : "") << f.field;
+    EXPECT_EQ(error, i == 2 ? command : "") << f.field;
+    EXPECT_EQ(check_editors_choice(settings).field, 0) << f.field;
+  }
 }
 
 TEST(EditorsChoice, BrowseButtonsAndDoubleClicksFindTheirField) {
   const struct {
-    int control, field;
-    std::size_t size;
-  } rows[] = {{3, 71, 520}, {71, 71, 520}, {4, 72, 780}, {72, 72, 780}, {5, 73, 780}, {73, 73, 780},
-              {1, 0, 0}, {141, 0, 0}};
+    int control, field, button;
+  } rows[] = {{3, 71, 3}, {71, 71, 3}, {4, 72, 4}, {72, 72, 4}, {5, 73, 5}, {73, 73, 5},
+              {1, 0, 0}, {2, 0, 0}, {141, 0, 0}};
   for (const auto& r : rows) {
-    EXPECT_EQ(editors_browse_field(r.control), r.field) << r.control;
-    EXPECT_EQ(editors_field_size(editors_browse_field(r.control)), r.size) << r.control;
+    const EditorsField* f = find_editors_field(r.control);
+    EXPECT_EQ(f ? f->field : 0, r.field) << r.control;
+    EXPECT_EQ(f ? f->button : 0, r.button) << r.control;
   }
 }
 
@@ -236,7 +250,7 @@ TEST_F(ReadBack, PartsFollowTheLimitsAndLineEnds) {
        {std::string(15000, 'a'), std::string(15000, 'b'), std::string(15000, 'c')}},
       {"a CR as last byte of a read takes its LF along", x29989 + "\r\ntail", true,
        ReadBackStatus::parts, {x29989, "tail"}},
-      {"a lone CR keeps the character after it", std::string(20000, 'p') + "\rq" + std::string(15000, 'r'),
+      {"a lone CR is a line end", std::string(20000, 'p') + "\rq" + std::string(15000, 'r'),
        true, ReadBackStatus::parts, {std::string(20000, 'p'), "q" + std::string(15000, 'r')}},
   };
   for (const auto& c : cases) {
@@ -247,6 +261,33 @@ TEST_F(ReadBack, PartsFollowTheLimitsAndLineEnds) {
     ASSERT_EQ(out.parts.size(), c.parts.size()) << c.name;
     for (std::size_t i = 0; i < c.parts.size(); ++i)
       EXPECT_EQ(std::string(out.parts[i]), c.parts[i]) << c.name << " part " << i;
+  }
+}
+
+TEST_F(ReadBack, MoreThanThePartLimitIsUnreadable) {
+  const std::string x29989(29989, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t limit;
+    ReadBackStatus status;
+    std::size_t parts;
+  } cases[] = {
+      {"ends with a cut at the last allowed part", x29989 + "\r\n", 1, ReadBackStatus::parts, 1},
+      {"one character after that cut", x29989 + "\r\ny", 1, ReadBackStatus::unreadable, 0},
+      {"three parts, three allowed", lines_of(3, 15000, 'a'), 3, ReadBackStatus::parts, 3},
+      {"three parts, two allowed", lines_of(3, 15000, 'a'), 2, ReadBackStatus::unreadable, 0},
+      {"two full reads, two allowed", x29989 + "\r\n" + x29989 + "\r\n", 2, ReadBackStatus::parts, 2},
+  };
+  for (const auto& c : cases) {
+    const std::string file = path("edited.tmp");
+    write(file, c.bytes);
+    ReadBackParts out;
+    const ReadBackStatus status = read_edited_text(file.c_str(), true, out, c.limit);
+    EXPECT_EQ(status, c.status) << c.name;
+    if (status == ReadBackStatus::parts) {
+      EXPECT_EQ(out.parts.size(), c.parts) << c.name;
+    }
   }
 }
 
@@ -400,34 +441,53 @@ TEST_F(EditingPass, ALongTextOfAStatementListBecomesSeveralParts) {
   EXPECT_EQ(replaced_[1], std::string(20000, 'b'));
 }
 
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
 TEST_F(EditingPass, FailuresShowTheirMessageAndApplyNothing) {
   struct Case {
     const char* name;
     std::function<void(EditingPass&)> arrange;
-    unsigned message;  // 0: none from the pass itself
+    // The whole text of the one box shown; empty: no box from the pass itself.
+    std::function<std::string(EditingPass&)> expected;
     std::size_t starts;
   };
+  auto no_box = [](EditingPass&) { return std::string(); };
   const Case cases[] = {
       {"temporary file cannot be made",
-       [](EditingPass& t) { t.edit_.temp_file = t.path("no such folder/ZE.TMP"); }, IDS_MSG_TEMP_FILE_FAILED, 0},
+       [](EditingPass& t) { t.edit_.temp_file = t.path("no such folder/ZE.TMP"); },
+       // The command line as it would have run: %TEMPFILE% upper-cased, quoted for its blanks.
+       [](EditingPass& t) {
+         return "Unable to execute program ed \"" + upper(t.edit_.temp_file) +
+                "\". Error creating temporary file.";
+       },
+       0},
       {"command does not fit",
-       [](EditingPass& t) { t.edit_.command_template = "ed %TEMPFILE% " + std::string(510, 'x'); },
-       IDS_CANNOT_EXECUTE, 0},
-      {"editor cannot be started", [](EditingPass& t) { t.editor_.fail_start = true; }, IDS_CANNOT_EXECUTE, 1},
+       [](EditingPass& t) {
+         t.edit_.command_template = "ed %TEMPFILE% -x";
+         t.edit_.temp_file = t.path("T") + std::string(520, 'T');
+       },
+       [](EditingPass& t) { return "Unable to execute program " + t.edit_.command_template + "."; }, 0},
+      // The seam reports its own failure (the fake as the real one does, with the program).
+      {"editor cannot be started", [](EditingPass& t) { t.editor_.fail_start = true; },
+       [](EditingPass&) { return std::string("Unable to execute program ed."); }, 1},
       {"edited file gone",
-       [](EditingPass& t) { t.editor_.actions = {[&t] { fs::remove(t.edit_.temp_file); }}; }, IDS_UNABLE_TO_OPEN, 1},
+       [](EditingPass& t) { t.editor_.actions = {[&t] { fs::remove(t.edit_.temp_file); }}; },
+       [](EditingPass& t) { return "Unable to open " + t.edit_.temp_file + "."; }, 1},
       {"wait ended by WM_QUIT",
        [](EditingPass& t) {
          t.editor_.quit_in_wait = true;
          t.editor_.actions = {t.editor_writes("changed")};
        },
-       0, 1},
+       no_box, 1},
       {"diagram refuses the parts",
        [](EditingPass& t) {
          t.replace_answer_ = false;
          t.editor_.actions = {t.editor_writes("changed")};
        },
-       0, 1},
+       no_box, 1},
   };
   for (const Case& c : cases) {
     editor_ = FakeEditor{};
@@ -439,9 +499,10 @@ TEST_F(EditingPass, FailuresShowTheirMessageAndApplyNothing) {
     EXPECT_EQ(run_external_edit(edit_, host_), 0) << c.name;
     EXPECT_EQ(editor_.starts.size(), c.starts) << c.name;
     EXPECT_TRUE(editor_.windows_enabled) << c.name;
-    if (c.message) {
+    const std::string expected = c.expected(*this);
+    if (!expected.empty()) {
       ASSERT_EQ(boxes_.boxes.size(), 1u) << c.name;
-      EXPECT_NE(boxes_.boxes[0].text.find(text(c.message).substr(0, 10)), std::string::npos) << c.name;
+      EXPECT_EQ(boxes_.boxes[0].text, expected) << c.name;
     } else {
       EXPECT_TRUE(boxes_.boxes.empty()) << c.name;
     }

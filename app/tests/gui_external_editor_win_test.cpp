@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 
 #include "app/tests/gui_reload_support.h"
@@ -34,6 +36,23 @@ constexpr char kSource[] =
     "d();\r\n";
 
 std::wstring standin_path() { return gui::bin_folder() + L"editor_standin.exe"; }
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The last argument, without its quotes, of the last command line in the stand-in's log
+// (one line per run).
+std::string last_argument(const std::string& log) {
+  std::string line = log.substr(0, log.find_last_not_of("\r\n") + 1);
+  line = line.substr(line.find_last_of('\n') + 1);
+  if (!line.empty() && line.back() == '"') {
+    line.pop_back();
+    return line.substr(line.find_last_of('"') + 1);
+  }
+  return line.substr(line.find_last_of(' ') + 1);
+}
 
 class ExternalEditorProgram : public ::testing::Test {
  protected:
@@ -105,9 +124,20 @@ TEST_F(ExternalEditorProgram, AnEditComesBackAndUndoTakesItOut) {
   start("--replace=1; --with=42;\\t\\t/*t*/");
   select_first_statement();
   edit_externally(1);
-  // The stand-in got the temporary file, which the program keeps until it ends.
+  // The stand-in got the program's temporary file, upper-cased as %TEMPFILE% is written,
+  // and the file stays until the program ends.
   const std::string log = gui::read_file(log_path());
-  EXPECT_TRUE(contains(log, "editor_standin.exe")) << log;
+  const std::string name = last_argument(log);
+  char temp_dir[MAX_PATH] = "";
+  ASSERT_NE(GetTempPathA(sizeof temp_dir, temp_dir), 0u);
+  const std::size_t dir_length = std::strlen(temp_dir);
+  ASSERT_GT(name.size(), dir_length + 7) << log;
+  EXPECT_EQ(name, upper(name)) << log;
+  EXPECT_NE(upper(temp_dir), temp_dir) << "the temporary folder's name shows no case";
+  EXPECT_EQ(name.substr(0, dir_length), upper(temp_dir)) << log;
+  EXPECT_EQ(name.substr(dir_length, 3), "ZEN") << log;
+  EXPECT_EQ(name.substr(name.size() - 4), ".TMP") << log;
+  EXPECT_NE(GetFileAttributesA(name.c_str()), INVALID_FILE_ATTRIBUTES) << name;
   EXPECT_TRUE(program_.item_enabled(CMD_UNDO)) << "the edit made no undo step";
   EXPECT_TRUE(program_.item_enabled(CMD_SAVE)) << "the document is not modified";
   gui::expect_screenshot(program_.frame(), L"external_editor_edited");
