@@ -126,10 +126,12 @@ ProgramSettingsCheck take_program_settings(const ProgramSettingsForm& form,
     }
   trim_blanks(typed.show_file_name);
   trim_blanks(typed.redirection_program);
+  // The targets are kept for a Windows program too, so that switching it back to DOS shows
+  // each checked redirection with the file typed for it.
+  for (const Redirection& r : kRedirections) trim_blanks(typed.*(r.target));
   if (typed.program_type != PROGRAM_WINDOWS) {
     bool any = false;
     for (const Redirection& r : kRedirections) {
-      trim_blanks(typed.*(r.target));
       if (!(typed.*(r.flag))) continue;
       any = true;
       if (!(typed.*(r.target))[0]) {
@@ -149,10 +151,6 @@ ProgramSettingsCheck take_program_settings(const ProgramSettingsForm& form,
       check.focus = kPifField;
       return check;
     }
-  } else {
-    // The targets of a Windows program are not edited: they stay as they were.
-    for (const Redirection& r : kRedirections)
-      copy_bounded(typed.*(r.target), entry.*(r.target), PROGRAM_TEXT_SIZE);
   }
   trim_blanks(typed.working_directory);
   trim_blanks(typed.result_file);
@@ -174,19 +172,6 @@ ProgramListButtons program_list_buttons(int count, int selected) {
   b.edit = selected == 1;
   b.remove = selected >= 1;
   return b;
-}
-
-std::vector<std::string> program_list_names(const ProgramList& list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list.count; ++i) names.push_back(plain_name(list.entries[i]->name));
-  return names;
-}
-
-std::vector<std::string> other_program_names(const ProgramList& list, int index) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list.count; ++i)
-    if (i != index) names.push_back(plain_name(list.entries[i]->name));
-  return names;
 }
 
 bool add_program_to_copy(ProgramList& copy, ProgramEntry* entry) {

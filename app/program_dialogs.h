@@ -77,12 +77,6 @@ struct ProgramListButtons {
 };
 ProgramListButtons program_list_buttons(int count, int selected);
 
-// The names the list box shows (without '&'), in list order.
-std::vector<std::string> program_list_names(const ProgramList& list);
-// The other programs' names shown, for the uniqueness check of program `index` (-1: a new
-// program, all of them).
-std::vector<std::string> other_program_names(const ProgramList& list, int index);
-
 // Appends `entry` (taken over) to the copy; false (entry not taken) at 32 programs.
 bool add_program_to_copy(ProgramList& copy, ProgramEntry* entry);
 // Removes the programs whose names (without '&') are given, closing the gaps.

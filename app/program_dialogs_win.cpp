@@ -10,12 +10,14 @@
 
 #include "app/dialog_helpers_win.h"
 #include "app/file_dialogs.h"
+#include "app/frame_helpers.h"
 #include "app/help_status_win.h"
 #include "app/program_dialogs.h"
 #include "app/program_list.h"
 #include "app/program_list_win.h"
 #include "app/resources/programs_ids.h"
 #include "app/settings_dialogs_win.h"
+#include "app/startup_win.h"
 #include "core/platform/helpers.h"
 #include "core/platform/message_box.h"
 #include "core/platform/texts.h"
@@ -30,8 +32,6 @@ constexpr unsigned kProgramBrowseHelp = 578;
 constexpr unsigned kDirectoryBrowseHelp = 574;
 constexpr int kFileTypeList = 1136;  // cmb1 of the system's Open dialog
 
-HINSTANCE program_instance() { return GetModuleHandleA(nullptr); }
-
 void enable(HWND dialog, int id, bool on) {
   if (HWND control = GetDlgItem(dialog, id)) EnableWindow(control, on ? TRUE : FALSE);
 }
@@ -42,6 +42,19 @@ void set_check(HWND dialog, int id, bool on) {
 void read_field(HWND dialog, int id, char* field, int size) {
   field[0] = '\0';
   GetDlgItemTextA(dialog, id, field, size);
+}
+
+// The list box of the Programs dialog and the name shown in its item `index`.
+HWND program_box(HWND dialog) { return GetDlgItem(dialog, IDC_PROGRAMS_LIST); }
+
+std::string item_name(HWND dialog, int index) {
+  HWND list = program_box(dialog);
+  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, index, 0);
+  if (length < 0) return {};
+  std::string name(static_cast<std::size_t>(length) + 1, '\0');
+  SendMessageA(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(&name[0]));
+  name.resize(static_cast<std::size_t>(length));
+  return name;
 }
 
 // The current drive and directory, given back when the browse dialogs have moved them.
@@ -154,18 +167,15 @@ void apply_enabling(HWND dialog, const ProgramSettingsForm& form) {
 // every item but the one of the program being edited.
 std::vector<std::string> other_listed_names(HWND dialog, const ProgramEntry& entry) {
   std::vector<std::string> names;
-  HWND list = GetDlgItem(GetParent(dialog), IDC_PROGRAMS_LIST);
+  HWND owner = GetParent(dialog);
+  HWND list = program_box(owner);
   if (!list) return names;
   char own[PROGRAM_NAME_SIZE];
   copy_without_ampersands(own, entry.name, sizeof own);
   bool own_skipped = !own[0];
   const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
-    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, i, 0);
-    if (length < 0) continue;
-    std::string name(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&name[0]));
-    name.resize(static_cast<std::size_t>(length));
+    const std::string name = item_name(owner, static_cast<int>(i));
     if (!own_skipped && name == own) {
       own_skipped = true;
       continue;
@@ -280,21 +290,9 @@ ListDialog* list_dialog(HWND dialog) {
   return reinterpret_cast<ListDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
-HWND program_box(HWND dialog) { return GetDlgItem(dialog, IDC_PROGRAMS_LIST); }
-
 int selected_count(HWND dialog) {
   const LRESULT n = SendMessageA(program_box(dialog), LB_GETSELCOUNT, 0, 0);
   return n == LB_ERR ? 0 : static_cast<int>(n);
-}
-
-std::string item_name(HWND dialog, int index) {
-  HWND list = program_box(dialog);
-  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, index, 0);
-  if (length < 0) return {};
-  std::string name(static_cast<std::size_t>(length) + 1, '\0');
-  SendMessageA(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(&name[0]));
-  name.resize(static_cast<std::size_t>(length));
-  return name;
 }
 
 std::vector<int> selected_items(HWND dialog) {
@@ -318,16 +316,23 @@ void select_only(HWND dialog, int index) {
   SendMessageA(program_box(dialog), LB_SETSEL, TRUE, index);
 }
 
-int add_list_item(HWND dialog, const ProgramEntry& entry) {
+// The program's name (without '&') into the sorted list box; the index it got.
+int insert_list_item(HWND dialog, const ProgramEntry& entry) {
   char plain[PROGRAM_NAME_SIZE];
   copy_without_ampersands(plain, entry.name, sizeof plain);
-  const LRESULT index = SendMessageA(program_box(dialog), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(plain));
+  return static_cast<int>(
+      SendMessageA(program_box(dialog), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(plain)));
+}
+
+// One name added (Add, Edit): the list box's scroll width follows it.
+int add_list_item(HWND dialog, const ProgramEntry& entry) {
+  const int index = insert_list_item(dialog, entry);
   fit_listbox_extent(program_box(dialog), 0);
-  return static_cast<int>(index);
+  return index;
 }
 
 INT_PTR edit_entry(HWND dialog, ProgramEntry* entry) {
-  return hpm_dialog_box_param(program_instance(), MAKEINTRESOURCEA(IDD_PROGRAM_SETTINGS), dialog,
+  return hpm_dialog_box_param(app_instance, MAKEINTRESOURCEA(IDD_PROGRAM_SETTINGS), dialog,
                               DLGPROGCONFIG, reinterpret_cast<LPARAM>(entry), 0);
 }
 
@@ -395,7 +400,9 @@ BOOL list_init(HWND dialog) {
     return TRUE;
   }
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
-  for (int i = 0; i < state->copy.count; ++i) add_list_item(dialog, *state->copy.entries[i]);
+  // Every name first, then the scroll width measured once over all of them.
+  for (int i = 0; i < state->copy.count; ++i) insert_list_item(dialog, *state->copy.entries[i]);
+  fit_listbox_extent(program_box(dialog), 0);
   if (state->copy.count) {
     SendMessageA(program_box(dialog), LB_SETSEL, TRUE, 0);
     update_list_buttons(dialog, *state);
@@ -520,7 +527,7 @@ int browse_for_program(HWND owner, char* command_line, int size, unsigned title_
   OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = owner;
-  ofn.hInstance = program_instance();
+  ofn.hInstance = app_instance;
   ofn.lpstrFilter = filter;
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = file;
@@ -530,8 +537,8 @@ int browse_for_program(HWND owner, char* command_line, int size, unsigned title_
   ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLEHOOK | OFN_LONGNAMES;
   ofn.lpfnHook = HOOK_PROGRAM_PROC;
   if (!hpm_get_open_file_name(&ofn, help_id)) return 0;
-  std::string result = quote_program_path(file);
-  if (!arguments.empty()) result += " " + arguments;
+  std::string result;
+  if (!build_command_line(file, arguments.c_str(), result)) return 0;
   if (result.size() >= static_cast<std::size_t>(size)) return 0;
   copy_bounded(command_line, result.c_str(), static_cast<std::size_t>(size));
   return 1;
@@ -540,7 +547,7 @@ int browse_for_program(HWND owner, char* command_line, int size, unsigned title_
 int program_list_command(HWND frame) {
   // A program still being watched keeps the list as its run found it.
   if (!program_list || program_list->watching) return 0;
-  const INT_PTR result = hpm_dialog_box_param(program_instance(), MAKEINTRESOURCEA(IDD_PROGRAM_LIST),
+  const INT_PTR result = hpm_dialog_box_param(app_instance, MAKEINTRESOURCEA(IDD_PROGRAM_LIST),
                                               frame, DLGPROGLIST, 0, 0);
   if (result != 1) return 0;
   build_compiler_menu(frame);

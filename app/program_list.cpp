@@ -9,6 +9,7 @@
 #include "core/platform/helpers.h"
 #include "core/platform/profile.h"
 #include "core/platform/texts.h"
+#include "core/settings/font_spec.h"
 
 namespace zent {
 
@@ -33,11 +34,6 @@ Value read_value(const std::string& section, const std::string& key, const char*
   Value value;
   profile_get_string(section.c_str(), key.c_str(), "", value.text, kValueSize, file);
   return value;
-}
-
-void read_text(const std::string& section, unsigned key_id, const char* file, char* field,
-               std::size_t size) {
-  copy_bounded(field, read_value(section, text(key_id), file).text, size);
 }
 
 std::uint16_t read_flag(const std::string& section, unsigned key_id, const char* file) {
@@ -113,10 +109,12 @@ void read_program_section(ProgramEntry& entry, const char* file) {
         break;
       }
       case KeyKind::command:
-        read_text(section, k.key, file, entry.command_line, sizeof entry.command_line);
+        read_profile_string_in(k.key, section.c_str(), file, entry.command_line,
+                               static_cast<int>(sizeof entry.command_line));
         break;
       case KeyKind::text:
-        read_text(section, k.key, file, entry.*(k.text), PROGRAM_TEXT_SIZE);
+        read_profile_string_in(k.key, section.c_str(), file, entry.*(k.text),
+                               static_cast<int>(PROGRAM_TEXT_SIZE));
         break;
       case KeyKind::flag:
         entry.*(k.flag) = read_flag(section, k.key, file);
@@ -299,18 +297,10 @@ int trim_blanks(char* text) {
 
 void copy_without_ampersands(char* buffer, const char* text, std::size_t size) {
   if (!buffer || size == 0) return;
-  std::size_t out = 0;
-  for (const char* p = text ? text : ""; *p && out + 1 < size; ++p) {
-    if (*p == '&') {
-      ++p;
-      if (*p != '&') {
-        --p;  // a single '&' is dropped
-        continue;
-      }
-    }
-    buffer[out++] = *p;
-  }
-  buffer[out] = '\0';
+  // The marks go first, so that the size counts the characters that are shown.
+  std::string plain = text ? text : "";
+  strip_accelerator_marks(&plain[0]);
+  copy_bounded(buffer, plain.c_str(), size);
 }
 
 bool is_valid_pif_name(const char* name) {
@@ -363,11 +353,6 @@ void split_command_line(const char* text, std::string& program, std::string& arg
   }
   while (is_blank(*p)) ++p;
   arguments.assign(p);
-}
-
-std::string quote_program_path(const std::string& path) {
-  if (path.find(' ') == std::string::npos && path.find('\t') == std::string::npos) return path;
-  return "\"" + path + "\"";
 }
 
 bool copy_program_list(const ProgramList& from, ProgramList& to) {

@@ -133,8 +133,6 @@ bool is_valid_pif_name(const char* name);
 // the program (without the quotes), else the text up to the first blank; the arguments are
 // what follows the blanks after the program.
 void split_command_line(const char* text, std::string& program, std::string& arguments);
-// A program path as it goes into a command line: in double quotes when it holds a blank.
-std::string quote_program_path(const std::string& path);
 
 // The Execute menu item of program `index` (0-based) named `name`: the name, a tab and its
 // key: CTRL+ with SHIFT+ for 10-19, ALT+ for 20-29, SHIFT+ALT+ for 30-31, and the digit

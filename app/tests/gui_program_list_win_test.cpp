@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/resources/programs_ids.h"
+#include "app/resources/result_window_ids.h"
 #include "app/tests/gui_support.h"
 
 namespace zent {
@@ -266,10 +267,14 @@ TEST_F(ProgramLinking, BrowsedProgramInAFolderWithBlanksGoesInQuoted) {
   close_with(list, IDCANCEL);
 }
 
-// A program added through the dialogs runs on its key.
+// A program added through the dialogs, left a DOS program with its standard output in a
+// temporary file shown on termination, runs on its key through the runner, and the Result
+// file window shows what it printed.
 TEST_F(ProgramLinking, AddedProgramRunsOnCtrl1) {
   const std::wstring probe = gui::bin_folder() + L"std_probe.exe";
   ASSERT_TRUE(gui::file_exists(probe));
+  ASSERT_TRUE(gui::file_exists(gui::bin_folder() + L"ZENT-RE.EXE"));
+  const std::wstring folder = dir_.path().substr(0, dir_.path().size() - 1);
   const std::wstring touched = dir_.at(L"touched.txt");
   HWND list = open_programs();
   ASSERT_NE(list, nullptr);
@@ -278,18 +283,47 @@ TEST_F(ProgramLinking, AddedProgramRunsOnCtrl1) {
   gui::press_button(list, IDC_PROGRAMS_ADD);
   HWND settings = wait_dialog(L"Program Settings");
   ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(IsDlgButtonChecked(settings, IDC_PROGRAM_DOS), BST_CHECKED);
   gui::set_control_text(settings, IDC_PROGRAM_NAME, L"Probe");
-  gui::set_control_text(settings, IDC_PROGRAM_COMMAND_LINE, L"\"" + probe + L"\" --touch=\"" + touched + L"\"");
-  click(settings, IDC_PROGRAM_WINDOWS);
+  const std::wstring command = L"\"" + probe + L"\" --error=probe.c:7 --touch=touched.txt";
+  ASSERT_LT(command.size(), 129u) << "the command line field takes 128 characters";
+  gui::set_control_text(settings, IDC_PROGRAM_COMMAND_LINE, command);
+  gui::set_control_text(settings, IDC_PROGRAM_WORKING_DIRECTORY, folder);
   click(settings, IDC_PROGRAM_SAVE_FILE);  // nothing to save first
+  click(settings, IDC_PROGRAM_STDOUT);
+  gui::set_control_text(settings, IDC_PROGRAM_STDOUT_TARGET, L"%TEMP%");
+  gui::set_control_text(settings, IDC_PROGRAM_RESULT_FILE, L"%STDOUT%");
+  click(settings, IDC_PROGRAM_SHOW_RESULT);
+  EXPECT_EQ(IsDlgButtonChecked(settings, IDC_PROGRAM_SHOW_RESULT), BST_CHECKED);
+  EXPECT_EQ(gui::control_text(settings, IDC_PROGRAM_PIF_NAME), L"ZENT-RE");
   close_with(settings, IDOK);
   close_with(list, IDOK);
   EXPECT_EQ(program_.menu_text(CMD_PROGRAM_FIRST), L"Probe\tCTRL+1");
 
   SetForegroundWindow(program_.frame());
   program_.press_key('1', {VK_CONTROL});
-  EXPECT_TRUE(gui::wait_until([&] { return gui::file_exists(touched); }, 15000))
-      << "Ctrl+1 did not run the program";
+  // The Result file window: a dialog of the program with the result's edit and no OK.
+  HWND result = nullptr;
+  gui::wait_until(
+      [&] {
+        for (HWND w : gui::process_windows(program_.process_id(), L"#32770"))
+          if (IsWindowVisible(w) && GetDlgItem(w, IDC_RESULT_TEXT) && !GetDlgItem(w, IDOK)) result = w;
+        return result != nullptr;
+      },
+      20000);
+  if (!result) {
+    std::string seen;
+    for (HWND w : gui::process_windows(program_.process_id(), L"#32770"))
+      seen += " [" + gui::narrow(gui::window_text(w)) + ": " + gui::narrow(gui::box_text(w)) + "]";
+    FAIL() << "no Result file window after Ctrl+1; dialogs:" << seen
+           << (gui::file_exists(touched) ? " (the program ran)" : " (the program did not run)");
+  }
+  EXPECT_TRUE(gui::wait_until(
+      [&] { return gui::contains(gui::narrow(gui::control_text(result, IDC_RESULT_TEXT)), "probe.c(7): error"); },
+      15000))
+      << "shown: " << gui::narrow(gui::control_text(result, IDC_RESULT_TEXT));
+  EXPECT_TRUE(gui::file_exists(touched)) << "the program did not run in its working directory";
+  gui::expect_screenshot(result, L"program-added-run-result");
 }
 
 // While a started program is watched for its end, Program linking does nothing, so that the

@@ -129,20 +129,49 @@ TEST(ProgramSettingsRules, OkChecksInOrderAndStoresNothingUntilAllPass) {
     EXPECT_STREQ(stored.working_directory, "C:\\OLD") << c.what;
     EXPECT_STREQ(stored.name, "&CC") << c.what;
   }
-  // A Windows program is not asked for targets.
-  ProgramEntry typed = compiler();
-  typed.program_type = PROGRAM_WINDOWS;
-  typed.stdout_redirection = 1;
-  std::strcpy(typed.name, "  New&Name ");
-  std::strcpy(typed.working_directory, " C:\\NEW ");
-  ProgramEntry stored = compiler();
-  stored.patterns.push_back({"%f(%l)", ""});
-  const ProgramSettingsCheck got = take_program_settings(program_settings_form(typed), others, stored);
-  EXPECT_TRUE(got.taken);
-  EXPECT_STREQ(stored.name, "New&Name");
-  EXPECT_STREQ(stored.working_directory, "C:\\NEW");
-  EXPECT_EQ(stored.program_type, PROGRAM_WINDOWS);
-  EXPECT_EQ(stored.patterns.size(), 1u);  // the entry's own lists stay
+  // A Windows program is not asked for targets; what was typed in them is kept, so that
+  // the program switched back to DOS shows each checked redirection with its file.
+  struct WindowsCase {
+    const char* what;
+    void (*typed)(ProgramSettingsForm&);
+    std::uint16_t stdout_redirection;
+    const char* stdout_target;
+    bool taken_as_dos;  // OK after switching the stored program back to DOS
+  };
+  const WindowsCase windows_cases[] = {
+      {"no target asked", [](ProgramSettingsForm& f) { f.values.program_type = PROGRAM_WINDOWS; f.values.stdout_redirection = 1; }, 1, "", false},
+      {"typed target, then Windows", [](ProgramSettingsForm& f) {
+         f.values.stdout_redirection = 1;
+         std::strcpy(f.values.stdout_target, "  out.txt ");
+         switch_program_type(f, PROGRAM_WINDOWS);
+       }, 1, "out.txt", true},
+      {"empty target, then Windows", [](ProgramSettingsForm& f) {
+         f.values.stdout_redirection = 1;
+         switch_program_type(f, PROGRAM_WINDOWS);
+       }, 0, "", true},
+  };
+  for (const WindowsCase& c : windows_cases) {
+    ProgramEntry typed = compiler();
+    std::strcpy(typed.name, "  New&Name ");
+    std::strcpy(typed.working_directory, " C:\\NEW ");
+    ProgramSettingsForm form = program_settings_form(typed);
+    c.typed(form);
+    ProgramEntry stored = compiler();
+    stored.patterns.push_back({"%f(%l)", ""});
+    const ProgramSettingsCheck got = take_program_settings(form, others, stored);
+    EXPECT_TRUE(got.taken) << c.what;
+    EXPECT_STREQ(stored.name, "New&Name") << c.what;
+    EXPECT_STREQ(stored.working_directory, "C:\\NEW") << c.what;
+    EXPECT_EQ(stored.program_type, PROGRAM_WINDOWS) << c.what;
+    EXPECT_EQ(stored.patterns.size(), 1u) << c.what;  // the entry's own lists stay
+    EXPECT_EQ(stored.stdout_redirection, c.stdout_redirection) << c.what;
+    EXPECT_STREQ(stored.stdout_target, c.stdout_target) << c.what;
+    // Opened again and switched to DOS: a checked box with its file is taken as it is.
+    ProgramSettingsForm again = program_settings_form(stored);
+    switch_program_type(again, PROGRAM_DOS);
+    ProgramEntry retaken = stored;
+    EXPECT_EQ(take_program_settings(again, others, retaken).taken, c.taken_as_dos) << c.what;
+  }
 }
 
 TEST(ProgramListDialogRules, ButtonsAndCopyEdits) {
@@ -165,8 +194,6 @@ TEST(ProgramListDialogRules, ButtonsAndCopyEdits) {
     std::strcpy(e->name, name);
     ASSERT_TRUE(add_program_to_copy(copy, e));
   }
-  EXPECT_EQ(program_list_names(copy), (std::vector<std::string>{"bx", "a", "c"}));
-  EXPECT_EQ(other_program_names(copy, 0), (std::vector<std::string>{"a", "c"}));
   remove_programs_from_copy(copy, {"bx", "c"});
   ASSERT_EQ(copy.count, 1);
   EXPECT_STREQ(copy.entries[0]->name, "a");

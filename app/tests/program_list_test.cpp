@@ -319,8 +319,6 @@ TEST(ProgramTexts, TrimAndAmpersandsAndCommandLines) {
     EXPECT_EQ(program, s.program) << s.line;
     EXPECT_EQ(arguments, s.arguments) << s.line;
   }
-  EXPECT_EQ(quote_program_path("C:\\Program Files\\CC.EXE"), "\"C:\\Program Files\\CC.EXE\"");
-  EXPECT_EQ(quote_program_path("C:\\TOOLS\\CC.EXE"), "C:\\TOOLS\\CC.EXE");
 }
 
 }  // namespace
