@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/child_process.h"
-#include "app/program_list.h"  // split_command_line
+#include "app/frame_helpers.h"
 #include "core/formats/text_stream.h"
 #include "core/platform/helpers.h"
 #include "core/platform/message_box.h"
@@ -218,7 +218,7 @@ enum class PassEnd { edited, failed, quit };
 PassEnd edit_once(const std::string& command, const ExternalEditorHost& host) {
   const ChildProcess& seam = child_process();
   std::string program, arguments;
-  split_command_line(command.c_str(), program, arguments);
+  split_program_and_arguments(command.c_str(), program, arguments);
   enable_windows(host, false);
   show_busy(host, false);
   void* process = seam.start ? seam.start(program.c_str(), arguments.c_str(), ChildShow::normal, false)

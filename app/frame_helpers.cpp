@@ -165,6 +165,26 @@ LibraryLoadPlan plan_library_load(const char* name, const char* directory,
   return plan;
 }
 
+void split_program_and_arguments(const char* command, std::string& program,
+                                 std::string& arguments) {
+  const std::string line = command ? command : "";
+  std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) start = line.size();
+  std::size_t end;
+  if (start < line.size() && line[start] == '"') {
+    const std::size_t close = line.find('"', start + 1);
+    end = close == std::string::npos ? line.size() : close;
+    program = line.substr(start + 1, end - start - 1);
+    if (end < line.size()) ++end;
+  } else {
+    end = line.find_first_of(" \t", start);
+    if (end == std::string::npos) end = line.size();
+    program = line.substr(start, end - start);
+  }
+  const std::size_t rest = line.find_first_not_of(" \t", end);
+  arguments = rest == std::string::npos ? std::string() : line.substr(rest);
+}
+
 int build_command_line(const char* program, const char* arguments, std::string& out) {
   out.clear();
   std::string line;

@@ -100,6 +100,12 @@ constexpr std::size_t kMaxCommandLine = 515;
 // would be longer than kMaxCommandLine: a cut line would start something else.
 int build_command_line(const char* program, const char* arguments, std::string& out);
 
+// The other way round: a leading double-quoted path is the program (without the quotes;
+// an unclosed quote runs to the end), else the text up to the first blank or tab; the
+// arguments are what follows the blanks after the program.
+void split_program_and_arguments(const char* command, std::string& program,
+                                 std::string& arguments);
+
 enum class StartRefusal {
   none,
   no_program,

@@ -34,7 +34,7 @@ void* system_file_handle(int dos_handle) {
 
 bool start_editor(const char* command) {
   std::string program, arguments;
-  split_editor_command(command, &program, &arguments);
+  split_program_and_arguments(command, program, arguments);
   HANDLE process = start_program(0, program.c_str(), arguments.c_str(), nullptr, SW_SHOWNORMAL);
   if (!process) return false;
   CloseHandle(process);
@@ -42,25 +42,6 @@ bool start_editor(const char* command) {
 }
 
 }  // namespace
-
-void split_editor_command(const char* command, std::string* program, std::string* arguments) {
-  std::string line = command ? command : "";
-  std::size_t start = line.find_first_not_of(" \t");
-  if (start == std::string::npos) start = line.size();
-  std::size_t end;
-  if (start < line.size() && line[start] == '"') {
-    const std::size_t close = line.find('"', start + 1);
-    end = close == std::string::npos ? line.size() : close;
-    *program = line.substr(start + 1, end - start - 1);
-    if (end < line.size()) ++end;
-  } else {
-    end = line.find_first_of(" \t", start);
-    if (end == std::string::npos) end = line.size();
-    *program = line.substr(start, end - start);
-  }
-  const std::size_t rest = line.find_first_not_of(" \t", end);
-  *arguments = rest == std::string::npos ? std::string() : line.substr(rest);
-}
 
 void install_interchange_import(void (*adopt_font)(int command, const FontSpec& stored)) {
   ParserLibraryHost library;

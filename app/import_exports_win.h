@@ -14,8 +14,4 @@ namespace zent {
 void install_interchange_import(void (*adopt_font)(int command, const FontSpec& stored));
 void remove_interchange_import();
 
-// An editor's command line split into the program and its arguments: the program is the
-// first word, or the text between the quotes that open the line.
-void split_editor_command(const char* command, std::string* program, std::string* arguments);
-
 }  // namespace zent

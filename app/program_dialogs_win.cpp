@@ -510,7 +510,7 @@ int browse_for_program(HWND owner, char* command_line, int size, unsigned title_
   KeepCurrentDirectory keep;
   std::string program;
   std::string arguments;
-  split_command_line(command_line, program, arguments);
+  split_program_and_arguments(command_line, program, arguments);
   // The program's directory (a '\' after the drive colon kept) and its file name.
   std::string directory;
   std::string name = program;

@@ -332,29 +332,6 @@ bool is_valid_pif_name(const char* name) {
   return true;
 }
 
-void split_command_line(const char* text, std::string& program, std::string& arguments) {
-  program.clear();
-  arguments.clear();
-  const char* p = text ? text : "";
-  while (is_blank(*p)) ++p;
-  if (*p == '"') {
-    const char* close = std::strchr(p + 1, '"');
-    if (!close) {
-      program.assign(p + 1);
-      return;
-    }
-    program.assign(p + 1, close);
-    p = close + 1;
-  } else {
-    const char* end = p;
-    while (*end && !is_blank(*end)) ++end;
-    program.assign(p, end);
-    p = end;
-  }
-  while (is_blank(*p)) ++p;
-  arguments.assign(p);
-}
-
 bool copy_program_list(const ProgramList& from, ProgramList& to) {
   free_program_list_copy(to);
   to.pattern_matching = from.pattern_matching;

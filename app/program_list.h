@@ -129,10 +129,6 @@ int trim_blanks(char* text);
 void copy_without_ampersands(char* buffer, const char* text, std::size_t size);
 bool is_valid_pif_name(const char* name);
 
-// Splits a command line into its program and its arguments: a leading double-quoted path is
-// the program (without the quotes), else the text up to the first blank; the arguments are
-// what follows the blanks after the program.
-void split_command_line(const char* text, std::string& program, std::string& arguments);
 
 // The Execute menu item of program `index` (0-based) named `name`: the name, a tab and its
 // key: CTRL+ with SHIFT+ for 10-19, ALT+ for 20-29, SHIFT+ALT+ for 30-31, and the digit

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/child_process.h"
+#include "app/frame_helpers.h"
 #include "core/platform/codepage.h"
 #include "core/platform/message_box.h"
 #include "core/platform/placeholders.h"
@@ -456,7 +457,7 @@ int run_program(int index, ProgramList& list) {
   std::string program, arguments;
   if (!t.command.text.empty()) {
     if (!expand_checked(t.command, command_size, list, e, redirect)) return 0;
-    split_command_line(t.command.text.c_str(), program, arguments);
+    split_program_and_arguments(t.command.text.c_str(), program, arguments);
     if (!redirect && is_batch_program(program) && !command_values_are_safe(t.command, true))
       return refuse(e);
   }

@@ -226,6 +226,33 @@ TEST(CommandLine, QuotesPathsWithBlanksAndRefusesOverlongLines) {
   }
 }
 
+// A command line is started as its program and the rest of the line; a quoted program path
+// keeps its blanks.
+TEST(CommandLineSplit, TheProgramIsTheFirstWordOrTheQuotedPath) {
+  struct Case {
+    const char* command;
+    const char* program;
+    const char* arguments;
+  };
+  const Case cases[] = {
+      {"notepad.exe C:\\A.ERR", "notepad.exe", "C:\\A.ERR"},
+      {"\"C:\\Program Files\\Ed\\ed.exe\" /l5 \"C:\\My Work\\A.WDX\"",
+       "C:\\Program Files\\Ed\\ed.exe", "/l5 \"C:\\My Work\\A.WDX\""},
+      {"cc.exe \t  -c x", "cc.exe", "-c x"},
+      {"  ed", "ed", ""},
+      {"\"unterminated path", "unterminated path", ""},
+      {"\"C:\\CC.EXE\"-c", "C:\\CC.EXE", "-c"},
+      {"", "", ""},
+      {nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string program = "old", arguments = "old";
+    split_program_and_arguments(c.command, program, arguments);
+    EXPECT_EQ(program, c.program) << (c.command ? c.command : "(null)");
+    EXPECT_EQ(arguments, c.arguments) << (c.command ? c.command : "(null)");
+  }
+}
+
 struct StartCase {
   const char* name;
   const char* program;

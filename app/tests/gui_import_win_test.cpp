@@ -160,29 +160,6 @@ TEST_F(ImportInTheProgram, WithoutTheImportLibraryTheFileIsNotOpened) {
   EXPECT_FALSE(gui::contains(shown, "int main()")) << shown;
 }
 
-// An editor's command is started as its program and the rest of the line; a quoted program
-// path keeps its blanks.
-TEST(ImportEditorCommand, TheProgramIsTheFirstWordOrTheQuotedPath) {
-  struct Case {
-    const char* command;
-    const char* program;
-    const char* arguments;
-  };
-  const Case cases[] = {
-      {"notepad.exe C:\\A.ERR", "notepad.exe", "C:\\A.ERR"},
-      {"\"C:\\Program Files\\Ed\\ed.exe\" /l5 \"C:\\My Work\\A.WDX\"", "C:\\Program Files\\Ed\\ed.exe",
-       "/l5 \"C:\\My Work\\A.WDX\""},
-      {"  ed", "ed", ""},
-      {"\"unterminated path", "unterminated path", ""},
-  };
-  for (const Case& c : cases) {
-    std::string program, arguments;
-    split_editor_command(c.command, &program, &arguments);
-    EXPECT_EQ(program, c.program) << c.command;
-    EXPECT_EQ(arguments, c.arguments) << c.command;
-  }
-}
-
 // The parser callbacks and the do-nothing procedures are found under their exact names, as
 // the import library and other editions' code look them up; the do-nothing ones answer 0.
 TEST(ImportExports, EveryNameResolvesAndTheUnusedOnesAnswerZero) {

@@ -301,24 +301,6 @@ TEST(ProgramTexts, TrimAndAmpersandsAndCommandLines) {
     copy_without_ampersands(buffer, c.in, c.size);
     EXPECT_STREQ(buffer, c.out) << c.in << " " << c.size;
   }
-
-  const struct {
-    const char* line;
-    const char* program;
-    const char* arguments;
-  } splits[] = {
-      {"\"C:\\Program Files\\CC.EXE\" -c \"%FILE%\"", "C:\\Program Files\\CC.EXE", "-c \"%FILE%\""},
-      {"cc.exe   -c x", "cc.exe", "-c x"},
-      {"  cc.exe", "cc.exe", ""},
-      {"\"C:\\open quote", "C:\\open quote", ""},
-      {"", "", ""},
-  };
-  for (const auto& s : splits) {
-    std::string program, arguments;
-    split_command_line(s.line, program, arguments);
-    EXPECT_EQ(program, s.program) << s.line;
-    EXPECT_EQ(arguments, s.arguments) << s.line;
-  }
 }
 
 }  // namespace
