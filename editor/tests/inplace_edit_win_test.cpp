@@ -321,13 +321,21 @@ TEST_F(InplaceEditWinTest, ATextTooLongForOneFieldIsNotOpened) {
   ASSERT_NE(too_long, nullptr);
   set_construct_text(sample.two_lines, too_long);
   const std::string tree = test::serialise_tree(sample.top);
-  for (std::uint16_t command : {EDIT_CMD_TEXT, EDIT_CMD_WINDOW}) {
+  // The outside editor would be handed the cut text as well: it is not started.
+  static int editor_starts;
+  editor_starts = 0;
+  set_external_editor_hook([](HWND, Construct*, TextPosition) {
+    ++editor_starts;
+    return 0;
+  });
+  for (std::uint16_t command : {EDIT_CMD_TEXT, EDIT_CMD_WINDOW, EDIT_CMD_EXTERNAL}) {
     SCOPED_TRACE(command);
     ScopedRecordingHost boxes;
     set_view_selection(view, sample.two_lines, sample.two_lines);
     ASSERT_NE(begin_command_group(window, view, nullptr, command), nullptr);
     EXPECT_EQ(edit_text_command(frame, view, command), 0);
     test::pump_messages();
+    EXPECT_EQ(editor_starts, 0) << "the outside editor was started";
     EXPECT_EQ(inplace_edit_window(), nullptr) << "the field was opened";
     EXPECT_EQ(current_mouse_mode, MOUSE_MODE_NORMAL);
     EXPECT_EQ(running_undo_group(), nullptr) << "the group stays open";
@@ -335,6 +343,7 @@ TEST_F(InplaceEditWinTest, ATextTooLongForOneFieldIsNotOpened) {
     EXPECT_NE(boxes.host.boxes[0].text.find("too long"), std::string::npos) << boxes.host.boxes[0].text;
     EXPECT_EQ(test::serialise_tree(sample.top), tree);
   }
+  set_external_editor_hook(nullptr);
   set_construct_text(sample.two_lines, original);
   free_block(too_long);
 }
