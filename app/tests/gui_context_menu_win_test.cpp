@@ -36,17 +36,15 @@ std::wstring data_file(const char* name) {
 class ContextMenus : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempFolder(L"zent-context-");
-    program_ = new Program;
-    const std::wstring ini = dir_->at(L"ZENT.INI");
-    gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\n");
-    if (gui::copy_test_file(data_file("CONTEXT.CPP"), dir_->at(L"CONTEXT.CPP")))
-      started_ = program_->start(L"-i=\"" + ini + L"\" \"" + dir_->at(L"CONTEXT.CPP") + L"\"", dir_->path());
+    run_ = new gui::SuiteRun(L"zent-context-", "[Settings]\r\nFtAvailable=no\r\n",
+                             data_file("CONTEXT.CPP"), L"CONTEXT.CPP");
+    program_ = &run_->program;
+    dir_ = &run_->dir;
+    started_ = run_->started;
   }
   static void TearDownTestSuite() {
-    program_->exit_or_kill();
-    delete program_;
-    delete dir_;
+    delete run_;
+    run_ = nullptr;
     program_ = nullptr;
     dir_ = nullptr;
   }
@@ -168,10 +166,12 @@ class ContextMenus : public ::testing::Test {
     return on;
   }
 
+  static gui::SuiteRun* run_;
   static TempFolder* dir_;
   static Program* program_;
   static bool started_;
 };
+gui::SuiteRun* ContextMenus::run_ = nullptr;
 TempFolder* ContextMenus::dir_ = nullptr;
 Program* ContextMenus::program_ = nullptr;
 bool ContextMenus::started_ = false;

@@ -674,6 +674,16 @@ std::wstring Program::menu_text(unsigned id) const {
   return item ? item->text : std::wstring();
 }
 
+SuiteRun::SuiteRun(const wchar_t* prefix, const std::string& settings,
+                   const std::wstring& fixture, const wchar_t* name)
+    : dir(prefix), file(dir.at(name)) {
+  const std::wstring ini = dir.at(L"ZENT.INI");
+  if (write_file(ini, settings) && copy_test_file(fixture, file))
+    started = program.start(L"-i=\"" + ini + L"\" \"" + file + L"\"", dir.path());
+}
+
+SuiteRun::~SuiteRun() { program.exit_or_kill(); }
+
 }  // namespace gui
 }  // namespace zent
 

@@ -199,6 +199,23 @@ void change_document(const Program& program);
 // the running test.
 void save_insertion(const Program& program);
 
+// The program of a whole suite: started in a fresh folder on a copy of `fixture` named
+// `name`, with a settings file ZENT.INI there that holds `settings`. The program is ended
+// (File > Exit, else killed) and the folder removed when the object goes away.
+class SuiteRun {
+ public:
+  SuiteRun(const wchar_t* prefix, const std::string& settings, const std::wstring& fixture,
+           const wchar_t* name);
+  ~SuiteRun();
+  SuiteRun(const SuiteRun&) = delete;
+  SuiteRun& operator=(const SuiteRun&) = delete;
+
+  TempFolder dir;
+  Program program;
+  std::wstring file;     // the copy the program was started on
+  bool started = false;  // the copy was made and the program came up
+};
+
 // A left (or right) click posted to `window` at (dx, dy) from the centre of its client area;
 // with `twice` a double click follows. The caller waits for the program (Program::idle).
 void post_click(HWND window, int dx, int dy, bool right = false, bool twice = false);

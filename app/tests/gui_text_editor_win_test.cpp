@@ -38,18 +38,17 @@ std::string field_text(HWND dialog) {
 class TextEditorWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new TempFolder(L"zent-textedit-");
-    program_ = new Program;
-    const std::wstring ini = dir_->at(L"ZENT.INI");
     // A double click opens the editor window.
-    gui::write_file(ini, "[Settings]\r\nFtAvailable=no\r\nDefaultEditor=1\r\n");
-    if (gui::copy_test_file(data_file("TEXTEDIT.CPP"), dir_->at(L"TEXTEDIT.CPP")))
-      started_ = program_->start(L"-i=\"" + ini + L"\" \"" + dir_->at(L"TEXTEDIT.CPP") + L"\"", dir_->path());
+    run_ = new gui::SuiteRun(L"zent-textedit-",
+                             "[Settings]\r\nFtAvailable=no\r\nDefaultEditor=1\r\n",
+                             data_file("TEXTEDIT.CPP"), L"TEXTEDIT.CPP");
+    program_ = &run_->program;
+    dir_ = &run_->dir;
+    started_ = run_->started;
   }
   static void TearDownTestSuite() {
-    program_->exit_or_kill();
-    delete program_;
-    delete dir_;
+    delete run_;
+    run_ = nullptr;
     program_ = nullptr;
     dir_ = nullptr;
   }
@@ -107,6 +106,7 @@ class TextEditorWindow : public ::testing::Test {
     return gui::without_save_stamp(gui::read_file(dir_->at(L"TEXTEDIT.CPP")));
   }
 
+  static gui::SuiteRun* run_;
   static TempFolder* dir_;
   static Program* program_;
   static bool started_;
@@ -114,6 +114,7 @@ class TextEditorWindow : public ::testing::Test {
   std::string original_file_;  // the file as SetUp saved it
 };
 
+gui::SuiteRun* TextEditorWindow::run_ = nullptr;
 TempFolder* TextEditorWindow::dir_ = nullptr;
 Program* TextEditorWindow::program_ = nullptr;
 bool TextEditorWindow::started_ = false;
