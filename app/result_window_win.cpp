@@ -29,19 +29,9 @@ constexpr std::uint16_t kTooLongMessage = IDS_RESULT_TEXT_TOO_LONG;
 // Where the window stands until a rectangle is read from the settings or it is moved.
 constexpr WindowRect kDefaultRect{250, 192, 640, 410};
 
-// Opened as the program starts, the window is shown before Wine has finished bringing up the
-// frame, whose X window is then raised over it without an activation (so the frame's own
-// keep-above timer never comes); a line jump activates the frame from the window with the same
-// effect. For a second after either the window puts itself above the frame again every tenth
-// of a second.
-constexpr UINT_PTR kSettleTimer = 0x5A02;
-constexpr int kSettleTicks = 10;
-constexpr UINT kSettleInterval = 100;
-
 struct ResultWindow {
   HWND window = nullptr;
   WNDPROC edit_previous = nullptr;
-  int settle_ticks = 0;
 };
 ResultWindow g_result;
 
@@ -66,52 +56,81 @@ void fit_control(HWND dialog, bool repaint) {
   MoveWindow(text_control(dialog), 0, 0, client.right, client.bottom, repaint ? TRUE : FALSE);
 }
 
-std::uint16_t to_16_bits(LRESULT value) {
-  return static_cast<std::uint16_t>(value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : value);
+// The line and column of the selection's start. The text holds at most 29998 characters, so
+// both fit the 16 bits they are kept in and are never negative.
+TextPosition selection_start_position(HWND edit, DWORD* start, DWORD* end) {
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(start), reinterpret_cast<LPARAM>(end));
+  return edit_position_of_index(edit, static_cast<int>(*start));
 }
 
 // The caret's line and column, kept in the program list while the window is closed.
 void save_view_position(HWND dialog) {
   if (!program_list) return;
-  HWND edit = text_control(dialog);
-  DWORD start = 0;
-  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
-  const LRESULT line = SendMessageA(edit, EM_LINEFROMCHAR, start, 0);
-  const LRESULT line_start = SendMessageA(edit, EM_LINEINDEX, line, 0);
-  const LRESULT column = line_start >= 0 ? static_cast<LRESULT>(start) - line_start : 0;
-  program_list->result_line = to_16_bits(line);
-  program_list->result_column = to_16_bits(column);
-}
-
-void watch_owner_raise(HWND dialog) {
-  g_result.settle_ticks = kSettleTicks;
-  SetTimer(dialog, kSettleTimer, kSettleInterval, nullptr);
-}
-
-void on_settle_tick(HWND dialog) {
-  raise_above_owner(dialog);
-  if (--g_result.settle_ticks <= 0) KillTimer(dialog, kSettleTimer);
+  DWORD start = 0, end = 0;
+  const TextPosition at = selection_start_position(text_control(dialog), &start, &end);
+  program_list->result_line = static_cast<std::uint16_t>(at.line);
+  program_list->result_column = static_cast<std::uint16_t>(at.column);
 }
 
 // Enter or a double click: the line number under the caret, and there in the diagram.
 void jump_to_line_under_caret(HWND edit) {
   capture_modifier_keys(false);
   DWORD start = 0, end = 0;
-  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  const LRESULT line = SendMessageA(edit, EM_LINEFROMCHAR, start, 0);
-  const LRESULT line_start = SendMessageA(edit, EM_LINEINDEX, line, 0);
+  const TextPosition at = selection_start_position(edit, &start, &end);
   char text[RESULT_LINE_BUFFER] = "";
   // EM_GETLINE takes the buffer's size in its first word and does not terminate the line.
   *reinterpret_cast<WORD*>(text) = static_cast<WORD>(sizeof text - 1);
-  const LRESULT count = SendMessageA(edit, EM_GETLINE, line, reinterpret_cast<LPARAM>(text));
+  const LRESULT count = SendMessageA(edit, EM_GETLINE, static_cast<WPARAM>(at.line), reinterpret_cast<LPARAM>(text));
   const int used = count > 0 && count < static_cast<LRESULT>(sizeof text) ? static_cast<int>(count) : 0;
   text[used] = '\0';
-  const int first = line_start >= 0 ? static_cast<int>(start - line_start) : 0;
-  const int last = line_start >= 0 ? static_cast<int>(end - line_start) : 0;
+  const int first = at.column;
+  const int last = first + static_cast<int>(end - start);
   const unsigned number = pick_line_number(text, used, first, last);
-  go_to_line(frame_window(), number, true, true, use_separate_window_for_segments());
-  // The diagram window took the keyboard, so the frame was activated over the window.
-  watch_owner_raise(GetParent(edit));
+  // The frame is activated before the diagram window takes the keyboard (a focus set into
+  // another top-level window activates it only on the side); its activation puts the tool
+  // windows above it again.
+  HWND frame = frame_window();
+  if (frame && GetActiveWindow() != frame) SetActiveWindow(frame);
+  go_to_line(frame, number, true, true, use_separate_window_for_segments());
+}
+
+// The title "<program> - <result file>" while the program list names a result file; else the
+// title stays.
+void set_result_window_title(HWND dialog) {
+  const std::string title = result_window_title(text(IDS_PROGRAM_NAME).c_str(), result_file_name());
+  if (!title.empty()) SetWindowTextA(dialog, title.c_str());
+}
+
+// Fills control `control` of `dialog` with the result file (through `stream` when given, else
+// opened here with sharing allowed). The text is kept in a buffer of the window's own. 1 when
+// shown (or when no result file is named), 0 when the file could not be had (the control is
+// emptied).
+int load_result_file(HWND dialog, int control, TextStream* stream) {
+  const char* name = result_file_name();
+  if (!*name) return 1;
+  HWND edit = GetDlgItem(dialog, control);
+  TextStream* opened = nullptr;
+  if (!stream) {
+    opened = open_result_file(name, program_list->result_stream_flags);
+    stream = opened;
+  }
+  ResultText shown;
+  const bool read = stream && read_result_text(stream, &shown);
+  if (opened) stream_close(opened);
+  if (!read) {
+    SetWindowTextA(edit, "");
+    return 0;
+  }
+  // The text is the control's before the message comes up: what the windows repaint behind
+  // the box is already there.
+  SetWindowTextA(edit, shown.text.c_str());
+  const ResultCaret caret = result_caret_position(shown.text, program_list->result_line, program_list->result_column);
+  SendMessageA(edit, EM_SETSEL, caret.index, caret.index);
+  const EditScroll scroll = compute_edit_scroll(dialog, control, static_cast<int>(caret.line),
+                                                static_cast<int>(caret.column), 0);
+  SendMessageA(edit, EM_LINESCROLL, scroll.columns, scroll.lines);
+  if (shown.too_long) message_box(kTooLongMessage, BOX_OK | BOX_ICON_EXCLAMATION, 0, name);
+  return 1;
 }
 
 // --- Messages --------------------------------------------------------------------------------
@@ -221,39 +240,6 @@ void reload_result_window() {
 
 bool result_window_open() { return g_result.window != nullptr; }
 
-void set_result_window_title(HWND dialog) {
-  const std::string title = result_window_title(text(IDS_PROGRAM_NAME).c_str(), result_file_name());
-  if (!title.empty()) SetWindowTextA(dialog, title.c_str());
-}
-
-int load_result_file(HWND dialog, int control, TextStream* stream) {
-  const char* name = result_file_name();
-  if (!*name) return 1;
-  HWND edit = GetDlgItem(dialog, control);
-  TextStream* opened = nullptr;
-  if (!stream) {
-    opened = open_result_file(name, program_list->result_stream_flags);
-    stream = opened;
-  }
-  ResultText shown;
-  const bool read = stream && read_result_text(stream, &shown);
-  if (opened) stream_close(opened);
-  if (!read) {
-    SetWindowTextA(edit, "");
-    return 0;
-  }
-  // The text is the control's before the message comes up: what the windows repaint behind
-  // the box is already there.
-  SetWindowTextA(edit, shown.text.c_str());
-  const ResultCaret caret = result_caret_position(shown.text, program_list->result_line, program_list->result_column);
-  SendMessageA(edit, EM_SETSEL, caret.index, caret.index);
-  const EditScroll scroll = compute_edit_scroll(dialog, control, static_cast<int>(caret.line),
-                                                static_cast<int>(caret.column), 0);
-  SendMessageA(edit, EM_LINESCROLL, scroll.columns, scroll.lines);
-  if (shown.too_long) message_box(kTooLongMessage, BOX_OK | BOX_ICON_EXCLAMATION, 0, name);
-  return 1;
-}
-
 }  // namespace zent
 
 extern "C" INT_PTR CALLBACK RESULT_DLG_PROC(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -262,20 +248,7 @@ extern "C" INT_PTR CALLBACK RESULT_DLG_PROC(HWND dialog, UINT message, WPARAM wp
   if (host.window_message)
     if (std::intptr_t answer = host.window_message(dialog, message, wparam, lparam, kResultHelpId))
       return static_cast<INT_PTR>(answer);
-  if (message == end_initdialog_message() && message != 0) {
-    focus_current_view();
-    watch_owner_raise(dialog);
-    return TRUE;
-  }
-  if (message == WM_TIMER && wparam == kKeepAboveTimer) {
-    KillTimer(dialog, wparam);
-    raise_above_owner(dialog);
-    return TRUE;
-  }
-  if (message == WM_TIMER && wparam == kSettleTimer) {
-    on_settle_tick(dialog);
-    return TRUE;
-  }
+  if (tool_window_common_message(dialog, message, wparam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       return on_init_dialog(dialog, lparam);
@@ -319,9 +292,9 @@ extern "C" LRESULT CALLBACK RESULT_EDIT_PROC(HWND edit, UINT message, WPARAM wpa
   using namespace zent;
   switch (message) {
     case WM_CHAR:
-      // The text can be read, scrolled and selected, never typed into.
-      if (wparam == VK_BACK) return pass_to_edit(edit, message, wparam, lparam);
-      if (wparam == VK_RETURN) jump_to_line_under_caret(edit);
+      // The control is read-only: every other character (Ctrl+C copies) goes on to it.
+      if (wparam != VK_RETURN) return pass_to_edit(edit, message, wparam, lparam);
+      jump_to_line_under_caret(edit);
       return 0;
     case WM_LBUTTONDOWN:
       // A click never extends the selection.

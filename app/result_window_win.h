@@ -22,16 +22,6 @@ void reload_result_window();
 // True while the window exists.
 bool result_window_open();
 
-// The title "<program> - <result file>" while the program list names a result file; else the
-// title stays.
-void set_result_window_title(HWND dialog);
-
-// Fills control `control` of `dialog` with the result file (through `stream` when given, else
-// opened here with sharing allowed). The text is kept in a buffer of the window's own. 1 when
-// shown (or when no result file is named), 0 when the file could not be had (the control is
-// emptied).
-int load_result_file(HWND dialog, int control, TextStream* stream);
-
 }  // namespace zent
 
 // Dialog procedure of dialog 602 and the subclass procedure of its edit control 71 (exported).

@@ -479,15 +479,7 @@ INT_PTR tool_dialog_proc(Pane& pane, HWND window, UINT message, WPARAM wparam, L
     return FALSE;
   }
   if (window != pane.window) return FALSE;
-  if (message == end_initdialog_message()) {
-    focus_current_view();
-    return TRUE;
-  }
-  if (message == WM_TIMER && wparam == kKeepAboveTimer) {
-    KillTimer(window, wparam);
-    raise_above_owner(window);
-    return TRUE;
-  }
+  if (tool_window_common_message(window, message, wparam)) return TRUE;
   if (message == cancel_mouse_mode_message()) {
     if (pane.kind == TOOL_OVERVIEW) cancel_overview_drag(window);
     return TRUE;
@@ -713,8 +705,30 @@ void keep_tool_windows_above_frame() {
 }
 
 void raise_above_owner(HWND tool) {
-  if (IsWindowVisible(tool))
-    SetWindowPos(tool, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  if (!IsWindowVisible(tool) || !IsWindowEnabled(tool)) return;
+  HWND owner = GetWindow(tool, GW_OWNER);
+  if (!owner) return;
+  bool owner_above = false;
+  for (HWND w = GetWindow(tool, GW_HWNDPREV); w && !owner_above; w = GetWindow(w, GW_HWNDPREV))
+    owner_above = w == owner;
+  if (!owner_above) return;
+  HWND above_owner = GetWindow(owner, GW_HWNDPREV);
+  SetWindowPos(tool, above_owner ? above_owner : HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+bool tool_window_common_message(HWND tool, UINT message, WPARAM wparam) {
+  if (message == end_initdialog_message() && message != 0) {
+    if (IsWindowVisible(tool)) focus_current_view();
+    SetTimer(tool, kKeepAbovePoll, kKeepAbovePollInterval, nullptr);
+    return true;
+  }
+  if (message == WM_TIMER && (wparam == kKeepAboveTimer || wparam == kKeepAbovePoll)) {
+    if (wparam == kKeepAboveTimer) KillTimer(tool, wparam);
+    raise_above_owner(tool);
+    return true;
+  }
+  return false;
 }
 
 void printer_layout_changed() {

@@ -67,15 +67,28 @@ void place_window_on_screen(HWND window, const WindowRect& saved);
 // The focus goes to the current diagram window, or to the frame when there is none or it
 // is iconic.
 void focus_current_view();
-// The frame became active: the open tool windows are put above it again. They are owned by
-// the frame, so the system keeps them there; Wine does not when the frame is activated
-// while one of them is active: its X11 driver raises the frame's window after the
-// activation's messages and the window order follows, and the frame would hide them. So
-// each open tool window gets timer kKeepAboveTimer, which comes after that, and on it calls
-// raise_above_owner.
+// The open tool windows are owned by the frame, so the system keeps them above it; Wine does
+// not always. When the frame is activated while one of them is active its X11 driver raises the
+// frame's window after the activation's messages, and as the frame comes up at start-up, or
+// when the already active frame is brought forward, the frame's window is raised without any
+// message at all (neither the frame nor the tool window gets a WM_WINDOWPOSCHANGED for it): the
+// window order follows the X windows and the frame hides them. So the frame's activation gives
+// each open tool window the one-shot timer kKeepAboveTimer (keep_tool_windows_above_frame, from
+// the frame's WM_ACTIVATE), which comes after that raise, and every tool window checks on timer
+// kKeepAbovePoll (started by its end-of-init message) whether the frame lies above it. Both
+// call raise_above_owner.
 constexpr UINT_PTR kKeepAboveTimer = 0x5A01;
+constexpr UINT_PTR kKeepAbovePoll = 0x5A02;
+constexpr UINT kKeepAbovePollInterval = 200;
 void keep_tool_windows_above_frame();
+// A visible tool window that its owner lies over is put right above the owner (not above other
+// programs' windows). A disabled one (a modal dialog is up) stays where it is: raised, it would
+// cover the dialog.
 void raise_above_owner(HWND tool);
+// What every tool window's procedure does first: the end-of-init message gives the focus back
+// to the diagram window (unless the window was made hidden meanwhile, e.g. for printing) and
+// starts kKeepAbovePoll; both keep-above timers raise it. True when `message` was one of these.
+bool tool_window_common_message(HWND tool, UINT message, WPARAM wparam);
 
 // After a printer set-up, a printer-font change or a change of the printer: the printer
 // layouts become stale, the Page preview forgets its highlight and repaints (a preview

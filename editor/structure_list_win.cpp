@@ -389,16 +389,8 @@ extern "C" INT_PTR CALLBACK LEVELLISTDLGPROC(HWND dialog, UINT message, WPARAM w
   if (host.window_message)
     if (std::intptr_t answer = host.window_message(dialog, message, wparam, lparam, kStructureListHelpId))
       return static_cast<INT_PTR>(answer);
-  if (message == end_initdialog_message() && message != 0) {
-    // A list made hidden for printing leaves the focus where it is (in the Print dialog).
-    if (IsWindowVisible(dialog)) focus_current_view();
-    return TRUE;
-  }
-  if (message == WM_TIMER && wparam == kKeepAboveTimer) {
-    KillTimer(dialog, wparam);
-    raise_above_owner(dialog);
-    return TRUE;
-  }
+  // A list made hidden for printing leaves the focus where it is (in the Print dialog).
+  if (tool_window_common_message(dialog, message, wparam)) return TRUE;
   switch (message) {
     case WM_INITDIALOG:
       return on_init_dialog(dialog);

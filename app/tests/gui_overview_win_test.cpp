@@ -385,6 +385,27 @@ TEST(OverviewPlacement, AWindowSavedBeyondTheRightEdgeReopensFlushRight) {
   EXPECT_EQ(r.bottom, 380);
 }
 
+TEST(OverviewPlacement, ReopenedAtStartItStandsOverTheFrame) {
+  ToolSession s;
+  ASSERT_TRUE(s.start(false, "Overview=yes,500,400,700,600\r\n"));
+  HWND overview = nullptr;
+  gui::wait_until([&] { return (overview = s.tool_window()) != nullptr; }, 10000);
+  ASSERT_NE(overview, nullptr) << "the Overview did not reopen";
+  s.program().idle();
+  // The frame lies under the window's middle, so it could hide it.
+  RECT frame{};
+  GetWindowRect(s.program().frame(), &frame);
+  const POINT middle{600, 500};
+  ASSERT_TRUE(PtInRect(&frame, middle));
+  auto seen = [&] {
+    HWND hit = WindowFromPoint(middle);
+    return hit && GetAncestor(hit, GA_ROOT) == overview;
+  };
+  EXPECT_TRUE(gui::wait_until(seen, 3000)) << "hidden behind the frame after start-up";
+  EXPECT_NE(GetForegroundWindow(), overview) << "the diagram window keeps the keyboard";
+  gui::expect_screenshot(s.program().frame(), L"overview_reopened_at_start");
+}
+
 // --- The Page preview ------------------------------------------------------------------------
 
 TEST(PagePreviewProgram, WithoutAPrinterNothingOpensAndTheItemStaysUnchecked) {

@@ -112,8 +112,9 @@ class ResultSession {
     HWND field = diagram ? GetDlgItem(diagram, 71) : nullptr;
     return field && IsWindowVisible(field) ? gui::narrow(gui::control_text(diagram, 71)) : std::string();
   }
-  // Back at the top segment with nothing edited, and the window open.
-  void reset() {
+  // Back at the top segment with nothing edited, and the window open. The frame is brought
+  // forward last, as a click on it does: true when the window is seen over it afterwards.
+  bool reset() {
     for (HWND box : program_.open_boxes())
       if (box != window()) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
     program_.idle();
@@ -128,13 +129,14 @@ class ResultSession {
     }
     if (program_.item_enabled(CMD_VIEW_TOP)) program_.press_key(VK_HOME, {VK_MENU});
     if (!window()) toggle();
-    // The test's own raising of the frame can leave it over the window (no activation tells
-    // the window): opened anew it stands above the frame again.
-    if (!gui::wait_until([&] { return seen_at_middle(window()); }, 500)) {
-      toggle();
-      toggle();
-      gui::wait_until([&] { return seen_at_middle(window()); }, 3000);
-    }
+    return raise_frame_and_see_window();
+  }
+  // The frame brought forward from outside (it may be active already, then no activation
+  // comes): the window is put back above it.
+  bool raise_frame_and_see_window() {
+    SetForegroundWindow(program_.frame());
+    program_.idle();
+    return gui::wait_until([&] { return seen_at_middle(window()); }, 2000);
   }
 
  private:
@@ -163,8 +165,9 @@ class ResultWindowProgram : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(started_) << "the program did not start";
-    s().reset();
+    const bool seen = s().reset();
     ASSERT_NE(s().window(), nullptr);
+    EXPECT_TRUE(seen) << "hidden behind the frame after the frame was brought forward";
   }
   ResultSession& s() { return *session_; }
 
@@ -226,6 +229,19 @@ TEST_F(ResultWindowProgram, TypingChangesNothing) {
   HWND edit = s().text();
   EXPECT_EQ(s().caret(), static_cast<DWORD>(SendMessageA(edit, EM_LINEINDEX, 1, 0) +
                                             SendMessageA(edit, EM_LINELENGTH, SendMessageA(edit, EM_LINEINDEX, 1, 0), 0)));
+  // A line can be copied out of the listing.
+  const LRESULT third = SendMessageA(edit, EM_LINEINDEX, 2, 0);
+  SendMessageA(edit, EM_SETSEL, third, third + 10);
+  s().type_into_window({VK_CONTROL}, 'C');
+  std::string copied;
+  if (OpenClipboard(nullptr)) {
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+      if (const char* text = static_cast<const char*>(GlobalLock(data))) copied = text;
+      GlobalUnlock(data);
+    }
+    CloseClipboard();
+  }
+  EXPECT_EQ(copied, "2 messages") << "Ctrl+C copies the selection";
 }
 
 TEST_F(ResultWindowProgram, EnterOnALineNumberGoesToThatLineOfTheDiagram) {
@@ -240,6 +256,17 @@ TEST_F(ResultWindowProgram, EnterOnALineNumberGoesToThatLineOfTheDiagram) {
   // The frame took the activation: the window stays over it for the next line.
   EXPECT_TRUE(gui::wait_until([&] { return seen_at_middle(s().window()); }, 3000));
   gui::expect_screenshot(s().program().frame(), L"result_window_enter_line_12");
+}
+
+TEST_F(ResultWindowProgram, StaysAboveTheActiveFrameBroughtForward) {
+  Program& p = s().program();
+  ASSERT_EQ(GetForegroundWindow(), p.frame());
+  // As a click on the frame's caption brings it forward: already active, it gets no activation.
+  SetWindowPos(p.frame(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  p.idle();
+  EXPECT_TRUE(gui::wait_until([&] { return seen_at_middle(s().window()); }, 2000));
+  EXPECT_EQ(GetForegroundWindow(), p.frame()) << "the window does not take the activation";
+  gui::expect_screenshot(p.frame(), L"result_window_over_frame_brought_forward");
 }
 
 // A double click at character `index` of the window's text, as the mouse gives it.
@@ -317,6 +344,14 @@ TEST_F(ResultWindowProgram, AModalDialogDisablesItUntilItIsClosed) {
   ASSERT_NE(dialog, nullptr);
   p.idle();
   EXPECT_FALSE(IsWindowEnabled(s().window()));
+  // Moved over the window, the dialog stays over it: the keeping above the frame leaves a
+  // disabled window where it is.
+  RECT r{};
+  GetWindowRect(s().window(), &r);
+  SetWindowPos(dialog, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  p.idle();
+  Sleep(1000);
+  EXPECT_TRUE(seen_at_middle(dialog)) << "the window came over the modal dialog";
   SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0, SMTO_NORMAL, 10000, nullptr);
   p.idle();
   EXPECT_TRUE(IsWindowEnabled(s().window()));
