@@ -9,12 +9,10 @@ enum class ChildShow { normal, minimized };
 // What the editor needs of the system to run another program. The Win32 side is
 // `install_child_process_win` (app/child_process_win.h); tests install a fake.
 struct ChildProcess {
-  // Starts `program` (a path or a name the system searches; the copy in the installation
-  // directory first when `prefer_installation` is set) with `arguments`, in the current
-  // directory. Returns the process handle, or null; a failure has been reported (20042
-  // with the program's text).
-  void* (*start)(const char* program, const char* arguments, ChildShow show,
-                 bool prefer_installation) = nullptr;
+  // Starts `program` (a path, or a name looked for in the installation directory first and
+  // then as the system searches it) with `arguments`, in the current directory. Returns the
+  // process handle, or null; a failure has been reported (20042 with the program's text).
+  void* (*start)(const char* program, const char* arguments, ChildShow show) = nullptr;
   // Whether the process has ended. Never blocks.
   bool (*ended)(void* process) = nullptr;
   // Waits until the process has ended while the program keeps serving its message queue,

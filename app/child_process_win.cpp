@@ -7,8 +7,7 @@
 namespace zent {
 namespace {
 
-void* start_child(const char* program, const char* arguments, ChildShow show, bool) {
-  // start_program prefers the installation directory's copy of a bare name by itself.
+void* start_child(const char* program, const char* arguments, ChildShow show) {
   return start_program(0, program, arguments, nullptr,
                        show == ChildShow::minimized ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
 }

@@ -221,7 +221,7 @@ PassEnd edit_once(const std::string& command, const ExternalEditorHost& host) {
   split_program_and_arguments(command.c_str(), program, arguments);
   enable_windows(host, false);
   show_busy(host, false);
-  void* process = seam.start ? seam.start(program.c_str(), arguments.c_str(), ChildShow::normal, false)
+  void* process = seam.start ? seam.start(program.c_str(), arguments.c_str(), ChildShow::normal)
                              : nullptr;
   if (!process) {
     enable_windows(host, true);

@@ -25,6 +25,13 @@ HMENU find_menu_item(HMENU menu, HMENU submenu, UINT id, WORD* position) {
   return nullptr;
 }
 
+void enable_execute_popup(HMENU menu, bool enable) {
+  HMENU execute = find_menu_item(menu, nullptr, CMD_PROGRAM_FIRST, nullptr);
+  WORD position = 0;
+  if (HMENU parent = execute ? find_menu_item(menu, execute, 0, &position) : nullptr)
+    EnableMenuItem(parent, position, MF_BYPOSITION | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
 int build_compiler_menu(HWND frame) {
   HMENU menu = frame ? GetMenu(frame) : nullptr;
   // The Execute submenu is found by its first item, which is always there.
@@ -37,9 +44,7 @@ int build_compiler_menu(HWND frame) {
     AppendMenuA(execute, MF_STRING, CMD_PROGRAM_FIRST + i, item.c_str());
   }
   if (count == 0) AppendMenuA(execute, MF_STRING, CMD_PROGRAM_FIRST, "Compiler");
-  WORD position = 0;
-  if (HMENU parent = find_menu_item(menu, execute, 0, &position))
-    EnableMenuItem(parent, position, MF_BYPOSITION | (count ? MF_ENABLED : MF_GRAYED));
+  enable_execute_popup(menu, count > 0);
   if (frame) DrawMenuBar(frame);
   return 1;
 }

@@ -11,6 +11,9 @@ namespace zent {
 // "Compiler" item 9000 and the Execute popup gray. 1.
 int build_compiler_menu(HWND frame);
 
+// Enables or grays the popup that holds the Execute submenu (found by its command 9000).
+void enable_execute_popup(HMENU menu, bool enable);
+
 // Depth-first search of `menu`'s tree. With `submenu` given: the menu that holds that
 // submenu, with its position; with null: the menu that holds command `id` as a plain item,
 // with its position. Null when not found (`position` untouched).

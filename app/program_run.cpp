@@ -2,15 +2,17 @@
 // safety check, the parameter file of the redirection runner and the end of a watched run.
 #include "app/program_run.h"
 
-#include <cctype>
 #include <cstring>
 #include <utility>
 
 #include "app/child_process.h"
 #include "app/frame_helpers.h"
 #include "core/platform/codepage.h"
+#include "core/platform/helpers.h"
 #include "core/platform/message_box.h"
+#include "core/platform/path_parts.h"
 #include "core/platform/placeholders.h"
+#include "core/platform/profile.h"
 #include "core/platform/texts.h"
 #include "helpers/redirection_params.h"
 
@@ -25,23 +27,15 @@ constexpr char CTRL_Z = 0x1A;
 
 enum class Expansion { ok, refused, no_room };
 
+// Offsets into std::string over the shared case-blind search and comparison.
 bool starts_nocase(const std::string& text, std::size_t at, const std::string& word) {
-  if (at + word.size() > text.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[at + i])) !=
-        std::tolower(static_cast<unsigned char>(word[i])))
-      return false;
-  return true;
+  return at <= text.size() && same_text_nocase(text.substr(at, word.size()).c_str(), word.c_str());
 }
 
 std::size_t find_nocase(const std::string& text, const std::string& word, std::size_t from) {
-  for (std::size_t at = from; at + word.size() <= text.size(); ++at)
-    if (starts_nocase(text, at, word)) return at;
-  return std::string::npos;
-}
-
-bool equal_nocase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && starts_nocase(a, 0, b);
+  if (from > text.size()) return std::string::npos;
+  const char* found = find_text_nocase(text.c_str() + from, word.c_str());
+  return found ? static_cast<std::size_t>(found - text.c_str()) : std::string::npos;
 }
 
 std::string plain_name(const ProgramEntry& entry) {
@@ -55,32 +49,6 @@ std::string call(const std::function<std::string()>& f) { return f ? f() : std::
 std::string with_backslash(std::string dir) {
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
   return dir;
-}
-
-// The parts of a path as the placeholders give them: drive with colon, directory with
-// leading and trailing backslash, name without extension, extension with its dot.
-struct PathParts {
-  std::string drive, dir, name, ext;
-};
-
-PathParts split_path(const std::string& path) {
-  PathParts parts;
-  std::size_t at = 0;
-  if (path.size() >= 2 && path[1] == ':') {
-    parts.drive = path.substr(0, 2);
-    at = 2;
-  }
-  const std::size_t slash = path.find_last_of("\\/");
-  std::size_t name_start = at;
-  if (slash != std::string::npos && slash >= at) {
-    parts.dir = path.substr(at, slash + 1 - at);
-    name_start = slash + 1;
-  }
-  const std::string file = path.substr(name_start);
-  const std::size_t dot = file.find_last_of('.');
-  parts.name = dot == std::string::npos ? file : file.substr(0, dot);
-  parts.ext = dot == std::string::npos ? std::string() : file.substr(dot);
-  return parts;
 }
 
 Expansion replace(TrackedText& text, unsigned id, const std::string& value, std::size_t size) {
@@ -170,7 +138,7 @@ struct RunTexts {
   TrackedText command, directory, show, input, output, error, pif, result;
 };
 
-bool is_whole(const TrackedText& t, unsigned id) { return equal_nocase(t.text, zent::text(id)); }
+bool is_whole(const TrackedText& t, unsigned id) { return same_text_nocase(t.text.c_str(), zent::text(id).c_str()); }
 
 // Round trip through the OEM set: false when a character has no OEM form.
 bool to_oem_exactly(const std::string& ansi, std::string& oem) {
@@ -182,12 +150,15 @@ bool to_oem_exactly(const std::string& ansi, std::string& oem) {
   return back == ansi;
 }
 
-bool oem_parameter_file(const RedirectionParameterFile& ansi, std::string& bytes) {
-  RedirectionParameterFile oem = ansi;
+// The parameter file in the runner's character set, checked as it will be written: false
+// when a text has no OEM form or a line breaks the file's rules (its length, a line end).
+bool oem_parameter_file(const RedirectionParameterFile& ansi, RedirectionParameterFile& oem) {
+  oem = ansi;
   std::string* fields[] = {&oem.output_file, &oem.input_file, &oem.error_file, &oem.status_file,
                            &oem.command_line};
   for (std::string* field : fields)
     if (!to_oem_exactly(std::string(*field), *field)) return false;
+  std::string bytes;
   return format_redirection_parameter_file(oem, bytes).ok();
 }
 
@@ -259,10 +230,16 @@ bool refuse(const ProgramEntry& entry) {
   return false;
 }
 
+// A file of the run could not be made or written (the names made so far are kept, so that
+// they go with the run's other files).
+bool temp_file_failed(const ProgramEntry& entry) {
+  message_box(IDS_MSG_TEMP_FILE_FAILED, BOX_OK | BOX_ICON_EXCLAMATION, 0, plain_name(entry).c_str());
+  return false;
+}
+
 // Asks the prompts of every text the run uses; false ends the run without a message.
-bool ask_prompts(const ProgramEntry& e, ProgramList& list, bool redirect, RunTexts& t) {
-  const std::size_t command_size =
-      redirect ? REDIRECTION_LINE_LIMIT + 1 : RUN_DIRECT_COMMAND_SIZE;
+bool ask_prompts(const ProgramEntry& e, ProgramList& list, bool redirect, std::size_t command_size,
+                 RunTexts& t) {
   struct Step {
     TrackedText* out;
     const char* templ;
@@ -308,31 +285,36 @@ std::string runner_program(const std::string& pif) {
   const std::size_t dot = name.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
     name += zent::text(IDS_RUN_PIF_EXTENSION);
-  if (equal_nocase(name.substr(name.size() >= 4 ? name.size() - 4 : 0), zent::text(IDS_RUN_PIF_EXTENSION)))
+  if (same_text_nocase(name.substr(name.size() >= 4 ? name.size() - 4 : 0).c_str(),
+                       zent::text(IDS_RUN_PIF_EXTENSION).c_str()))
     name.replace(name.size() - 4, 4, ".EXE");
   return name;
 }
 
-// Line 4 or 6 of the parameter file and, when the result file names this stream, the run
-// result file.
-bool redirection_target(const TrackedText& target, bool on, bool result_names_it,
-                        ProgramList& list, std::string& line) {
-  line = REDIRECTION_NO_FILE;
-  if (!on || target.text.empty()) return true;
-  if (is_whole(target, IDS_RUN_PLACEHOLDER_TEMP)) {
-    if (!result_names_it) return true;
-    std::string name;
-    if (!installed_host.temp_file_name || !installed_host.temp_file_name(name)) return false;
-    line = name;
-    copy_field(list.run_result_file, name);
-    list.run_result_is_temporary = 1;
+// Line 4 or 6 of the parameter file as planned before any file is made: "-" when the
+// stream is not redirected or names no file, and for a temporary file, made only later.
+std::string planned_target(const TrackedText& target, bool on) {
+  if (!on || target.text.empty() || is_whole(target, IDS_RUN_PLACEHOLDER_TEMP)) return REDIRECTION_NO_FILE;
+  return target.text;
+}
+
+// When the result file names this stream: the run result file, and for a %TEMP% target
+// the temporary file made now, put into its (OEM) line. False when no temporary file can
+// be made or its name has no OEM form.
+bool take_target(const TrackedText& target, bool on, bool result_names_it, ProgramList& list,
+                 std::string& oem_line) {
+  if (!on || target.text.empty() || !result_names_it) return true;
+  if (!is_whole(target, IDS_RUN_PLACEHOLDER_TEMP)) {
+    copy_field(list.run_result_file, target.text);
+    list.run_result_is_temporary = 0;
     return true;
   }
-  line = target.text;
-  if (result_names_it) {
-    copy_field(list.run_result_file, line);
-    list.run_result_is_temporary = 0;
-  }
+  std::string name;
+  if (!installed_host.temp_file_name || !installed_host.temp_file_name(name) ||
+      !to_oem_exactly(name, oem_line))
+    return false;
+  copy_field(list.run_result_file, name);
+  list.run_result_is_temporary = 1;
   return true;
 }
 
@@ -432,11 +414,13 @@ bool command_values_are_safe(const TrackedText& command, bool interpreted) {
   return true;
 }
 
-bool is_batch_program(const std::string& program) {
-  const std::size_t n = program.size();
-  if (n < 4) return false;
-  const std::string ext = program.substr(n - 4);
-  return equal_nocase(ext, ".BAT") || equal_nocase(ext, ".CMD");
+bool is_interpreted_program(const std::string& program, const std::string& interpreter) {
+  const PathParts parts = split_path(program);
+  if (same_text_nocase(parts.ext.c_str(), ".BAT") || same_text_nocase(parts.ext.c_str(), ".CMD"))
+    return true;
+  if (same_text_nocase(parts.name.c_str(), "cmd")) return true;
+  const std::string named = split_path(interpreter).name;
+  return !named.empty() && same_text_nocase(parts.name.c_str(), named.c_str());
 }
 
 int run_program(int index, ProgramList& list) {
@@ -448,17 +432,18 @@ int run_program(int index, ProgramList& list) {
 
   for (std::string& answer : list.prompt_answers) answer.clear();
   const bool redirect = e.uses_redirection();
-  RunTexts t;
-  if (!ask_prompts(e, list, redirect, t)) return 0;
-
-  // Everything is expanded and checked before any file is touched.
   const std::size_t command_size =
       redirect ? REDIRECTION_LINE_LIMIT + 1 : RUN_DIRECT_COMMAND_SIZE;
+  RunTexts t;
+  if (!ask_prompts(e, list, redirect, command_size, t)) return 0;
+
+  // Everything is expanded and checked before any file is touched.
   std::string program, arguments;
   if (!t.command.text.empty()) {
     if (!expand_checked(t.command, command_size, list, e, redirect)) return 0;
     split_program_and_arguments(t.command.text.c_str(), program, arguments);
-    if (!redirect && is_batch_program(program) && !command_values_are_safe(t.command, true))
+    if (!redirect && is_interpreted_program(program, call(host.command_interpreter)) &&
+        !command_values_are_safe(t.command, true))
       return refuse(e);
   }
   if (!expand_checked(t.directory, RUN_PATH_SIZE, list, e, false)) return 0;
@@ -467,6 +452,9 @@ int run_program(int index, ProgramList& list) {
   const bool result_is_stderr = is_whole(t.result, IDS_RUN_PLACEHOLDER_STDERR);
   if (!result_is_stdout && !result_is_stderr && !expand_optional(t.result, RUN_PATH_SIZE, list, e))
     return 0;
+  // The parameter file in the runner's character set; the names of files made later stand
+  // as "-" until then.
+  RedirectionParameterFile parameter_lines;
   if (redirect) {
     for (TrackedText* target : {&t.output, &t.error})
       if (!is_whole(*target, IDS_RUN_PLACEHOLDER_TEMP) && !expand_optional(*target, RUN_PATH_SIZE, list, e))
@@ -474,15 +462,16 @@ int run_program(int index, ProgramList& list) {
     if (!expand_optional(t.input, RUN_PATH_SIZE, list, e) ||
         !expand_checked(t.pif, RUN_PATH_SIZE, list, e, false))
       return 0;
-    // The lines as they will be written, with stand-ins for the names made later.
-    RedirectionParameterFile probe;
-    probe.output_file = t.output.text.empty() ? REDIRECTION_NO_FILE : t.output.text;
-    probe.input_file = t.input.text.empty() ? REDIRECTION_NO_FILE : t.input.text;
-    probe.error_file = t.error.text.empty() ? REDIRECTION_NO_FILE : t.error.text;
-    probe.status_file = "-";
-    probe.command_line = t.command.text;
-    std::string bytes;
-    if (!oem_parameter_file(probe, bytes)) return refuse(e);
+    RedirectionParameterFile p;
+    p.redirect_output = e.stdout_redirection != 0;
+    p.redirect_input = e.stdin_redirection != 0;
+    p.redirect_error = e.stderr_redirection != 0;
+    p.output_file = planned_target(t.output, p.redirect_output);
+    p.input_file = p.redirect_input && !t.input.text.empty() ? t.input.text : REDIRECTION_NO_FILE;
+    p.error_file = planned_target(t.error, p.redirect_error);
+    p.status_file = REDIRECTION_NO_FILE;
+    p.command_line = t.command.text;
+    if (!oem_parameter_file(p, parameter_lines)) return refuse(e);
   }
 
   retire_last_run(list);
@@ -493,30 +482,18 @@ int run_program(int index, ProgramList& list) {
 
   if (redirect) {
     std::string status, parameters;
-    if (!host.temp_file_name || !host.temp_file_name(status) || !host.temp_file_name(parameters)) {
-      message_box(IDS_MSG_TEMP_FILE_FAILED, BOX_OK | BOX_ICON_EXCLAMATION, 0, plain_name(e).c_str());
-      return 0;
-    }
+    if (!host.temp_file_name || !host.temp_file_name(status) || !host.temp_file_name(parameters))
+      return temp_file_failed(e);
     copy_field(list.status_file, status);
     copy_field(list.parameter_file, parameters);
-    RedirectionParameterFile p;
-    p.redirect_output = e.stdout_redirection != 0;
-    p.redirect_input = e.stdin_redirection != 0;
-    p.redirect_error = e.stderr_redirection != 0;
-    if (!redirection_target(t.output, p.redirect_output, result_is_stdout, list, p.output_file) ||
-        !redirection_target(t.error, p.redirect_error, result_is_stderr, list, p.error_file)) {
-      message_box(IDS_MSG_TEMP_FILE_FAILED, BOX_OK | BOX_ICON_EXCLAMATION, 0, plain_name(e).c_str());
-      return 0;
-    }
-    p.input_file = p.redirect_input && !t.input.text.empty() ? t.input.text : REDIRECTION_NO_FILE;
-    p.status_file = status;
-    p.command_line = t.command.text;
+    RedirectionParameterFile& p = parameter_lines;
     std::string bytes;
-    if (!oem_parameter_file(p, bytes)) return refuse(e);
-    if (!host.write_file || !host.write_file(parameters, bytes)) {
-      message_box(IDS_MSG_TEMP_FILE_FAILED, BOX_OK | BOX_ICON_EXCLAMATION, 0, plain_name(e).c_str());
-      return 0;
-    }
+    if (!to_oem_exactly(status, p.status_file) ||
+        !take_target(t.output, p.redirect_output, result_is_stdout, list, p.output_file) ||
+        !take_target(t.error, p.redirect_error, result_is_stderr, list, p.error_file) ||
+        !format_redirection_parameter_file(p, bytes).ok() || !host.write_file ||
+        !host.write_file(parameters, bytes))
+      return temp_file_failed(e);
   }
 
   const std::string kept = call(host.current_directory);
@@ -531,9 +508,9 @@ int run_program(int index, ProgramList& list) {
   void* process = nullptr;
   if (redirect) {
     const std::string quoted = std::string("\"") + list.parameter_file + "\"";
-    if (child.start) process = child.start(runner_program(t.pif.text).c_str(), quoted.c_str(), show, true);
+    if (child.start) process = child.start(runner_program(t.pif.text).c_str(), quoted.c_str(), show);
   } else if (!program.empty() && child.start) {
-    process = child.start(program.c_str(), arguments.c_str(), show, true);
+    process = child.start(program.c_str(), arguments.c_str(), show);
   }
   if (process) {
     list.program_process = process;
@@ -602,6 +579,12 @@ void delete_run_files(ProgramList& list) {
     list.result_file[0] = '\0';
     list.result_is_temporary = 0;
   }
+}
+
+int close_program_runs(ProgramList& list, const char* settings_file) {
+  delete_run_files(list);
+  return write_profile_string(IDS_SECTION_SETTINGS, IDS_KEY_RESULT_FILE, list.result_file,
+                              settings_file) ? 1 : 0;
 }
 
 }  // namespace zent

@@ -49,6 +49,8 @@ struct ProgramRunHost {
   std::function<std::string()> open_save_dir;   // directory of the Open/Save dialogs
   std::function<std::string()> insert_file_dir; // directory of the Insert-file dialog
   std::function<std::string()> export_dir;      // directory of the Export dialog
+  // The command interpreter the system names (%COMSPEC%); empty when none is named.
+  std::function<std::string()> command_interpreter;
   // Asks a prompt; false when the user cancelled.
   std::function<bool(const PromptRequest&, std::string& answer)> prompt;
   // Sends Save (2210) or Export (2250) to the frame; true when the write succeeded.
@@ -58,7 +60,6 @@ struct ProgramRunHost {
   // Writes the bytes to the file (binary); false on any failure.
   std::function<bool(const std::string& path, const std::string& bytes)> write_file;
   std::function<void(const std::string& path)> delete_file;
-  std::function<bool(const std::string& path)> file_exists;
   std::function<std::string()> current_directory;
   // Makes the path's drive and directory current (change_directory); false when it did not.
   std::function<bool(const std::string& path)> change_directory;
@@ -108,8 +109,10 @@ int expand_prompt_values(TrackedText& text, std::size_t size, const ProgramList&
 // anywhere or one of & | < > ^ outside double quotes.
 bool command_values_are_safe(const TrackedText& command, bool interpreted);
 
-// Whether a program started directly is read by the command interpreter (.BAT, .CMD).
-bool is_batch_program(const std::string& program);
+// Whether a program started directly is read by the command interpreter: a .BAT or .CMD
+// file, or the interpreter itself ("cmd", "cmd.exe" or the file `interpreter` names, the
+// names compared without case, directory and extension).
+bool is_interpreted_program(const std::string& program, const std::string& interpreter);
 
 // Runs program `index` of `list` (the frame's run_program without the frame): save or
 // export, prompts, expansion, the parameter file, the start through the child-process
@@ -127,5 +130,11 @@ bool program_is_watched();
 // Deletes the run's files (parameter, status, a temporary result file, files of ended
 // unwatched runs) and closes the handles; files of runs still going are left alone.
 void delete_run_files(ProgramList& list);
+
+// At exit: deletes the run's files (delete_run_files) and writes the name of the result
+// file as `ResultFile` of section Settings of `settings_file`, so that the next start shows
+// it again; a temporary result file is gone by then and the name written is empty. 0 when
+// the setting could not be written.
+int close_program_runs(ProgramList& list, const char* settings_file);
 
 }  // namespace zent

@@ -26,6 +26,7 @@
 #include "core/formats/diagram_file.h"
 #include "core/platform/codepage.h"
 #include "core/platform/helpers.h"
+#include "core/platform/profile.h"
 #include "core/platform/texts.h"
 #include "core/settings/settings.h"
 #include "editor/edit_commands.h"
@@ -93,6 +94,12 @@ bool write_file(const std::string& path, const std::string& bytes) {
   const BOOL wrote = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   const BOOL closed = CloseHandle(file);
   return wrote && closed && written == bytes.size();
+}
+
+std::string command_interpreter() {
+  char name[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableA("COMSPEC", name, sizeof name);
+  return n > 0 && n < sizeof name ? std::string(name) : std::string();
 }
 
 std::string current_directory() {
@@ -200,7 +207,7 @@ INT_PTR prompt_init(HWND dialog, PromptDialog* state) {
   }
   SetWindowTextA(dialog, request.title.c_str());
   SetDlgItemTextA(dialog, IDC_PROMPT_QUESTION, request.question.c_str());
-  SendMessageA(edit, EM_LIMITTEXT, request.limit ? request.limit : 1, 0);
+  SendMessageA(edit, EM_LIMITTEXT, request.limit, 0);
   SetFocus(edit);
   return FALSE;
 }
@@ -259,14 +266,12 @@ void install_program_run_host(HWND frame) {
   host.open_save_dir = [] { return dir_of(&FilePaths::save_dir); };
   host.insert_file_dir = [] { return dir_of(&FilePaths::insert_dir); };
   host.export_dir = [] { return dir_of(&FilePaths::export_dir); };
+  host.command_interpreter = command_interpreter;
   host.prompt = ask_prompt;
   host.save_or_export = save_or_export;
   host.temp_file_name = temp_file_name;
   host.write_file = write_file;
   host.delete_file = [](const std::string& path) { DeleteFileA(path.c_str()); };
-  host.file_exists = [](const std::string& path) {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-  };
   host.current_directory = current_directory;
   host.change_directory = [](const std::string& path) { return change_directory(path.c_str()) != 0; };
   host.full_path = full_path;
@@ -285,9 +290,10 @@ int program_menu_command(HWND frame, unsigned command, unsigned code) {
     toggle_result_window(frame, nullptr);
     return 1;
   }
+  // The dispatcher sends program commands only while no program is watched; run_program
+  // refuses an index the list does not have.
   if (!program_list || command < CMD_PROGRAM_FIRST) return 0;
   const unsigned index = command - CMD_PROGRAM_FIRST;
-  if (index >= program_list->count || program_list->watching) return 0;
   capture_modifier_keys(code == 1);
   const unsigned keys = captured_modifier_keys();
   if (app_state) {
@@ -297,15 +303,14 @@ int program_menu_command(HWND frame, unsigned command, unsigned code) {
   return run_program(static_cast<int>(index), frame);
 }
 
-int run_program(int index, HWND frame) {
+// The host installed at start-up works on the frame already.
+int run_program(int index, HWND) {
   if (!program_list) return 0;
-  install_program_run_host(frame);
   return run_program(index, *program_list);
 }
 
-LRESULT poll_program_end(HWND frame, UINT_PTR timer) {
+LRESULT poll_program_end(HWND, UINT_PTR timer) {
   if (timer != PROGRAM_TIMER || !program_list) return 0;
-  install_program_run_host(frame);
   poll_program_end(*program_list);
   return 0;
 }
@@ -313,19 +318,14 @@ LRESULT poll_program_end(HWND frame, UINT_PTR timer) {
 void enable_program_menus(HWND frame, bool enable) {
   HMENU menu = frame ? GetMenu(frame) : nullptr;
   if (!menu) return;
-  const UINT state = enable ? MF_ENABLED : MF_GRAYED;
-  EnableMenuItem(menu, CMD_PROGRAM_LINKING, MF_BYCOMMAND | state);
-  HMENU execute = find_menu_item(menu, nullptr, CMD_PROGRAM_FIRST, nullptr);
-  WORD position = 0;
-  HMENU parent = execute ? find_menu_item(menu, execute, 0, &position) : nullptr;
+  EnableMenuItem(menu, CMD_PROGRAM_LINKING, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
   // An empty list keeps its popup gray.
-  const bool any = program_list && program_list->count > 0;
-  if (parent) EnableMenuItem(parent, position, MF_BYPOSITION | (enable && any ? MF_ENABLED : MF_GRAYED));
+  enable_execute_popup(menu, enable && program_list && program_list->count > 0);
   DrawMenuBar(frame);
 }
 
 void free_program_list(HWND frame) {
-  if (program_list) delete_run_files(*program_list);
+  if (program_list) close_program_runs(*program_list, settings_file_name);
   if (frame) KillTimer(frame, PROGRAM_TIMER);
   if (program_list) program_list->watching = 0;
   release_program_list();

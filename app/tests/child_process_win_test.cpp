@@ -26,7 +26,7 @@ class ChildProcessWin : public ::testing::Test {
   // The probe runs until the file `release()` makes exists.
   void* start_held() {
     return child_process().start(probe_.c_str(), ("--wait-for=\"" + gui::narrow(release_file()) + "\"").c_str(),
-                                 ChildShow::minimized, false);
+                                 ChildShow::minimized);
   }
   std::wstring release_file() const { return dir_.at(L"release.txt"); }
   void release() const { gui::write_file(release_file(), "go"); }
@@ -39,7 +39,7 @@ class ChildProcessWin : public ::testing::Test {
 TEST_F(ChildProcessWin, StartedProgramEndsAndIsSeenToEnd) {
   const std::string touched = gui::narrow(dir_.at(L"ran.txt"));
   void* process = child_process().start(probe_.c_str(), ("--touch=\"" + touched + "\"").c_str(),
-                                        ChildShow::minimized, false);
+                                        ChildShow::minimized);
   ASSERT_NE(process, nullptr);
   EXPECT_TRUE(gui::wait_until([&] { return child_process().ended(process); }, 15000));
   EXPECT_TRUE(gui::file_exists(dir_.at(L"ran.txt")));
@@ -84,7 +84,7 @@ TEST_F(ChildProcessWin, QuitEndsTheWaitAndIsPostedAgain) {
 TEST_F(ChildProcessWin, FailedStartGivesNoHandle) {
   const std::string missing = gui::narrow(dir_.at(L"no such program.exe"));
   CapturedBoxes boxes;
-  void* process = child_process().start(missing.c_str(), "", ChildShow::normal, false);
+  void* process = child_process().start(missing.c_str(), "", ChildShow::normal);
   EXPECT_EQ(process, nullptr);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_NE(boxes.boxes[0].text.find("Unable to execute program"), std::string::npos);

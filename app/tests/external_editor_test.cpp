@@ -314,7 +314,7 @@ struct FakeEditor {
   bool enabled_while_waiting = false;
 
   static FakeEditor* current;
-  static void* start(const char* program, const char* arguments, ChildShow, bool) {
+  static void* start(const char* program, const char* arguments, ChildShow) {
     current->starts.push_back({program, arguments});
     if (current->fail_start) {
       message_box(IDS_CANNOT_EXECUTE, BOX_OK, 0, program);

@@ -1,6 +1,7 @@
 // Program runs in the real program: Ctrl+1 runs a stand-in compiler through ZENT-RE.EXE with
 // its output in a temporary file that the Result file window shows; the temporary result
-// goes after the next run and at exit; a start that fails leaves the current directory.
+// goes after the next run and at exit, and the settings file then names no result file; a
+// start that fails leaves the current directory.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -34,7 +35,8 @@ class ProgramRun : public ::testing::Test {
     ASSERT_TRUE(gui::copy_test_file(data_file("MAIN.CPP"), deep_ + L"MAIN.CPP"));
     const std::string deep = gui::narrow(deep_);
     const std::string settings =
-        "[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\n"
+        // The result file of an earlier session, written back at exit.
+        "[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\nResultFile=" + deep + "OLD.LST\r\n"
         "[Programs]\r\nProgram1=&Compile\r\nProgram2=&Dead runner\r\nProgram3=&Here\r\nProgram4=&Inject\r\nProgram5=&Options\r\nProgram6=&Wait\r\n"
         // The stand-in compiler, found in the working directory by the command interpreter.
         "[Program-&Compile]\r\nProgramType=DOS\r\nSaveFile=no\r\n"
@@ -168,6 +170,9 @@ TEST_F(ProgramRun, CtrlDigitRunsTheCompilerThroughTheRunnerAndShowsItsListing) {
   DWORD code = 99;
   EXPECT_TRUE(program_.wait_exit(10000, &code));
   EXPECT_FALSE(gui::file_exists(second)) << gui::narrow(second);
+  // The settings file no longer names a result file: the one shown last is gone.
+  EXPECT_EQ(gui::profile_value(ini(), "Settings", "ResultFile"), "");
+  EXPECT_TRUE(gui::contains(gui::read_file(ini()), "\nResultFile=\r\n"));
 }
 
 TEST_F(ProgramRun, FailedStartKeepsTheCurrentDirectory) {

@@ -7,13 +7,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/child_process.h"
 #include "app/tests/frame_helpers_support.h"
+#include "core/platform/profile.h"
 #include "core/platform/texts.h"
 #include "helpers/redirection_params.h"
 
@@ -39,6 +43,9 @@ struct FakeSystem {
   bool start_fails = false;
   int temp_counter = 0;
   std::string selected;
+  std::string document = "C:\\WORK\\MAIN.CPP";
+  std::string open_dir = "C:\\WORK";
+  std::string interpreter = "C:\\TOOLS\\MYSHELL.EXE";  // what %COMSPEC% names
   std::vector<PromptRequest> prompts;
   std::vector<std::string> answers;  // given in order; a missing one cancels
   std::vector<unsigned> commands;    // Save / Export sent
@@ -54,7 +61,7 @@ struct FakeSystem {
 
 FakeSystem* fake = nullptr;
 
-void* fake_start(const char* program, const char* arguments, ChildShow show, bool) {
+void* fake_start(const char* program, const char* arguments, ChildShow show) {
   if (fake->start_fails) return nullptr;
   fake->started.push_back({program, arguments, show, fake->directory});
   void* handle = reinterpret_cast<void*>(fake->next_handle++);
@@ -85,9 +92,10 @@ class ProgramRunTest : public ::testing::Test {
 
     ProgramRunHost host;
     host.selected_text = [] { return fake->selected; };
-    host.document_path = [] { return std::string("C:\\WORK\\MAIN.CPP"); };
+    host.document_path = [] { return fake->document; };
     host.export_path = [] { return std::string("D:\\OUT\\MAIN.RTF"); };
-    host.open_save_dir = [] { return std::string("C:\\WORK"); };
+    host.open_save_dir = [] { return fake->open_dir; };
+    host.command_interpreter = [] { return fake->interpreter; };
     host.insert_file_dir = [] { return std::string("C:\\INC\\"); };
     host.export_dir = [] { return std::string(""); };
     host.prompt = [](const PromptRequest& request, std::string& answer) {
@@ -113,7 +121,6 @@ class ProgramRunTest : public ::testing::Test {
       fake->deleted.push_back(path);
       fake->files.erase(path);
     };
-    host.file_exists = [](const std::string& path) { return fake->files.count(path) != 0; };
     host.current_directory = [] { return fake->directory; };
     host.change_directory = [](const std::string& path) {
       if (path.size() < 2 || path[1] != ':') return false;
@@ -480,6 +487,12 @@ TEST_F(ProgramRunTest, ValuesCannotChangeWhatACommandDoes) {
       {"ampersand, direct start", "cc %SELTEXT%", false, "R&D", true},
       {"ampersand for a batch file", "run.bat %SELTEXT%", false, "R&D", false},
       {"template's own redirection", "cc %SELTEXT% > list.txt", true, "plain", true},
+      // The command interpreter started directly reads its line like a batch file.
+      {"the interpreter by its name", "cmd /c type %SELTEXT%", false, "R&D & del x", false},
+      {"the interpreter by its path", "C:\\WINDOWS\\SYSTEM32\\CMD.EXE /c type %SELTEXT%", false, "R&D", false},
+      {"the interpreter %COMSPEC% names", "\"c:\\tools\\myshell\" /c %SELTEXT%", false, "a|b", false},
+      {"the interpreter, a value in quotes", "cmd /c type \"%SELTEXT%\"", false, "R&D", true},
+      {"a program only named like it", "cmdtool %SELTEXT%", false, "R&D", true},
       {"a character without OEM form", "cc %SELTEXT%", true, "\x80", false},
   };
   for (const Case& c : cases) {
@@ -499,6 +512,130 @@ TEST_F(ProgramRunTest, ValuesCannotChangeWhatACommandDoes) {
       EXPECT_EQ(boxes_.boxes[0].text, "Unable to execute program CC.");
     }
     end_all();
+  }
+}
+
+// Every place a value comes from is checked: the document path and its parts, prompt answers
+// and their reuse through %PROMPTVAL, the working directory, the redirection targets.
+TEST_F(ProgramRunTest, ValuesFromEveryPlaceAreChecked) {
+  struct Case {
+    const char* name;
+    const char* command;
+    bool redirect;
+    const char* directory;   // working directory
+    const char* out_target;  // standard output ("%TEMP%" as the compiler has it)
+    const char* in_target;   // standard input; redirected when not empty
+    const char* document;
+    const char* open_dir;
+    std::vector<std::string> answers;
+    bool runs;
+  } cases[] = {
+      {"path with & in a redirected command", "cc %FILE%", true, "C:\\WORK", "%TEMP%", "",
+       "C:\\R&D\\MAIN.CPP", "C:\\WORK", {}, false},
+      {"path with % in a redirected command", "cc %FILE%", true, "C:\\WORK", "%TEMP%", "",
+       "C:\\50%\\MAIN.CPP", "C:\\WORK", {}, false},
+      {"a part of the path", "cc %NAME%.obj", true, "C:\\WORK", "%TEMP%", "",
+       "C:\\WORK\\R&D.CPP", "C:\\WORK", {}, false},
+      {"path with & in quotes", "cc \"%FILE%\"", true, "C:\\WORK", "%TEMP%", "",
+       "C:\\R&D\\MAIN.CPP", "C:\\WORK", {}, true},
+      {"path with & started directly", "cc %FILE%", false, "C:\\WORK", "", "",
+       "C:\\R&D\\MAIN.CPP", "C:\\WORK", {}, true},
+      {"answer with &", "cc %PROMPT:Options%", true, "C:\\WORK", "%TEMP%", "",
+       "C:\\WORK\\MAIN.CPP", "C:\\WORK", {"-O & del x"}, false},
+      {"answer with a quote", "cc %PROMPT:Options%", false, "C:\\WORK", "", "",
+       "C:\\WORK\\MAIN.CPP", "C:\\WORK", {"a\"b"}, false},
+      {"answer with CR LF", "cc %PROMPT:Options%", false, "C:\\WORK", "", "",
+       "C:\\WORK\\MAIN.CPP", "C:\\WORK", {"a\r\nb"}, false},
+      {"answer with & in quotes", "cc \"%PROMPT:Options%\"", true, "C:\\WORK", "%TEMP%", "",
+       "C:\\WORK\\MAIN.CPP", "C:\\WORK", {"R&D"}, true},
+      {"answer reused outside quotes", "cc \"%PROMPT1:Options%\" %PROMPTVAL1%", true, "C:\\WORK",
+       "%TEMP%", "", "C:\\WORK\\MAIN.CPP", "C:\\WORK", {"R&D"}, false},
+      {"directory's answer reused in the command", "cc %PROMPTVAL2%", true, "C:\\%PROMPT2:Folder%",
+       "%TEMP%", "", "C:\\WORK\\MAIN.CPP", "C:\\WORK", {"R&D"}, false},
+      {"directory's answer reused in quotes", "cc \"%PROMPTVAL2%\"", true, "C:\\%PROMPT2:Folder%",
+       "%TEMP%", "", "C:\\WORK\\MAIN.CPP", "C:\\WORK", {"R&D"}, true},
+      {"working directory with a quote", "cc x", false, "%OPENPATH%", "", "",
+       "C:\\WORK\\MAIN.CPP", "C:\\A\"B", {}, false},
+      {"empty working directory: the Open directory, with a tab", "cc x", false, "", "", "",
+       "C:\\WORK\\MAIN.CPP", "C:\\A\tB", {}, false},
+      {"working directory with & is no command line", "cc x", true, "%OPENPATH%", "%TEMP%", "",
+       "C:\\WORK\\MAIN.CPP", "C:\\R&D", {}, true},
+      {"output target with a quote", "cc x", true, "C:\\WORK", "%OPENPATH%OUT.TXT", "",
+       "C:\\WORK\\MAIN.CPP", "C:\\A\"B", {}, false},
+      {"output target from an answer with a tab", "cc x", true, "C:\\WORK", "%PROMPT:Output%", "",
+       "C:\\WORK\\MAIN.CPP", "C:\\WORK", {"OUT\t.TXT"}, false},
+      {"input target with a control character", "cc x", true, "C:\\WORK", "%TEMP%", "%DIR%IN.TXT",
+       "C:\\W\x01RK\\MAIN.CPP", "C:\\WORK", {}, false},
+      {"targets with & (the runner opens them itself)", "cc x", true, "C:\\WORK", "%OPENPATH%OUT.TXT",
+       "%DIR%IN.TXT", "C:\\R&D\\MAIN.CPP", "C:\\R&D", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_list();
+    ProgramEntry& e = c.redirect ? add_compiler(c.command) : add("CC", c.command);
+    e.show_result_file = 0;
+    std::strcpy(e.working_directory, c.directory);
+    if (c.redirect) {
+      std::strcpy(e.stdout_target, c.out_target);
+      e.stdin_redirection = c.in_target[0] != 0;
+      std::strcpy(e.stdin_target, c.in_target);
+    }
+    system_.document = c.document;
+    system_.open_dir = c.open_dir;
+    system_.answers = c.answers;
+    system_.started.clear();
+    system_.files.clear();
+    boxes_.boxes.clear();
+    const int temp_names = system_.temp_counter;
+    EXPECT_EQ(run_program(0, list_), c.runs ? 1 : 0);
+    EXPECT_EQ(system_.started.size(), c.runs ? 1u : 0u);
+    EXPECT_TRUE(system_.answers.empty()) << "every prompt was asked";
+    if (c.runs) {
+      EXPECT_TRUE(boxes_.boxes.empty());
+    } else {
+      EXPECT_TRUE(system_.files.empty()) << "no parameter file";
+      EXPECT_EQ(system_.temp_counter, temp_names) << "no temporary file";
+      ASSERT_EQ(boxes_.boxes.size(), 1u);
+      EXPECT_EQ(boxes_.boxes[0].text, "Unable to execute program CC.");
+    }
+    end_all();
+  }
+}
+
+// The parameter file is checked whole before anything is touched: a refused run leaves the
+// last run's files alone and makes no file of its own.
+TEST_F(ProgramRunTest, ARefusedRunLeavesTheLastRunAsItWas) {
+  ProgramEntry& e = add_compiler("cc x");
+  ASSERT_EQ(run_program(0, list_), 1);
+  const std::string parameters = list_.parameter_file, status = list_.status_file;
+  end_all();
+  poll_program_end(list_);
+  const std::string result = list_.result_file;
+
+  const struct {
+    const char* name;
+    const char* out_target;
+    const char* in_target;
+  } cases[] = {
+      {"output file without OEM form", "C:\\OUT\x80.TXT", ""},
+      {"input file without OEM form", "%TEMP%", "C:\\IN\x80.TXT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::strcpy(e.stdout_target, c.out_target);
+    e.stdin_redirection = c.in_target[0] != 0;
+    std::strcpy(e.stdin_target, c.in_target);
+    const int temp_names = system_.temp_counter;
+    const std::size_t deleted = system_.deleted.size();
+    boxes_.boxes.clear();
+    EXPECT_EQ(run_program(0, list_), 0);
+    EXPECT_EQ(system_.temp_counter, temp_names);
+    EXPECT_EQ(system_.deleted.size(), deleted);
+    EXPECT_EQ(std::string(list_.parameter_file), parameters);
+    EXPECT_EQ(std::string(list_.status_file), status);
+    EXPECT_EQ(std::string(list_.result_file), result);
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].text, "Unable to execute program CC.");
   }
 }
 
@@ -545,6 +682,47 @@ TEST_F(ProgramRunTest, UnwatchedRunKeepsItsFilesUntilItHasEnded) {
   delete_run_files(list_);
   EXPECT_EQ(std::find(system_.deleted.begin(), system_.deleted.end(), second_result), system_.deleted.end());
   EXPECT_EQ(list_.program_process, nullptr);
+}
+
+// At exit the result file's name goes into the settings file for the next start; a temporary
+// result is deleted first, so its name is not kept.
+TEST_F(ProgramRunTest, AtExitTheResultFileNameIsWrittenBack) {
+  namespace fs = std::filesystem;
+  std::random_device random;
+  const fs::path dir = fs::temp_directory_path() / ("zent run exit " + std::to_string(random()));
+  fs::create_directories(dir);
+  const std::string settings = (dir / "ZENT-CPP.INI").string();
+  {
+    std::ofstream out(settings, std::ios::binary);
+    out << "[Settings]\r\nResultFile=C:\\OLD.TXT\r\nPatternMatching=yes\r\n";
+  }
+  const struct {
+    const char* name;
+    const char* result;
+    bool temporary;
+    const char* written;
+  } cases[] = {
+      {"a temporary result is deleted and not kept", "C:\\TEMP\\ZEN9.TMP", true, ""},
+      {"a named result is kept", "C:\\WORK\\LINT.TXT", false, "C:\\WORK\\LINT.TXT"},
+      {"no result", "", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::strcpy(list_.result_file, c.result);
+    list_.result_is_temporary = c.temporary;
+    system_.deleted.clear();
+    EXPECT_EQ(close_program_runs(list_, settings.c_str()), 1);
+    char value[300];
+    profile_get_string(text(IDS_SECTION_SETTINGS).c_str(), text(IDS_KEY_RESULT_FILE).c_str(), "(none)",
+                       value, sizeof value, settings.c_str());
+    EXPECT_EQ(std::string(value), c.written);
+    EXPECT_EQ(system_.deleted, c.temporary ? std::vector<std::string>{c.result} : std::vector<std::string>{});
+    profile_get_string(text(IDS_SECTION_SETTINGS).c_str(), "PatternMatching", "(none)", value, sizeof value,
+                       settings.c_str());
+    EXPECT_EQ(std::string(value), "yes");
+  }
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
 }
 
 TEST_F(ProgramRunTest, EndOfAWatchedRun) {
@@ -626,10 +804,26 @@ TEST_F(ProgramRunTest, RunnerNameAndCheckHelpers) {
   ASSERT_EQ(run_program(0, list_), 1);
   EXPECT_EQ(system_.started.back().program, "other.EXE");
 
-  EXPECT_TRUE(is_batch_program("C:\\X\\RUN.BAT"));
-  EXPECT_TRUE(is_batch_program("go.cmd"));
-  EXPECT_FALSE(is_batch_program("cc.exe"));
-  EXPECT_FALSE(is_batch_program("bat"));
+  const struct {
+    const char* program;
+    const char* interpreter;
+    bool interpreted;
+  } programs[] = {
+      {"C:\\X\\RUN.BAT", "", true},
+      {"go.cmd", "", true},
+      {"cc.exe", "", false},
+      {"bat", "", false},
+      {"cmd", "", true},
+      {"C:\\WINDOWS\\system32\\Cmd.Exe", "", true},
+      {"shell", "D:\\SH\\SHELL.EXE", true},
+      {"d:\\other\\Shell.exe", "D:\\SH\\SHELL.EXE", true},
+      {"shells.exe", "D:\\SH\\SHELL.EXE", false},
+      {"cc.exe", "D:\\SH\\", false},  // a %COMSPEC% without a file name names nothing
+  };
+  for (const auto& c : programs) {
+    SCOPED_TRACE(std::string(c.program) + " with " + c.interpreter);
+    EXPECT_EQ(is_interpreted_program(c.program, c.interpreter), c.interpreted);
+  }
 }
 
 }  // namespace

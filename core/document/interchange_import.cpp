@@ -204,6 +204,13 @@ bool start_command(const std::string& command) {
   return false;
 }
 
+void start_editor_command(const std::string& command, const char* templ) {
+  if (command.empty())
+    message_box(IDS_CANNOT_EXECUTE, 0, 0, templ);
+  else
+    start_command(command);
+}
+
 }  // namespace
 
 void set_parser_library_host(const ParserLibraryHost& host) { g_library = host; }
@@ -630,8 +637,10 @@ void report_import_result(std::uint16_t purpose, std::uint32_t first_error_line,
   const EditorCommands commands = make_editor_commands(
       run_error ? error_editor : "", run_source ? source_editor : "", shown.c_str(), error_name,
       first_error_line);
-  if (!commands.error_file_editor.empty()) start_command(commands.error_file_editor);
-  if (!commands.source_file_editor.empty()) start_command(commands.source_file_editor);
+  // An editor that runs but whose command came back empty did not fit its buffer: it is
+  // reported as not started, never started cut short.
+  if (run_error) start_editor_command(commands.error_file_editor, error_editor);
+  if (run_source) start_editor_command(commands.source_file_editor, source_editor);
   (void)window;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/platform/codepage.h"
 #include "core/platform/helpers.h"
+#include "core/platform/path_parts.h"
 #include "core/platform/profile.h"
 #include "core/platform/texts.h"
 
@@ -52,39 +53,7 @@ std::string upper(std::string s) {
 }
 
 
-// A path taken apart as the run time's path splitter does: drive ("C:"), directory (with
-// its trailing separator), name and extension (with its '.').
-struct PathParts {
-  std::string drive, dir, name, ext;
-};
-
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-PathParts split_path(const std::string& path) {
-  PathParts p;
-  size_t i = 0;
-  if (path.size() >= 2 && path[1] == ':') {
-    p.drive = path.substr(0, 2);
-    i = 2;
-  }
-  size_t last = std::string::npos;
-  for (size_t k = i; k < path.size(); ++k)
-    if (is_separator(path[k])) last = k;
-  size_t file = i;
-  if (last != std::string::npos) {
-    p.dir = path.substr(i, last + 1 - i);
-    file = last + 1;
-  }
-  std::string rest = path.substr(file);
-  size_t dot = rest.rfind('.');
-  if (dot == std::string::npos) {
-    p.name = rest;
-  } else {
-    p.name = rest.substr(0, dot);
-    p.ext = rest.substr(dot);
-  }
-  return p;
-}
 
 // Drive and directory without the directory's trailing separator, unless it is a root.
 std::string directory_of(const PathParts& p) {

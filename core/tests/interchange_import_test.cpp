@@ -708,6 +708,20 @@ TEST_F(InterchangeImportTest, NothingIsReportedWithoutMessages) {
   EXPECT_EQ(box_texts(), std::vector<std::string>{});
 }
 
+// An editor command that outgrows its buffer is reported as not started (never started cut
+// short, never silently left out); the other editor still runs.
+TEST_F(InterchangeImportTest, AnEditorCommandThatDoesNotFitIsReportedAndNotStarted) {
+  const std::string err = "C:\\" + std::string(200, 'D') + "\\X.ERR";
+  set_editors("ed %ERRFILE% %ERRFILE%", "src %SourceFile%");
+  open_document();
+  boxes.host.answer = BUTTON_YES;
+  report_import_result(LOAD_INSERT, 1, 0, 1, err.c_str(), &document, kWindow);
+  const std::vector<std::string> texts = box_texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1], format(IDS_CANNOT_EXECUTE, "ed %ERRFILE% %ERRFILE%"));
+  EXPECT_EQ(started, std::vector<std::string>{"src " + document_path});
+}
+
 TEST_F(InterchangeImportTest, ANameWithoutExtensionIsShownWithADot) {
   set_editors("", "src %SourceFile%");
   open_document("MAKEFILE");
