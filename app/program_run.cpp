@@ -583,6 +583,7 @@ void delete_run_files(ProgramList& list) {
 
 int close_program_runs(ProgramList& list, const char* settings_file) {
   delete_run_files(list);
+  if (!settings_file) return 1;
   return write_profile_string(IDS_SECTION_SETTINGS, IDS_KEY_RESULT_FILE, list.result_file,
                               settings_file) ? 1 : 0;
 }

@@ -133,8 +133,9 @@ void delete_run_files(ProgramList& list);
 
 // At exit: deletes the run's files (delete_run_files) and writes the name of the result
 // file as `ResultFile` of section Settings of `settings_file`, so that the next start shows
-// it again; a temporary result file is gone by then and the name written is empty. 0 when
-// the setting could not be written.
+// it again; a temporary result file is gone by then and the name written is empty. A null
+// `settings_file` writes nothing (a run that leaves the settings file alone). 0 when the
+// setting could not be written.
 int close_program_runs(ProgramList& list, const char* settings_file);
 
 }  // namespace zent

@@ -19,6 +19,7 @@
 #include "app/program_list.h"
 #include "app/program_list_win.h"
 #include "app/program_run.h"
+#include "app/recent_files.h"
 #include "app/resources/frame_ids.h"
 #include "app/resources/program_run_ids.h"
 #include "app/result_window_win.h"
@@ -325,7 +326,10 @@ void enable_program_menus(HWND frame, bool enable) {
 }
 
 void free_program_list(HWND frame) {
-  if (program_list) close_program_runs(*program_list, settings_file_name);
+  // A run that leaves the recent lists alone (an unattended run nobody has seen) leaves the
+  // rest of the settings file alone too.
+  const bool keep_settings = recent_lists_kept(frame && IsWindowVisible(frame));
+  if (program_list) close_program_runs(*program_list, keep_settings ? nullptr : settings_file_name);
   if (frame) KillTimer(frame, PROGRAM_TIMER);
   if (program_list) program_list->watching = 0;
   release_program_list();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -721,6 +722,18 @@ TEST_F(ProgramRunTest, AtExitTheResultFileNameIsWrittenBack) {
                        settings.c_str());
     EXPECT_EQ(std::string(value), "yes");
   }
+  // Without a settings file the run's files still go, and nothing is written.
+  const auto contents = [&] {
+    std::ifstream in(settings, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string before = contents();
+  std::strcpy(list_.result_file, "C:\\TEMP\\ZEN8.TMP");
+  list_.result_is_temporary = 1;
+  system_.deleted.clear();
+  EXPECT_EQ(close_program_runs(list_, nullptr), 1);
+  EXPECT_EQ(system_.deleted, std::vector<std::string>{"C:\\TEMP\\ZEN8.TMP"});
+  EXPECT_EQ(contents(), before);
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 }
