@@ -9,6 +9,7 @@
 #include "app/child_process.h"
 #include "app/tests/frame_helpers_support.h"
 #include "app/tests/gui_support.h"
+#include "core/model/pool.h"
 
 namespace zent {
 namespace {
@@ -23,10 +24,14 @@ class ChildProcessWin : public ::testing::Test {
   }
   void TearDown() override { set_child_process(previous_); }
 
-  // The probe runs until the file `release()` makes exists.
+  // The probe runs until the file `release()` makes exists. A start that fails says whether
+  // the system ran out of memory for it (the seam reports that case without a box).
   void* start_held() {
-    return child_process().start(probe_.c_str(), ("--wait-for=\"" + gui::narrow(release_file()) + "\"").c_str(),
-                                 ChildShow::minimized);
+    void* process = child_process().start(
+        probe_.c_str(), ("--wait-for=\"" + gui::narrow(release_file()) + "\"").c_str(), ChildShow::minimized);
+    EXPECT_NE(process, nullptr) << "the probe did not start" << (out_of_memory() ? " (out of memory)" : "");
+    clear_out_of_memory();
+    return process;
   }
   std::wstring release_file() const { return dir_.at(L"release.txt"); }
   void release() const { gui::write_file(release_file(), "go"); }
