@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/resources/frame_ids.h"
 #include "app/tests/gui_reload_support.h"
 #include "app/tests/gui_support.h"
 
@@ -20,12 +21,6 @@ namespace {
 using gui::Program;
 using gui::TempFolder;
 using gui::contains;
-
-constexpr unsigned CMD_SAVE = 2210;
-constexpr unsigned CMD_UNDO = 2310;
-constexpr unsigned CMD_EXTERNAL_EDITOR = 2325;
-constexpr unsigned CMD_OVERVIEW = 7500;
-constexpr unsigned CMD_EDITORS = 7675;
 
 // A statement first, then an if whose condition must stay one statement.
 constexpr char kSource[] =
