@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,13 @@ constexpr std::size_t ADDIN_LABEL_SIZE = 81;        // the special-lines label: 
 constexpr std::size_t ADDIN_VALUE_SIZE = 4096;      // a value of the section: 4095
 
 // One add-in command, kept from start-up to the end of the run. Texts are NUL-terminated.
+// Records live in the program's pool, so that running out of memory there is seen here too;
+// new throws std::bad_alloc when the pool has no room (new (std::nothrow) gives null).
 struct AddInCommand {
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block) noexcept;
+
   std::uint16_t id = 0;                       // 9501-9598
   char menu_text[ADDIN_TEXT_SIZE] = {};       // empty: no menu item (a mouse-only record)
   char prompt[ADDIN_TEXT_SIZE] = {};          // status prompt while the item is highlighted
