@@ -642,7 +642,6 @@ void layout_segment(Measurer* dc, Construct* segment, Construct* list_head) {
   geometry.total = add_segment_margins(list_head, extent.w, extent.h);
   if (worksheet_extent_fits(geometry.total)) {
     distribute_layout(dc, segment, list_head, extent.w, extent.h);
-    if (g_hooks.update_special_line_positions) g_hooks.update_special_line_positions(segment);
   }
 
   if (whole) {
@@ -652,6 +651,9 @@ void layout_segment(Measurer* dc, Construct* segment, Construct* list_head) {
     // The boxes now hold the sub-list's layout, not the segment's.
     info->layout_valid &= static_cast<std::uint16_t>(~kValidBit[d]);
   }
+  // The special lines read the finished layout, so they follow once it is marked current.
+  if (worksheet_extent_fits(geometry.total) && g_hooks.update_special_line_positions)
+    g_hooks.update_special_line_positions(segment);
 
   if (g_hooks.set_cursor) g_hooks.set_cursor(previous);
   if (made) source->close_measurer(made);

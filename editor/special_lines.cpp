@@ -1,0 +1,144 @@
+// The add-in's special lines: the set, the search of each line's segment and drawing
+// position, and the layout and paint hooks that keep the marks in step with the screen.
+#include "editor/special_lines.h"
+
+#include <cstring>
+
+#include "core/platform/helpers.h"
+#include "editor/line_search.h"
+#include "editor/selection.h"
+#include "editor/view.h"
+#include "render/layout.h"
+#include "render/output_device.h"
+#include "render/paint.h"
+
+namespace zent {
+
+namespace {
+
+// The one set: n lines with, per line, the segment it was found in (0: none) and the
+// logical point of its text line in that segment's screen layout ((-1, -1): not placed).
+struct SpecialLineSet {
+  std::uint32_t count;
+  std::uint32_t* lines;
+  Point* positions;
+  std::uint32_t* segment_ids;
+};
+
+// The set holds a 16-bit count.
+constexpr std::uint32_t kMaxSpecialLines = 0xFFFF;
+
+SpecialLineSet* g_set = nullptr;
+// Set while positions are computed: the line search may lay out a segment itself, and that
+// layout's hook call must not start another round.
+bool g_locating = false;
+
+constexpr Point kNoPoint = {-1, -1};
+
+bool is_placed(const Point& p) { return !(p.x == -1 && p.y == -1); }
+
+void free_set(SpecialLineSet* set) {
+  if (!set) return;
+  free_block(set->lines);
+  free_block(set->positions);
+  free_block(set->segment_ids);
+  free_block(set);
+}
+
+// The segment id of the segment the current view shows when the construct of `line` lies in
+// it, with the point of that line's text in *position; else 0 and (-1, -1). The search runs
+// on a working copy of the view, so the window's own selection and caret stay as they are.
+std::uint32_t locate_line(Canvas* dc, std::uint32_t line, Point* position) {
+  *position = kNoPoint;
+  ViewWindow* view = current_view;
+  if (!view || !view->shown_segment || line > kMaxSourceLine) return 0;
+  std::uint32_t id = 0;
+  LineQuery query;
+  if (find_line_element(static_cast<unsigned>(line), &query, false) && query.view && query.exact &&
+      query.exact_segment == view->shown_segment && query.view->shown_segment == view->shown_segment) {
+    set_caret_to_line(static_cast<unsigned>(line), &query);
+    *position = get_caret_point(dc, query.view);
+    if (is_placed(*position)) {
+      const SegmentInfo* info = segment_info(view->shown_segment);
+      id = info ? info->segment_id : 0;
+    }
+  }
+  free_line_query(&query);
+  if (!id) *position = kNoPoint;
+  return id;
+}
+
+void layout_hook(Construct* segment) { update_special_line_positions(segment); }
+
+}  // namespace
+
+void clear_special_lines() {
+  free_set(g_set);
+  g_set = nullptr;
+}
+
+std::size_t special_line_count() { return g_set ? g_set->count : 0; }
+
+bool set_special_lines(std::uint32_t count, const std::uint32_t* lines) {
+  clear_special_lines();
+  if (count == 0) return true;
+  if (!lines || count > kMaxSpecialLines) return false;
+  auto* set = static_cast<SpecialLineSet*>(alloc_block(sizeof(SpecialLineSet)));
+  if (!set) return false;
+  set->lines = static_cast<std::uint32_t*>(alloc_block(count * sizeof(std::uint32_t)));
+  set->positions = set->lines ? static_cast<Point*>(alloc_block(count * sizeof(Point))) : nullptr;
+  set->segment_ids = set->positions ? static_cast<std::uint32_t*>(alloc_block(count * sizeof(std::uint32_t))) : nullptr;
+  if (!set->segment_ids) {
+    free_set(set);
+    return false;
+  }
+  set->count = count;
+  std::memcpy(set->lines, lines, count * sizeof(std::uint32_t));
+  for (std::uint32_t i = 0; i < count; ++i) set->positions[i] = kNoPoint;
+  g_set = set;
+  // The positions are those of the screen, whatever the output device is at the moment.
+  OutputScope screen(DEVICE_SCREEN);
+  update_special_line_positions(nullptr);
+  return true;
+}
+
+int update_special_line_positions(Construct* segment) {
+  if (!g_set) return 0;
+  const int count = static_cast<int>(g_set->count);
+  if (output_device != DEVICE_SCREEN || g_locating) return count;
+  const SegmentInfo* info = segment ? segment_info(segment) : nullptr;
+  if (segment && !info) return count;
+  ViewSystem* system = view_system();
+  ViewWindow* view = current_view;
+  Canvas* dc = system && view ? system->open_canvas(view) : nullptr;
+  if (!dc) return count;
+  g_locating = true;
+  for (std::uint32_t i = 0; i < g_set->count; ++i) {
+    if (segment && g_set->segment_ids[i] != info->segment_id && is_placed(g_set->positions[i])) continue;
+    g_set->segment_ids[i] = locate_line(dc, g_set->lines[i], &g_set->positions[i]);
+  }
+  g_locating = false;
+  system->close_canvas(view, dc);
+  return count;
+}
+
+bool rect_has_special_line(std::uint32_t segment_id, const Rect* rect) {
+  if (!g_set || output_mode != OUTPUT_WINDOW || !rect) return false;
+  for (std::uint32_t i = 0; i < g_set->count; ++i) {
+    const Point& p = g_set->positions[i];
+    if (g_set->segment_ids[i] != segment_id || !is_placed(p)) continue;
+    if (p.x >= rect->left && p.x < rect->right && p.y >= rect->top && p.y < rect->bottom) return true;
+  }
+  return false;
+}
+
+void install_special_line_hooks() {
+  LayoutHooks layout = layout_hooks();
+  layout.update_special_line_positions = layout_hook;
+  set_layout_hooks(layout);
+  PaintHooks paint = paint_hooks();
+  paint.rect_has_special_line = rect_has_special_line;
+  set_paint_hooks(paint);
+}
+
+}  // namespace zent
