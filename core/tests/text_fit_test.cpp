@@ -27,7 +27,8 @@ class FitPathTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitPathTest, KeepsTheHeadAndDropsLeadingComponents) {
   const FitCase& c = GetParam();
-  EXPECT_EQ(fit_path(narrow_font_width, c.text, c.width), c.expected) << c.text << " in " << c.width;
+  EXPECT_EQ(fit_path(narrow_font_width, c.text, c.width), c.expected)
+      << c.text << " in " << c.width;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,7 +55,8 @@ class FitTextTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitTextTest, CutsBeforeTheEllipsisUntilItFits) {
   const FitCase& c = GetParam();
-  EXPECT_EQ(fit_text(narrow_font_width, c.text, c.width), c.expected) << c.text << " in " << c.width;
+  EXPECT_EQ(fit_text(narrow_font_width, c.text, c.width), c.expected)
+      << c.text << " in " << c.width;
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FitTextTest,
