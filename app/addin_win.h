@@ -39,12 +39,19 @@ LRESULT enable_addin_command(HWND frame, WPARAM id, LPARAM flags);
 // was taken.
 bool addin_function_key(const MSG* message);
 
-// A left double click with these MK_ keys held (Alt asked of the keyboard) that is an add-in
-// mouse command: posted to the add-in as a double click. True when it was taken.
+// A left double click with these keys held (HeldKeyBits of editor/edit_commands.h) that is
+// an add-in mouse command: posted to the add-in as a double click. True when it was taken.
 bool addin_double_click(unsigned keys);
 
 // Posts ZentAddInCmd to the attached add-in: wParam the frame window, lParam the id and the
 // source (0 menu, 1 accelerator or key, 0xFFFF toolbar or toolbox, 0x8000 double click).
 void post_addin_command(std::uint16_t id, std::uint16_t source);
+
+// A toolbox just made gets the buttons of the attached add-in's commands that have images.
+void add_addin_tool_buttons(HWND toolbox);
+
+// Puts the add-in's loader into the settings hooks and its records, window and detaching
+// into the help manager's hooks (after both were installed).
+void install_addin_hooks();
 
 }  // namespace zent

@@ -63,7 +63,8 @@ struct AddInConnection {
   std::uint16_t attached = 0;
   std::uint16_t driven = 0;      // the program serves a request the add-in sent
   void* window = nullptr;        // the add-in's window
-  void* instance = nullptr;      // its instance
+  std::uint32_t process_id = 0;  // the process that owned it when it was attached
+  void* process = nullptr;       // that process, opened for waiting on its end; closed on detach
 };
 
 extern AddInConnection* addin_connection;

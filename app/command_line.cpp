@@ -51,7 +51,9 @@ void clear_addin_request() {
   addin_connection->requested = 0;
   addin_connection->attached = 0;
   addin_connection->window = nullptr;
-  addin_connection->instance = nullptr;
+  addin_connection->process_id = 0;
+  release_addin_process(addin_connection->process);
+  addin_connection->process = nullptr;
 }
 
 // Word i when it may be an option: a word that began with a quote is a name.
@@ -218,16 +220,19 @@ void read_action_options(const CommandWords& words, AddInWindowCheck check) {
     }
     if (addin_connection && (match_option(w, "ai", OptionValue::required) ||
                              match_option(w, "addin", OptionValue::required))) {
-      addin_connection->requested = 1;
-      addin_connection->attached = 1;
+      // A handle of an earlier scan is given back before the new one is taken.
+      clear_addin_request();
       std::uintptr_t handle = parse_long(option_value(w));
-      void* instance = nullptr;
-      if (handle && check && check(handle, &instance) && instance) {
+      std::uint32_t process_id = 0;
+      void* process = nullptr;
+      if (handle && check && check(handle, &process_id, &process) && process) {
+        addin_connection->requested = 1;
+        addin_connection->attached = 1;
         addin_connection->window = reinterpret_cast<void*>(handle);
-        addin_connection->instance = instance;
+        addin_connection->process_id = process_id;
+        addin_connection->process = process;
         return;
       }
-      clear_addin_request();
     }
   }
 }

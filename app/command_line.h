@@ -54,12 +54,17 @@ const char* option_value(const char* word);
 int read_inifile_option(const CommandWords& words);
 
 // Checks an add-in's window handle given on the command line: true when it is a window of
-// a running program, with that program's instance in *instance.
-using AddInWindowCheck = bool (*)(std::uintptr_t handle, void** instance);
+// a running program, with that program's id in *process_id and in *process a handle of it
+// that can be waited on (the caller closes it with release_addin_process).
+using AddInWindowCheck = bool (*)(std::uintptr_t handle, std::uint32_t* process_id,
+                                  void** process);
 
 // The program's check (Win32 side): the handle is a window (IsWindow) whose process still
-// runs, and its instance is that window's. The native build has no such windows.
-bool addin_window_check(std::uintptr_t handle, void** instance);
+// runs; *process is that process opened for SYNCHRONIZE. The native build has no such
+// windows.
+bool addin_window_check(std::uintptr_t handle, std::uint32_t* process_id, void** process);
+// Closes a process handle the check gave; null is allowed.
+void release_addin_process(void* process);
 
 // The action options (p, ps, s, e, l, o, ai), then the open options (ro, prj), into
 // AppState and AddInConnection; `check` decides about an add-in window (null: none is

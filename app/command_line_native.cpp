@@ -7,7 +7,8 @@
 
 namespace zent {
 
-bool addin_window_check(std::uintptr_t, void**) { return false; }
+bool addin_window_check(std::uintptr_t, std::uint32_t*, void**) { return false; }
+void release_addin_process(void*) {}
 
 bool start_new_instance(const char*, std::uint32_t, bool) {
   message_box(IDS_MSG_PRINTER_OUT_OF_MEMORY, 0, 0);

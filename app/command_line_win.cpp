@@ -25,21 +25,27 @@ std::string own_program_path() {
   }
 }
 
-bool addin_window_check(std::uintptr_t handle, void** instance) {
+bool addin_window_check(std::uintptr_t handle, std::uint32_t* process_id, void** process) {
   HWND window = reinterpret_cast<HWND>(handle);
-  if (!handle || !instance || !IsWindow(window)) return false;
+  if (!handle || !process_id || !process || !IsWindow(window)) return false;
   // A window of a program that is just ending may still pass IsWindow: its process must
-  // still run as well.
-  DWORD process_id = 0;
-  GetWindowThreadProcessId(window, &process_id);
-  if (!process_id) return false;
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, process_id);
-  if (!process) return false;
-  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  CloseHandle(process);
-  if (!running) return false;
-  *instance = reinterpret_cast<void*>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
-  return *instance != nullptr;
+  // still run as well. The handle stays open so the end of that process can be seen.
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (!owner) return false;
+  HANDLE opened = OpenProcess(SYNCHRONIZE, FALSE, owner);
+  if (!opened) return false;
+  if (WaitForSingleObject(opened, 0) != WAIT_TIMEOUT) {
+    CloseHandle(opened);
+    return false;
+  }
+  *process_id = owner;
+  *process = opened;
+  return true;
+}
+
+void release_addin_process(void* process) {
+  if (process) CloseHandle(static_cast<HANDLE>(process));
 }
 
 bool start_new_instance(const char* file, std::uint32_t line, bool read_only) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/addin_win.h"
 #include "app/app_state.h"
 #include "app/external_editor_win.h"
 #include "app/file_prompts.h"
@@ -158,6 +159,7 @@ void install_diagram_windows(HWND frame_handle) {
   host.update_command_states = update_states_and_structure_list;
   host.tool_window = registered_tool_window;
   host.invalidate_tool_windows = invalidate_tool_windows;
+  host.add_in_double_click = addin_double_click;
   set_view_host(host);
   install_edit_commands();
   install_view_commands();

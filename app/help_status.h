@@ -162,6 +162,9 @@ struct HelpStatusHooks {
   // window); the 350 ms timer detaches the add-in when that window has gone or belongs to
   // another process.
   void* (*addin_window)(std::uint32_t* process_id) = nullptr;
+  // Whether the attached add-in's process has ended (the timer then detaches it as well).
+  // Null: never asked.
+  bool (*addin_process_ended)() = nullptr;
   // Detaches the add-in: clears the special lines, removes the add-in menu, repaints the
   // diagram windows and forgets window and process.
   void (*detach_addin)() = nullptr;

@@ -376,7 +376,8 @@ void status_timer(HWND frame) {
   if (hooks.addin_window && hooks.detach_addin) {
     std::uint32_t process_id = 0;
     HWND window = static_cast<HWND>(hooks.addin_window(&process_id));
-    if (window && addin_vanished(window, process_id)) hooks.detach_addin();
+    const bool ended = hooks.addin_process_ended && hooks.addin_process_ended();
+    if (window && (ended || addin_vanished(window, process_id))) hooks.detach_addin();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/addin_win.h"
 #include "app/app_state.h"
 #include "app/child_process_win.h"
 #include "app/command_line.h"
@@ -561,26 +562,21 @@ int run_program(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int 
 
   if (!init_application(instance, previous, command_line, show_command)) {
     UINT app_term = RegisterWindowMessageA("ZentAppTerm");
-    PostMessageA(HWND_BROADCAST, app_term, reinterpret_cast<WPARAM>(instance), 0);
+    PostMessageA(HWND_BROADCAST, app_term, reinterpret_cast<WPARAM>(frame_window), 0);
     final_cleanup(instance);
     return EXIT_START_FAILED;
   }
-  HWND addin = addin_connection && addin_connection->attached
-                   ? static_cast<HWND>(addin_connection->window)
-                   : nullptr;
-  if (addin && IsWindow(addin))
-    PostMessageA(addin, registered_messages.app_start, reinterpret_cast<WPARAM>(instance),
+  // What goes to the add-in names the frame (0 once it is gone), never this instance.
+  if (HWND addin = attached_addin_window())
+    PostMessageA(addin, registered_messages.app_start, reinterpret_cast<WPARAM>(frame_window),
                  reinterpret_cast<LPARAM>(frame_window));
   int code = run_message_loop();
   if (app_state) {
-    addin = addin_connection && addin_connection->attached
-                ? static_cast<HWND>(addin_connection->window)
-                : nullptr;
-    if (addin && IsWindow(addin))
-      PostMessageA(addin, registered_messages.app_term, reinterpret_cast<WPARAM>(instance), 0);
+    if (HWND addin = attached_addin_window())
+      PostMessageA(addin, registered_messages.app_term, reinterpret_cast<WPARAM>(frame_window), 0);
   } else {
     PostMessageA(HWND_BROADCAST, registered_messages.app_term,
-                 reinterpret_cast<WPARAM>(instance), 0);
+                 reinterpret_cast<WPARAM>(frame_window), 0);
   }
   final_cleanup(instance);
   // The frame's end posts the run's exit code as WM_QUIT's wParam.

@@ -3,6 +3,7 @@
 // notifications into status prompts, insertion-mode ends and the toolbox's remembered place.
 #include "app/toolbar_host_win.h"
 
+#include "app/addin_win.h"
 #include "app/frame_helpers_win.h"
 #include "app/frame_placement_win.h"
 #include "app/help_status.h"
@@ -219,6 +220,7 @@ bool create_toolbox(HWND frame) {
   remember_toolbox_rect();
 
   check_tool_button(box, CMD_ESCAPE, true);
+  add_addin_tool_buttons(box);
   // The buttons follow the Insert menu of the current window.
   update_command_states(frame);
   ShowWindow(box, SW_SHOWNA);

@@ -147,9 +147,11 @@ TEST_F(CommandLineTest, SaveAndExportTakeTheirValueAndCountAsBatchRuns) {
   EXPECT_FALSE(is_unattended_run());
 }
 
-bool no_window(std::uintptr_t, void**) { return false; }
-bool any_window(std::uintptr_t, void** instance) {
-  *instance = reinterpret_cast<void*>(0x400000);
+bool no_window(std::uintptr_t, std::uint32_t*, void**) { return false; }
+// Native handles are never closed: any non-null value stands for one.
+bool any_window(std::uintptr_t, std::uint32_t* process_id, void** process) {
+  *process_id = 77;
+  *process = reinterpret_cast<void*>(0x400000);
   return true;
 }
 
@@ -161,7 +163,13 @@ TEST_F(CommandLineTest, AnAddInHandleThatIsNoWindowAttachesNothingAndTheScanGoes
   scan("-ai=1234 -p A.CPP", any_window);
   EXPECT_EQ(addin_connection->attached, 1);
   EXPECT_EQ(addin_connection->window, reinterpret_cast<void*>(1234));
+  EXPECT_EQ(addin_connection->process_id, 77u);
   EXPECT_EQ(app_state->batch_print, 0);
+  // A later scan that refuses the handle forgets the process taken before.
+  scan("-ai=1234", no_window);
+  EXPECT_EQ(addin_connection->attached, 0);
+  EXPECT_EQ(addin_connection->process_id, 0u);
+  EXPECT_EQ(addin_connection->process, nullptr);
   EXPECT_TRUE(is_unattended_run());
 }
 

@@ -41,14 +41,20 @@ TEST(AddInWindowCheck, AWindowOfThisRunningProcessCountsAndADestroyedOneDoesNot)
   HWND window = CreateWindowExA(0, "STATIC", "add-in", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
-  void* instance = nullptr;
-  EXPECT_TRUE(addin_window_check(handle_of(window), &instance));
-  EXPECT_EQ(instance, reinterpret_cast<void*>(GetModuleHandleA(nullptr)));
+  std::uint32_t process_id = 0;
+  void* process = nullptr;
+  EXPECT_TRUE(addin_window_check(handle_of(window), &process_id, &process));
+  EXPECT_EQ(process_id, GetCurrentProcessId());
+  // The handle waits on the process: this one runs.
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(WaitForSingleObject(static_cast<HANDLE>(process), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  release_addin_process(process);
   DestroyWindow(window);
-  instance = nullptr;
-  EXPECT_FALSE(addin_window_check(handle_of(window), &instance));
-  EXPECT_FALSE(addin_window_check(1234, &instance));
-  EXPECT_FALSE(addin_window_check(0, &instance));
+  process = nullptr;
+  EXPECT_FALSE(addin_window_check(handle_of(window), &process_id, &process));
+  EXPECT_FALSE(addin_window_check(1234, &process_id, &process));
+  EXPECT_FALSE(addin_window_check(0, &process_id, &process));
+  EXPECT_EQ(process, nullptr);
 }
 
 // The frame of a program that has ended is no add-in's window: the handle it had, taken
@@ -74,9 +80,11 @@ TEST(AddInWindowCheck, TheWindowOfAnEndedProcessDoesNotCount) {
     Sleep(20);
     EnumWindows(find_window_of_process, reinterpret_cast<LPARAM>(&search));
   }
-  void* instance = nullptr;
+  std::uint32_t process_id = 0;
+  void* taken = nullptr;
   if (search.found) {
-    EXPECT_TRUE(addin_window_check(handle_of(search.found), &instance));
+    EXPECT_TRUE(addin_window_check(handle_of(search.found), &process_id, &taken));
+    EXPECT_EQ(process_id, process.dwProcessId);
   }
   // Closed as a user would, so that it cleans up after itself; ended when it does not go.
   if (search.found) PostMessageA(search.found, WM_CLOSE, 0, 0);
@@ -88,7 +96,12 @@ TEST(AddInWindowCheck, TheWindowOfAnEndedProcessDoesNotCount) {
   CloseHandle(process.hProcess);
   DeleteFileA(ini);
   ASSERT_NE(search.found, nullptr) << "the program made no frame";
-  EXPECT_FALSE(addin_window_check(handle_of(search.found), &instance));
+  // The handle taken while it ran has seen its end.
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(WaitForSingleObject(static_cast<HANDLE>(taken), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  release_addin_process(taken);
+  taken = nullptr;
+  EXPECT_FALSE(addin_window_check(handle_of(search.found), &process_id, &taken));
 }
 
 }  // namespace
