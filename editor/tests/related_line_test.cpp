@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/formats/segment_bodies.h"
 #include "editor/selection.h"
@@ -51,11 +53,12 @@ class RelatedLineTest : public ::testing::Test {
     set_diagram_root(top);
     view = state.add_view(1, top);
   }
-  int loaded_segments() {
-    int n = 0;
-    for (Construct* c : test::all_constructs(diagram_root()))
-      if (c->kind == KIND_SEGMENT && c != diagram_root() && (segment_flags(c) & SEGMENT_BODY_LOADED)) ++n;
-    return n;
+  // Nested segments whose body is in memory.
+  long loaded_segments() {
+    const std::vector<Construct*> all = test::all_constructs(diagram_root());
+    return std::count_if(all.begin(), all.end(), [](const Construct* c) {
+      return c->kind == KIND_SEGMENT && c != diagram_root() && (segment_flags(c) & SEGMENT_BODY_LOADED);
+    });
   }
 
   test::ViewState state;
