@@ -110,15 +110,17 @@ int update_special_line_positions(Construct* segment) {
   if (segment && !info) return count;
   ViewSystem* system = view_system();
   ViewWindow* view = current_view;
-  Canvas* dc = system && view ? system->open_canvas(view) : nullptr;
-  if (!dc) return count;
+  if (!system || !view) return count;
+  // From here on a layout that the canvas or the search runs leaves the positions alone.
   g_locating = true;
-  for (std::uint32_t i = 0; i < g_set->count; ++i) {
-    if (segment && g_set->segment_ids[i] != info->segment_id && is_placed(g_set->positions[i])) continue;
-    g_set->segment_ids[i] = locate_line(dc, g_set->lines[i], &g_set->positions[i]);
+  if (Canvas* dc = system->open_canvas(view)) {
+    for (std::uint32_t i = 0; i < g_set->count; ++i) {
+      if (segment && g_set->segment_ids[i] != info->segment_id && is_placed(g_set->positions[i])) continue;
+      g_set->segment_ids[i] = locate_line(dc, g_set->lines[i], &g_set->positions[i]);
+    }
+    system->close_canvas(view, dc);
   }
   g_locating = false;
-  system->close_canvas(view, dc);
   return count;
 }
 
