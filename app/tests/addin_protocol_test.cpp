@@ -61,7 +61,9 @@ TEST(AddInNameBlock, RefusesBlocksThatDoNotHoldAWholeName) {
     NameBlock decoded;
     decoded.name = "untouched";
     EXPECT_EQ(decode_name_block(data.get(), c.size, &decoded, c.empty_allowed), c.ok);
-    if (!c.ok) EXPECT_EQ(decoded.name, "untouched");
+    if (!c.ok) {
+      EXPECT_EQ(decoded.name, "untouched");
+    }
   }
   NameBlock decoded;
   EXPECT_FALSE(decode_name_block(nullptr, 100, &decoded, true));
@@ -100,7 +102,9 @@ TEST(AddInLinesBlock, RoundTripsAndRefusesCountsTheBlockCannotHold) {
     LinesBlock decoded;
     decoded.lparam = 77;
     EXPECT_EQ(decode_lines_block(data.get(), c.size, &decoded), c.ok);
-    if (!c.ok) EXPECT_EQ(decoded.lparam, 77u);
+    if (!c.ok) {
+      EXPECT_EQ(decoded.lparam, 77u);
+    }
   }
 
   LinesBlock decoded;
