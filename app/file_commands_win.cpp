@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/addin_messages_win.h"
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/file_commands.h"
@@ -50,25 +51,8 @@ void about_box(WindowRef frame, std::uint32_t free_kb) {
   show_about_box(static_cast<HWND>(frame), free_kb);
 }
 
-// The add-in hears the name in a shared block it may read during the send; a block that
-// cannot be had still sends the notice, with 0.
-void notify_addin(const char* path) {
-  HWND addin = addin_connection && addin_connection->attached
-                   ? static_cast<HWND>(addin_connection->window)
-                   : nullptr;
-  if (!addin || !IsWindow(addin) || !registered_messages.changed_file) return;
-  const std::size_t size = std::strlen(path ? path : "") + 1;
-  HGLOBAL block = GlobalAlloc(GMEM_DDESHARE | GMEM_MOVEABLE, size);
-  if (block) {
-    if (void* bytes = GlobalLock(block)) {
-      std::memcpy(bytes, path ? path : "", size);
-      GlobalUnlock(block);
-    }
-  }
-  SendMessageA(addin, registered_messages.changed_file, reinterpret_cast<WPARAM>(app_instance),
-               reinterpret_cast<LPARAM>(block));
-  if (block) GlobalFree(block);
-}
+// The add-in hears the name in a WM_COPYDATA block.
+void notify_addin(const char* path) { send_changed_file(path); }
 
 void arrow_cursor() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
 

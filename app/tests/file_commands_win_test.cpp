@@ -1,5 +1,5 @@
-// The notice an attached add-in gets when the document changed: the name in a shared block
-// that it can read during the send, the program's instance beside it.
+// The notice an attached add-in gets when the document changed: the name in a WM_COPYDATA
+// block under the registered id of ZentChangedFile, the frame's window beside it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/addin_protocol.h"
 #include "app/app_state.h"
 #include "app/file_commands.h"
 #include "app/file_commands_win.h"
@@ -21,23 +22,24 @@ namespace {
 
 struct Heard {
   std::string name;
-  WPARAM instance = 0;
-  bool had_block = false;
+  WPARAM sender = 0;
+  bool decoded = false;
 };
 std::vector<Heard> heard;
 
 LRESULT CALLBACK addin_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == registered_messages.changed_file && message != 0) {
+    ADD_FAILURE() << "the plain notice carries no name";
+    return 0;
+  }
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+    EXPECT_EQ(data->dwData, registered_messages.changed_file);
     Heard h;
-    h.instance = wparam;
-    HGLOBAL block = reinterpret_cast<HGLOBAL>(lparam);
-    h.had_block = block != nullptr;
-    if (block) {
-      if (const char* text = static_cast<const char*>(GlobalLock(block))) {
-        h.name = text;
-        GlobalUnlock(block);
-      }
-    }
+    h.sender = wparam;
+    NameBlock block;
+    h.decoded = decode_name_block(data->lpData, data->cbData, &block, false);
+    h.name = block.name;
     heard.push_back(h);
     return 0;
   }
@@ -74,6 +76,7 @@ class AddInNotice : public ::testing::Test {
   void attach(bool attached) {
     addin_connection->attached = attached ? 1 : 0;
     addin_connection->window = addin_;
+    addin_connection->process_id = GetCurrentProcessId();
   }
 
   HWND addin_ = nullptr;
@@ -88,8 +91,8 @@ TEST_F(AddInNotice, TheAttachedAddInHearsTheDocumentsNameOrTheGivenOne) {
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[0].name, "C:\\WORK\\A.CPP");
   EXPECT_EQ(heard[1].name, "C:\\WORK\\B.WDX");
-  EXPECT_TRUE(heard[0].had_block);
-  EXPECT_EQ(heard[0].instance, reinterpret_cast<WPARAM>(app_instance));
+  EXPECT_TRUE(heard[0].decoded && heard[1].decoded);
+  EXPECT_EQ(heard[0].sender, reinterpret_cast<WPARAM>(frame_window));
 }
 
 TEST_F(AddInNotice, NobodyHearsWithoutAnAttachedAddIn) {
