@@ -29,6 +29,14 @@ int load_localized_string_with(ResourceStringLoader load, void* module, unsigned
   return n;
 }
 
+const char* library_text_resource(const LibraryText* texts, std::size_t count, unsigned resource_id) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (resource_id == texts[i].id + kLanguageEnglish) return texts[i].english;
+    if (resource_id == texts[i].id + kLanguageGerman) return texts[i].german;
+  }
+  return nullptr;
+}
+
 unsigned localized_dialog_id(ResourceExists exists, void* module, unsigned n, std::uint16_t code) {
   const unsigned localized = n * 100 + code;
   if (code && exists && exists(module, localized)) return localized;

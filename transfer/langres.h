@@ -30,6 +30,18 @@ using ResourceStringLoader = int (*)(void* module, unsigned id, char* buf, int s
 int load_localized_string_with(ResourceStringLoader load, void* module, unsigned id,
                                std::uint16_t code, char* buf, int size);
 
+// One text of a library's own list in both languages; its string table holds it as id + 44
+// (English) and id + 49 (German).
+struct LibraryText {
+  unsigned id;
+  const char* english;
+  const char* german;
+};
+
+// The text of the list with resource id `resource_id` (a message id + 44 or + 49); null when
+// there is none. The native stand-in of a library's string table.
+const char* library_text_resource(const LibraryText* texts, std::size_t count, unsigned resource_id);
+
 // The dialog resource id of dialog n: n * 100 + code when `exists` says so, else n * 100 + 44.
 using ResourceExists = bool (*)(void* module, unsigned id);
 unsigned localized_dialog_id(ResourceExists exists, void* module, unsigned n, std::uint16_t code);
