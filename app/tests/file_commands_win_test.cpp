@@ -57,9 +57,9 @@ class AddInNotice : public ::testing::Test {
     WNDCLASSA c = {};
     c.lpfnWndProc = addin_procedure;
     c.hInstance = GetModuleHandleA(nullptr);
-    c.lpszClassName = "ZentTestAddIn";
+    c.lpszClassName = "ZentNoticeListener";
     RegisterClassA(&c);
-    addin_ = CreateWindowA("ZentTestAddIn", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    addin_ = CreateWindowA("ZentNoticeListener", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                            c.hInstance, nullptr);
     ASSERT_NE(addin_, nullptr);
     FileCommandHost host;
