@@ -165,12 +165,12 @@ TEST_F(CommandLineTest, AnAddInHandleThatIsNoWindowAttachesNothingAndTheScanGoes
   EXPECT_EQ(addin_connection->window, reinterpret_cast<void*>(1234));
   EXPECT_EQ(addin_connection->process_id, 77u);
   EXPECT_EQ(app_state->batch_print, 0);
+  EXPECT_TRUE(is_unattended_run());
   // A later scan that refuses the handle forgets the process taken before.
   scan("-ai=1234", no_window);
   EXPECT_EQ(addin_connection->attached, 0);
   EXPECT_EQ(addin_connection->process_id, 0u);
   EXPECT_EQ(addin_connection->process, nullptr);
-  EXPECT_TRUE(is_unattended_run());
 }
 
 TEST_F(CommandLineTest, ProjectAndReadOnlyAreReadFromEveryWord) {

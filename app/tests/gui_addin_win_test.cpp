@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/resources/toolbar_ids.h"
 #include "app/tests/addin_standin_support.h"
 #include "app/tests/gui_support.h"
+#include "app/tests/help_viewer_support.h"
 #include "toolbar/toolbar_api.h"
 #include "toolbar/toolbar_model.h"
 
@@ -34,7 +36,7 @@ const std::string kSettings =
     "AddInMenu=\"&Checker\",\"Commands of the checker\",#\r\n"
     "AddInCmd1=\"&Check line\\tCtrl+F9\",9501,\"Ctrl+F9\",,\"Checks the line\",,,#\r\n"
     "AddInCmd2=\"&Mark construct\",9502,," + std::to_string(IDB_TOOLBOX_IMAGES_1) +
-    ",\"Marks the construct\",,,#\r\n"
+    ",\"Marks the construct\",\"CHECKER.HLP\",42,#\r\n"
     "MouseCmd1=9502,\"Ctrl+Shift\",#\r\n";
 
 std::wstring data_file(const char* name) {
@@ -139,6 +141,12 @@ class AddInCommands : public ::testing::Test {
 // The popup carries the add-in's title and items (the tab before the key's name kept), and
 // every way of choosing a command reaches the add-in with its own source.
 TEST_F(AddInCommands, EveryWayOfChoosingACommandReachesTheAddInWithItsSource) {
+  // The maximized diagram window's system menu leads the bar; restored, the popup is fifth.
+  EXPECT_EQ(ask("ZentGetAddInMenuPos"), 5);
+  EXPECT_EQ(bar_title(5), L"&Checker");
+  SendMessageW(program().mdi_client(), WM_MDIRESTORE,
+               reinterpret_cast<WPARAM>(program().active_diagram_window()), 0);
+  program().idle();
   EXPECT_EQ(ask("ZentGetAddInMenuPos"), 4);
   EXPECT_EQ(bar_title(4), L"&Checker");
   const std::vector<gui::MenuItem> items = program().menu();
@@ -181,12 +189,20 @@ TEST_F(AddInCommands, EveryWayOfChoosingACommandReachesTheAddInWithItsSource) {
   addin_.clear();
   HWND view = program().active_diagram_window();
   ASSERT_NE(view, nullptr);
+  RECT client{};
+  GetClientRect(view, &client);
+  POINT at_view{client.right / 2, client.bottom / 2 - 15};
+  ClientToScreen(view, &at_view);
+  ASSERT_TRUE(gui::move_mouse(program(), at_view));
+  // Keys and clicks through the one input queue, in the order the user makes them.
   SetForegroundWindow(frame_);
   hold_keys({VK_CONTROL, VK_SHIFT}, true);
-  program().idle();
-  gui::post_click(view, 0, -15, false, true);
-  program().idle();
+  for (int click = 0; click < 2; ++click) {
+    gui::mouse_button(at_view, MOUSEEVENTF_LEFTDOWN);
+    gui::mouse_button(at_view, MOUSEEVENTF_LEFTUP);
+  }
   hold_keys({VK_SHIFT, VK_CONTROL}, false);
+  Sleep(200);
   settle();
   EXPECT_EQ(commands(), (std::vector<std::pair<int, WORD>>{{kMark, kSourceDoubleClick}}));
 }
@@ -216,6 +232,34 @@ TEST_F(AddInCommands, TheAddInGraysItsItemAndButton) {
   EXPECT_EQ(ask("ZentEnableAddInCmd", 9503, MF_GRAYED), 0);
 }
 
+// F1 on a highlighted item: an item without a help file of its own opens the one topic of
+// the program's help for add-in commands; an item with one opens its context there.
+TEST_F(AddInCommands, FOneOnAnItemOpensItsHelp) {
+  gui::HelpViewer viewer;
+  ASSERT_TRUE(viewer.exists());
+  struct Case {
+    int downs;  // Down presses after the menu opened on its first item
+    std::uint32_t context;
+    const char* file_end;
+  };
+  for (const Case& c : {Case{0, 9501, ".HLP"}, Case{1, 42, "CHECKER.HLP"}}) {
+    viewer.clear();
+    program().press_key('C', {VK_MENU});
+    for (int i = 0; i < c.downs; ++i) program().press_key(VK_DOWN);
+    program().press_key(VK_F1);
+    ASSERT_TRUE(gui::wait_until([&] { return !viewer.calls().empty(); }, 5000))
+        << "no help for item " << c.downs;
+    const gui::HelpCall call = viewer.calls().front();
+    EXPECT_EQ(call.command, static_cast<UINT>(HELP_CONTEXT)) << c.downs;
+    EXPECT_EQ(call.data, c.context) << c.downs;
+    const std::string file = call.file;
+    EXPECT_TRUE(file.size() >= std::strlen(c.file_end) &&
+                _stricmp(file.c_str() + file.size() - std::strlen(c.file_end), c.file_end) == 0)
+        << file;
+    for (int i = 0; i < 2; ++i) program().press_key(VK_ESCAPE);
+  }
+}
+
 // The add-in ends: within a second the popup is the program's own again ("<empty>" under
 // its title), the button and the red marks are gone and Ctrl+F9 does nothing for it.
 TEST_F(AddInCommands, WhenTheAddInEndsItsMenuButtonsAndMarksGo) {
@@ -225,15 +269,15 @@ TEST_F(AddInCommands, WhenTheAddInEndsItsMenuButtonsAndMarksGo) {
   ASSERT_TRUE(addin_.send_set_special_lines({17, 10}, &reply));
   EXPECT_EQ(reply, 1);
   program().idle();
-  const std::wstring before = bar_title(4);
-  ASSERT_EQ(before, L"&Checker");
+  const int position = static_cast<int>(ask("ZentGetAddInMenuPos"));
+  ASSERT_EQ(bar_title(position), L"&Checker");
 
   addin_.destroy();
   const DWORD gone = GetTickCount();
   ASSERT_TRUE(gui::wait_until([&] { return ask_bar(box, TBM_COMMAND_TO_INDEX, kMark) == -1; }, 3000))
       << "the add-in's button stayed";
   EXPECT_LE(GetTickCount() - gone, 1200u) << "detached late";
-  EXPECT_EQ(bar_title(4), L"&Add-In");
+  EXPECT_EQ(bar_title(position), L"&Add-In");
   const std::vector<gui::MenuItem> items = program().menu();
   const gui::MenuItem* empty = gui::find_item(items, CMD_ADDIN_EMPTY);
   ASSERT_NE(empty, nullptr) << "<empty> is not back";
