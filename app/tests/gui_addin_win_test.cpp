@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,6 +56,37 @@ void hold_keys(std::initializer_list<WORD> keys, bool down) {
     inputs.push_back(in);
   }
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// How many pixels of `window`'s rectangle on the screen are a strong red (the special lines).
+int red_pixels(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return 0;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  int count = 0;
+  if (bitmap && bits) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    const auto* pixel = static_cast<const std::uint8_t*>(bits);
+    for (int i = 0; i < width * height; ++i, pixel += 4)
+      if (pixel[2] > 200 && pixel[1] < 80 && pixel[0] < 80) ++count;
+  }
+  if (bitmap) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return count;
 }
 
 class AddInCommands : public ::testing::Test {
@@ -265,10 +297,20 @@ TEST_F(AddInCommands, FOneOnAnItemOpensItsHelp) {
 TEST_F(AddInCommands, WhenTheAddInEndsItsMenuButtonsAndMarksGo) {
   HWND box = open_toolbox();
   ASSERT_NE(box, nullptr);
+  // The segment of line 17 shown, and the lines around it marked (the selected construct
+  // shows inverted, the others in red).
+  ASSERT_NE(ask("ZentPosNumber", 0, 17), 0);
+  std::vector<std::uint32_t> lines;
+  for (std::uint32_t line = 10; line <= 30; ++line) lines.push_back(line);
   LRESULT reply = -77;
-  ASSERT_TRUE(addin_.send_set_special_lines({17, 10}, &reply));
+  ASSERT_TRUE(addin_.send_set_special_lines(lines, &reply));
   EXPECT_EQ(reply, 1);
   program().idle();
+  HWND view = program().active_diagram_window();
+  ASSERT_NE(view, nullptr);
+  SetForegroundWindow(frame_);
+  EXPECT_TRUE(gui::wait_until([&] { return red_pixels(view) > 0; }, 3000)) << "no red mark";
+  gui::expect_screenshot(frame_, L"addin-marked-before-detach");
   const int position = static_cast<int>(ask("ZentGetAddInMenuPos"));
   ASSERT_EQ(bar_title(position), L"&Checker");
 
@@ -288,6 +330,9 @@ TEST_F(AddInCommands, WhenTheAddInEndsItsMenuButtonsAndMarksGo) {
   program().press_key(VK_F9, {VK_CONTROL});
   EXPECT_TRUE(program().idle());
   EXPECT_TRUE(program().open_boxes().empty());
+  SetForegroundWindow(frame_);
+  program().idle();
+  EXPECT_EQ(red_pixels(view), 0) << "the marks stayed";
   gui::expect_screenshot(frame_, L"addin-detached");
 }
 
