@@ -1,16 +1,20 @@
 // The add-in's menu items in this process: graying from the add-in takes only the gray bits
 // and always goes by command, the Add-In popup is found behind the File popup wherever the
-// menu bar begins, and detaching lets go of the add-in's process.
+// menu bar begins, the timer's hooks see the add-in's process end, and detaching lets go of
+// that process.
 #include "app/addin_win.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/addin.h"
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/help_status.h"
+#include "core/settings/settings.h"
 
 namespace zent {
 namespace {
@@ -143,6 +147,46 @@ TEST_F(AddInMenuBar, DetachingForgetsTheAddInAndClosesItsProcessHandle) {
   MSG message;
   EXPECT_FALSE(PeekMessageA(&message, addin, 0, 0, PM_REMOVE));
   DestroyWindow(addin);
+}
+
+// What the help manager's timer asks: the window and process of the attached add-in, and
+// whether that process has ended (a program that ran and exited stands for the add-in).
+TEST_F(AddInMenuBar, TheTimerSeesTheAddInsProcessEnd) {
+  const HelpStatusHooks saved_help = help_status_hooks();
+  const SettingsHooks saved_settings = settings_hooks();
+  install_addin_hooks();
+  const HelpStatusHooks hooks = help_status_hooks();
+  ASSERT_TRUE(hooks.addin_window && hooks.addin_process_ended && hooks.detach_addin);
+  EXPECT_NE(settings_hooks().load_addin_menu, nullptr);
+
+  char program[MAX_PATH] = "";
+  ASSERT_NE(GetModuleFileNameA(nullptr, program, MAX_PATH), 0u);
+  std::string command = std::string("\"") + program + "\" --gtest_filter=NoSuchTest";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child = {};
+  ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                             nullptr, nullptr, &startup, &child));
+  CloseHandle(child.hThread);
+  HANDLE waiting = OpenProcess(SYNCHRONIZE, FALSE, child.dwProcessId);
+  ASSERT_NE(waiting, nullptr);
+  addin_connection->requested = addin_connection->attached = 1;
+  addin_connection->window = frame_;
+  addin_connection->process_id = child.dwProcessId;
+  addin_connection->process = waiting;
+
+  std::uint32_t process_id = 0;
+  EXPECT_EQ(hooks.addin_window(&process_id), static_cast<void*>(frame_));
+  EXPECT_EQ(process_id, child.dwProcessId);
+  ASSERT_EQ(WaitForSingleObject(child.hProcess, 30000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(child.hProcess);
+  EXPECT_TRUE(hooks.addin_process_ended());
+  hooks.detach_addin();
+  EXPECT_FALSE(hooks.addin_process_ended()) << "nothing is attached any more";
+  EXPECT_EQ(hooks.addin_window(&process_id), nullptr);
+
+  set_help_status_hooks(saved_help);
+  set_settings_hooks(saved_settings);
 }
 
 }  // namespace
