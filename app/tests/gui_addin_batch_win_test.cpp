@@ -144,6 +144,30 @@ TEST_F(AddInRuns, SaveRequestOntoAHeldTargetEndsNonZeroWithTheSourceAsItWas) {
   EXPECT_TRUE(addin_.wait_for("ZentAppTerm", 5000));
 }
 
+// A save request that fails while the user has changed the document does not end without
+// asking: the close asks about the changes, and Cancel keeps the program with them.
+TEST_F(AddInRuns, AFailedSaveRequestNeverDropsTheUsersChanges) {
+  const std::string original = gui::read_file(source());
+  start();
+  const gui::Program& program = addin_.program();
+  gui::change_document(program);
+  HANDLE held = CreateFileW(source().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  request("Speichern&Beenden");
+  HWND failed = program.wait_box(L"in use");
+  ASSERT_NE(failed, nullptr) << "the failed save said nothing";
+  gui::press_button(failed, IDOK);
+  HWND question = program.wait_box(L"Save changes");
+  ASSERT_NE(question, nullptr) << "the program ended without asking about the changes";
+  gui::expect_screenshot(question, L"addin-batch-failed-save-asks");
+  ASSERT_TRUE(program.answer(question, IDCANCEL));
+  CloseHandle(held);
+  EXPECT_TRUE(program.running());
+  EXPECT_TRUE(program.item_enabled(CMD_SAVE)) << "the changes are gone";
+  EXPECT_EQ(gui::read_file(source()), original);
+}
+
 // "Generieren&Beenden": Generate writes nothing in this edition; the program ends with 0 and
 // the folder is as it was.
 TEST_F(AddInRuns, GenerateRequestEndsWithZeroAndWritesNothing) {
