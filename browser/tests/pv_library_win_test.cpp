@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browser/browser_api.h"
@@ -250,6 +251,15 @@ TEST_P(PvLibraryWindows, TheProjectDialogRefusesANonProjectAndTakesAProject) {
   EXPECT_EQ(calls(), expected);
 }
 
+TEST_P(PvLibraryWindows, CancelInTheProjectDialogGivesOneAndLeavesThePath) {
+  BrowserData data = request(nullptr, kBrowseDefinitions);
+  const WORD result = with_dialog(
+      GetParam().project_title, [&](HWND open) { PostMessageA(open, WM_COMMAND, IDCANCEL, 0); },
+      [&] { return entry<PtkRequestProc>("PTK_GetDBName")(&data); });
+  EXPECT_EQ(result, ptk::cancelled);
+  EXPECT_EQ(path_, project_);
+}
+
 TEST_P(PvLibraryWindows, CancelInTheChoiceAmongThreeDefinitionsGivesOne) {
   const Language& language = GetParam();
   BrowserData data = request("paint", kBrowseReferences);
@@ -294,32 +304,81 @@ TEST_P(PvLibraryWindows, CancelInTheChoiceAmongThreeDefinitionsGivesOne) {
   EXPECT_EQ(calls(), expected);
 }
 
-TEST_P(PvLibraryWindows, OkOpensTheReferencesOfTheChosenDefinition) {
+TEST_P(PvLibraryWindows, OkOrADoubleClickOpensTheReferencesOfTheChosenDefinition) {
   const Language& language = GetParam();
-  BrowserData data = request("paint", kBrowseReferences);
-  const WORD result = with_dialog(
-      language.choice_caption,
-      [&](HWND dialog) {
-        const std::vector<std::string> lines = list_lines(GetDlgItem(dialog, kChoiceList));
-        for (std::size_t i = 0; i < lines.size(); ++i)
-          if (lines[i].find("GFX.C") != std::string::npos) select_line(dialog, int(i));
-        EXPECT_TRUE(is_enabled(dialog, IDOK));
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-      },
-      [&] { return entry<PtkRequestProc>("PTK_Browse")(&data); });
-  ASSERT_EQ(result, ptk::ok);
+  for (const bool double_click : {false, true}) {
+    SCOPED_TRACE(double_click ? "double click" : "OK");
+    BrowserData data = request("paint", kBrowseReferences);
+    const WORD result = with_dialog(
+        language.choice_caption,
+        [&](HWND dialog) {
+          const std::vector<std::string> lines = list_lines(GetDlgItem(dialog, kChoiceList));
+          for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find("GFX.C") != std::string::npos) select_line(dialog, int(i));
+          EXPECT_TRUE(is_enabled(dialog, IDOK));
+          if (double_click)
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kChoiceList, LBN_DBLCLK),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, kChoiceList)));
+          else
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        },
+        [&] { return entry<PtkRequestProc>("PTK_Browse")(&data); });
+    ASSERT_EQ(result, ptk::ok);
 
-  // paint in SRC\GFX.C is referred to once, from init in SRC\INIT.C at line 4.
-  char kind[64] = "", file[MAX_PATH] = "";
+    // paint in SRC\GFX.C is referred to once, from init in SRC\INIT.C at line 4.
+    char kind[64] = "", file[MAX_PATH] = "";
+    DWORD line = 0;
+    ASSERT_EQ(entry<PtkRowProc>("PTK_GetFirst")(owner_, kind, sizeof kind, file, sizeof file, &line), ptk::ok);
+    EXPECT_STREQ(kind, language.kind_subroutine);
+    EXPECT_EQ(_stricmp(file, folder_.source("SRC\\INIT.C").c_str()), 0) << file;
+    EXPECT_EQ(line, 4u);
+    EXPECT_EQ(entry<PtkRowProc>("PTK_GetNext")(owner_, kind, sizeof kind, file, sizeof file, &line), ptk::not_found);
+    EXPECT_EQ(entry<PtkCloseProc>("PTK_Close")(owner_), ptk::ok);
+    EXPECT_EQ(entry<PtkRowProc>("PTK_GetFirst")(owner_, kind, sizeof kind, file, sizeof file, &line),
+              ptk::no_results);
+  }
+}
+
+// A row asked for into a kind buffer of no size fails the library's check: its box names the
+// module, the line and the condition, and Ignore goes on with the row.
+TEST_P(PvLibraryWindows, AFailedCheckShowsItsBoxAndIgnoreGoesOn) {
+  BrowserData data = request("draw_box", kBrowseDefinitions);
+  ASSERT_EQ(entry<PtkRequestProc>("PTK_Browse")(&data), ptk::ok);
+  std::string text, buttons;
+  char kind[8] = "x", file[MAX_PATH] = "";
   DWORD line = 0;
-  ASSERT_EQ(entry<PtkRowProc>("PTK_GetFirst")(owner_, kind, sizeof kind, file, sizeof file, &line), ptk::ok);
-  EXPECT_STREQ(kind, language.kind_subroutine);
-  EXPECT_EQ(_stricmp(file, folder_.source("SRC\\INIT.C").c_str()), 0) << file;
-  EXPECT_EQ(line, 4u);
-  EXPECT_EQ(entry<PtkRowProc>("PTK_GetNext")(owner_, kind, sizeof kind, file, sizeof file, &line), ptk::not_found);
-  EXPECT_EQ(entry<PtkCloseProc>("PTK_Close")(owner_), ptk::ok);
-  EXPECT_EQ(entry<PtkRowProc>("PTK_GetFirst")(owner_, kind, sizeof kind, file, sizeof file, &line),
-            ptk::no_results);
+  // The box has the system's default caption: it is found as the thread's one dialog.
+  dialog_thread() = GetCurrentThreadId();
+  std::thread user([&] {
+    HWND box = nullptr;
+    wait_for(
+        [&] {
+          EnumThreadWindows(dialog_thread(), [](HWND w, LPARAM found) -> BOOL {
+            char cls[32] = "";
+            GetClassNameA(w, cls, sizeof cls);
+            if (std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+            *reinterpret_cast<HWND*>(found) = w;
+            return FALSE;
+          }, reinterpret_cast<LPARAM>(&box));
+          return box != nullptr;
+        },
+        10000);
+    ASSERT_NE(box, nullptr) << "no box for the failed check";
+    text = box_text(box);
+    for (int id : {IDABORT, IDRETRY, IDIGNORE})
+      if (GetDlgItem(box, id)) buttons += std::to_string(id) + " ";
+    EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << "the box has no owner";
+    EXPECT_TRUE(save_dialog_screenshot(box, screenshot("check").c_str()));
+    PostMessageA(box, WM_COMMAND, IDIGNORE, 0);
+  });
+  const WORD result = entry<PtkRowProc>("PTK_GetFirst")(owner_, kind, 0, file, sizeof file, &line);
+  user.join();
+  EXPECT_EQ(text, "Error in module: zent-pv line: 1707\r\ncondition: \"n > 0\"\r\n");
+  EXPECT_EQ(buttons, "3 4 5 ");
+  EXPECT_EQ(result, ptk::ok);
+  EXPECT_STREQ(kind, "x") << "nothing is written into a buffer of no size";
+  EXPECT_EQ(_stricmp(file, folder_.source("SRC\\BOX.C").c_str()), 0) << file;
+  EXPECT_EQ(line, 12u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PvLibraryWindows, ::testing::ValuesIn(kLanguages),
