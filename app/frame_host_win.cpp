@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/addin_win.h"
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/dispatch.h"
@@ -40,6 +41,7 @@
 #include "core/settings/settings.h"
 #include "core/source/source_parser.h"
 #include "core/source/source_writer.h"
+#include "editor/special_lines.h"
 #include "render/colors.h"
 #include "render/fonts.h"
 #include "render/keywords.h"
@@ -279,6 +281,8 @@ void install_program_seams() {
   install_host_conversion();
   install_document_hooks();
   install_keyword_support();
+  // The add-in's special lines follow each screen layout and colour the painted lines.
+  install_special_line_hooks();
 
   FactorySources sources = {};
   fill_clipboard_factory_sources(&sources);
@@ -351,6 +355,7 @@ void install_program_seams() {
   help.diagram_window_maximized = diagram_window_maximized;
   help.addin_attached = addin_is_attached;
   set_help_status_hooks(help);
+  install_addin_hooks();
 
   RenderDialogHost render_dialogs = {};
   render_dialogs.dialog_box_param = hpm_dialog_box_param;
