@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/addin_messages_win.h"
+#include "app/addin.h"
+#include "app/addin_win.h"
 #include "app/app_state.h"
+#include "app/batch_requests_win.h"
 #include "app/command_line.h"
 #include "app/context_menu_win.h"
 #include "app/dispatch.h"
@@ -72,10 +76,9 @@ namespace {
 // Closing without questions: set by end_batch_run, read by WM_CLOSE.
 bool closing_unattended = false;
 
-// What reached the frame while a print job served its messages and would have run on the
-// job's tree and printer context: a batch request (its registered message) and a changed
-// printer. Both wait for the job's end.
-UINT held_request = 0;
+// A changed printer that reached the frame while a print job served its messages would
+// have worked on the job's printer context: it waits for the job's end. (Batch requests wait
+// for the program to be idle on their own.)
 bool held_printer_change = false;
 // WM_DEVMODECHANGE carries a string and so cannot be posted: the held change comes as this.
 constexpr UINT kHeldPrinterChange = WM_APP + 0x50;
@@ -85,10 +88,8 @@ void take_up_held_messages() {
   HWND frame = frame_window;
   if (frame && IsWindow(frame)) {
     if (held_printer_change) PostMessageA(frame, kHeldPrinterChange, 0, 0);
-    if (held_request) PostMessageA(frame, held_request, 0, 0);
   }
   held_printer_change = false;
-  held_request = 0;
 }
 
 KeyModifiers held_modifiers() {
@@ -290,15 +291,12 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
     case G::check_changed:
       return check_changed_command(frame);
     case G::addin_command: {
-      // The add-in's own commands go to the add-in, then as any other id.
-      HWND addin = addin_connection && addin_connection->attached
-                       ? static_cast<HWND>(addin_connection->window)
-                       : nullptr;
-      if (addin && IsWindow(addin))
-        PostMessageA(addin, registered_messages.addin_command,
-                     reinterpret_cast<WPARAM>(app_instance), MAKELPARAM(id, code));
+      // The add-in's own commands go to the add-in with the command's code as their source
+      // (menu, accelerator, toolbox), then as any other id.
+      const bool attached = attached_addin_window() != nullptr;
+      post_addin_command(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(code));
       DefFrameProcA(frame, mdi_client_window, WM_COMMAND, id, 0);
-      return addin ? 1 : 0;
+      return attached ? 1 : 0;
     }
     case G::context_menu:
       return show_context_menu(frame, id, control) ? 1 : 0;
@@ -309,89 +307,6 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       // Not part of the program yet: its menu item is gray.
       return 0;
   }
-}
-
-// --- Batch messages ----------------------------------------------------------------------
-
-// Runs the command of a batch message and then Exit; a failed command ends the run with a
-// non-zero exit code instead.
-void run_batch_command(HWND frame, unsigned id) {
-  if (!dispatch_command(frame, id, 0, 0)) {
-    note_batch_failure(EXIT_COMMAND_FAILED);
-    if (is_batch_run()) {
-      // The log says which command of the run did not do its work.
-      std::string line = "Command " + std::to_string(id) + " did not complete; the run ends.";
-      log_batch_message(batch_log_path(settings_file_name, profile_directory()),
-                        text(IDS_PROGRAM_TITLE).c_str(), line.c_str(), 0);
-    }
-  }
-  if (is_batch_run() && batch_exit_code() != EXIT_DONE) {
-    end_batch_run(frame);
-    return;
-  }
-  PostMessageA(frame, WM_COMMAND, CMD_EXIT, 0);
-}
-
-// The target of a batch save (kind 1) or export (kind 5), made of `name` in `directory`,
-// becomes the record's name. Without a record or a name, with a target too long for a path,
-// one of a refused extension or an export onto the open source, the run ends as failed
-// (false) with nothing written.
-bool take_batch_target(HWND frame, DocumentFile* record, int kind, const char* name,
-                       const char* directory) {
-  char target[260] = "";
-  if (!record || !name || !directory || !make_batch_target_name(target, sizeof target, name, directory) ||
-      !check_batch_target(target, kind)) {
-    note_batch_failure(EXIT_COMMAND_FAILED);
-    end_batch_run(frame);
-    return false;
-  }
-  copy_bounded(record->path, target, sizeof record->path);
-  return true;
-}
-
-void batch_save(HWND frame) {
-  char opened[260] = "";
-  if (current_file) copy_bounded(opened, current_file->path, sizeof opened);
-  if (!take_batch_target(frame, current_file, 1, current_file ? current_file->path : nullptr,
-                         file_paths ? file_paths->save_dir : nullptr))
-    return;
-  // A source opened write-protected (another program holds it) stays unwritten: saved under
-  // another name, as Save as allows, the protection belonged to the opened file, not to the
-  // target. Onto itself the save's own check refuses it.
-  if (current_file->write_protected && !is_same_file(opened, current_file->path))
-    current_file->write_protected = 0;
-  current_file->time_stamp = 0;
-  run_batch_command(frame, CMD_SAVE);
-}
-
-// The export target of a batch run becomes the remembered export name, which 2250 writes.
-void batch_export(HWND frame) {
-  char proposed[260] = "";
-  const bool named = export_file && file_paths;
-  if (named) propose_target_name(proposed, sizeof proposed, 5, file_paths->export_pattern, file_paths->export_dir);
-  if (!take_batch_target(frame, export_file, 5, named ? proposed : nullptr, named ? file_paths->export_dir : nullptr))
-    return;
-  run_batch_command(frame, CMD_EXPORT);
-}
-
-bool handle_registered_message(HWND frame, UINT message, LRESULT* result) {
-  const RegisteredMessages& m = registered_messages;
-  if (message == 0) return false;
-  const bool request = message == m.print_and_exit || message == m.generate_and_exit ||
-                       message == m.generate_all_and_exit || message == m.save_and_exit ||
-                       message == m.export_and_exit;
-  if (!request) return false;
-  *result = 0;
-  if (print_job_running()) {
-    held_request = message;
-    return true;
-  }
-  if (message == m.print_and_exit) run_batch_command(frame, CMD_PRINT);
-  else if (message == m.generate_and_exit) run_batch_command(frame, CMD_GENERATE);
-  else if (message == m.generate_all_and_exit) run_batch_command(frame, CMD_GENERATE_ALL);
-  else if (message == m.save_and_exit) batch_save(frame);
-  else batch_export(frame);
-  return true;
 }
 
 // --- Messages ----------------------------------------------------------------------------
@@ -532,12 +447,7 @@ LRESULT frame_command(HWND frame, WPARAM wparam, LPARAM lparam) {
   if (id == ID_TOOLBOX_NOTIFY) return toolbox_notification(frame, WM_COMMAND, wparam, lparam);
   dispatch_command(frame, id, HIWORD(wparam), lparam);
   // After Save an attached add-in may put its special lines back.
-  HWND addin = addin_connection && addin_connection->attached
-                   ? static_cast<HWND>(addin_connection->window)
-                   : nullptr;
-  if (id == CMD_SAVE && addin && IsWindow(addin) && !print_job_running())
-    SendMessageA(addin, registered_messages.request_special_lines,
-                 reinterpret_cast<WPARAM>(app_instance), 0);
+  if (id == CMD_SAVE) request_special_lines();
   return 0;
 }
 
@@ -685,6 +595,8 @@ void end_batch_run(HWND frame) {
 void mark_built_commands() {
   clear_built_commands();
   set_commands_built(CMD_NEW, CMD_SAVE, true);
+  // The add-in's commands, while one is attached and has put them on its popup.
+  set_commands_built(FIRST_ADDIN_COMMAND, LAST_ADDIN_COMMAND, true);
   set_commands_built(CMD_SAVE_AS, CMD_SAVE_AS, true);
   set_commands_built(CMD_SAVE_AS_OTHER, CMD_SAVE_AS_OTHER, true);
   set_commands_built(CMD_EXPORT, CMD_EXPORT_AS, true);
@@ -745,12 +657,7 @@ void mark_built_commands() {
 
 // --- The message loop --------------------------------------------------------------------
 
-bool translate_addin_function_key(MSG* message) {
-  // Only while an add-in is attached; the add-in's key table comes with its protocol.
-  if (!addin_connection || !addin_connection->attached) return false;
-  if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) return false;
-  return false;
-}
+bool translate_addin_function_key(MSG* message) { return addin_function_key(message); }
 
 bool translate_navigation_key(MSG* message) {
   if (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN) return false;
@@ -881,7 +788,8 @@ extern "C" LRESULT CALLBACK LUM_WINDOW_PROC(HWND window, UINT message, WPARAM wp
       return poll_program_end(window, wparam);
     default: {
       LRESULT result = 0;
-      if (handle_registered_message(window, message, &result)) return result;
+      if (addin_request_message(window, message, wparam, lparam, &result)) return result;
+      if (batch_request_message(window, message, &result)) return result;
       if (handle_inplace_test_message(message, wparam, &result)) return result;
       if (handle_preview_test_message(message, wparam, &result)) return result;
       return DefFrameProcA(window, mdi_client_window, message, wparam, lparam);
