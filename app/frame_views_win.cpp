@@ -107,6 +107,10 @@ void install_menu_state_sources() {
   // 8150: help files are configured and the window has a text or keyword to look up.
   sources.help_on_text_option = help_file_list_has_entries;
   sources.has_text_or_word = current_view_has_text_or_word;
+  // 6320 and 6330: the browser library is bound and the command asked for by its setting.
+  sources.browser_loaded = [] { return app_state && app_state->browser_loaded != 0; };
+  sources.definition_support = [] { return app_state && app_state->browser_definition != 0; };
+  sources.references_support = [] { return app_state && app_state->browser_references != 0; };
   set_menu_state_sources(sources);
   set_command_built_filter(is_command_built);
 }

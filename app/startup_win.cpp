@@ -7,6 +7,7 @@
 
 #include "app/addin_win.h"
 #include "app/app_state.h"
+#include "app/browser_client_win.h"
 #include "app/child_process_win.h"
 #include "app/command_line.h"
 #include "app/dispatch.h"
@@ -197,9 +198,13 @@ void bind_browser_library(HMENU menu) {
     app_state->browser_loaded = 0;
     return;
   }
-  // The project-browser client is not part of this program yet: its commands stay gray.
-  app_state->browser_loaded = 0;
-  gray_menu_items(menu, {CMD_VIEW_DEFINITION, CMD_VIEW_REFERENCES, CMD_PROJECT});
+  app_state->browser_loaded = load_browser_library() ? 1 : 0;
+  if (!app_state->browser_loaded) {
+    // For the whole run: no later refresh may offer what cannot run.
+    for (UINT id : {CMD_VIEW_DEFINITION, CMD_VIEW_REFERENCES, CMD_PROJECT})
+      set_commands_built(id, id, false);
+    gray_menu_items(menu, {CMD_VIEW_DEFINITION, CMD_VIEW_REFERENCES, CMD_PROJECT});
+  }
 }
 
 // The Java edition has no access-specifier, break and continue inserts; the others show
@@ -261,6 +266,7 @@ int fail_start(HINSTANCE instance, int step) {
     DestroyWindow(frame);
   }
   unload_library(toolbar_library);
+  unload_browser_library();
   unload_ctl3d(instance);
   free_command_words(command_words);
   command_words = nullptr;
@@ -546,6 +552,7 @@ int final_cleanup(HINSTANCE instance) {
   discard_queued_messages();
   free_global_blocks();
   unload_library(toolbar_library);
+  unload_browser_library();
   unload_ctl3d(instance);
   remove_input_hooks();
   remove_program_seams();

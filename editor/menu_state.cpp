@@ -440,7 +440,7 @@ void compute_edit_menu_states(const MenuStateInput& in, MenuStates* out) {
   put(out, kViewUp, window && shown->back != nullptr);
   put(out, kViewTop, window && shown->back != nullptr);
   put(out, kHelpOnText, window && in.help_on_text_option && in.has_text_or_word);
-  const bool lookup = in.browser_loaded && single_text && in.has_text_or_word;
+  const bool lookup = in.browser_loaded && single_text && in.has_text_or_word && in.browsable_word;
   put(out, kDefinition, lookup && in.definition_support);
   put(out, kReferences, lookup && in.references_support);
   put(out, kRepeat, true, in.repeat_commands);

@@ -35,6 +35,7 @@ struct MenuStateInput {
   Construct* last = nullptr;
   TextPosition caret = kNoTextPosition;  // the text caret in the selected construct
   bool has_text_or_word = false;       // a selected text or a word at the caret
+  bool browsable_word = false;         // that text is a word the project browser may look up
   // Clipboard formats present.
   bool clipboard_has_diagram = false;  // the program's private diagram format
   bool clipboard_has_text = false;     // CF_TEXT

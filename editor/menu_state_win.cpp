@@ -7,8 +7,11 @@
 #include <cstring>
 
 #include "core/formats/clipboard_block.h"
+#include "core/platform/helpers.h"
+#include "core/platform/text_fit.h"
 #include "editor/mouse_modes.h"
 #include "editor/search_state.h"
+#include "editor/selected_text.h"
 #include "editor/undo.h"
 #include "editor/view.h"
 #include "editor/view_host.h"
@@ -98,6 +101,11 @@ MenuStateInput gather_menu_state_input() {
                                : view_host().tool_window && view_host().tool_window(TOOL_STRUCTURE_LIST);
   in.repeat_commands = ask(g_sources.repeat_commands);
   in.browser_loaded = ask(g_sources.browser_loaded);
+  if (in.browser_loaded && in.has_text_or_word && current_view) {
+    char* word = copy_selected_text(current_view, 0xFFFF, 0);
+    in.browsable_word = is_browsable_word(word);
+    if (word) free_block(word);
+  }
   in.definition_support = ask(g_sources.definition_support);
   in.references_support = ask(g_sources.references_support);
   return in;

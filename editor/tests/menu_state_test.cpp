@@ -180,6 +180,9 @@ TEST_F(MenuStateOnTree, ClipboardUndoAndModes) {
   o.browser_loaded = true;
   o.definition_support = true;
   o.search_text_set = true;
+  // Definition waits for a word the browser may look up (not "9", "a*b", ...).
+  check(o, {{2325, 1}, {8150, 1}, {6320, 0}, {6330, 0}, {2335, 1}});
+  o.browsable_word = true;
   check(o, {{2325, 1}, {8150, 1}, {6320, 1}, {6330, 0}, {2335, 1}});
   o.repeat_commands = true;
   compute_menu_states(o, &states);
