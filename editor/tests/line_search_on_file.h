@@ -21,6 +21,7 @@
 #include "core/platform/global_memory.h"
 #include "editor/selection.h"
 #include "editor/view.h"
+#include "render/tests/layout_support.h"
 
 namespace zent {
 namespace test {
@@ -30,9 +31,6 @@ namespace test {
 inline Construct* at(Construct* c, std::uint16_t line) {
   if (c) c->line = line;
   return c;
-}
-inline Construct* stmt(const char* text, std::uint16_t line) {
-  return at(new_statement(text), line);
 }
 // A segment at `line` whose title is a statement at the same line.
 inline Construct* titled(const char* title, std::uint16_t line, Construct* body) {

@@ -10,19 +10,12 @@
 #include "core/model/factory.h"
 #include "core/platform/helpers.h"
 #include "editor/tests/view_support.h"
+#include "render/tests/layout_support.h"
 
 namespace zent {
 namespace test {
 
 using ChildLists = std::initializer_list<std::pair<std::uint16_t, Construct*>>;
-
-// A construct of `kind` holding each list at its role.
-inline Construct* node(std::uint16_t kind, ChildLists lists = {}) {
-  Construct* c = alloc_construct(kind);
-  if (!c) return nullptr;
-  for (const auto& [role, list] : lists) set_child(list, c, role);
-  return c;
-}
 
 inline Construct* statement(const char* text) { return new_statement(text); }
 

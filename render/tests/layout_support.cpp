@@ -2,6 +2,7 @@
 #include "render/tests/layout_support.h"
 
 #include "core/platform/helpers.h"
+#include "core/model/factory.h"
 #include "core/model/work_buffers.h"
 #include "render/keywords.h"
 
@@ -9,9 +10,8 @@ namespace zent {
 namespace test {
 
 Construct* stmt(const char* text, std::uint16_t line) {
-  Construct* c = alloc_construct(KIND_STATEMENT);
-  if (text) set_construct_text(c, pool_strdup(text));
-  c->line = line;
+  Construct* c = new_statement(text);
+  if (c) c->line = line;
   return c;
 }
 
@@ -23,6 +23,7 @@ Construct* ph(std::uint16_t owner_kind, std::uint16_t role) {
 
 Construct* node(std::uint16_t kind, std::initializer_list<std::pair<std::uint16_t, Construct*>> lists) {
   Construct* c = alloc_construct(kind);
+  if (!c) return nullptr;
   for (const auto& [role, list] : lists) set_child(list, c, role);
   return c;
 }
