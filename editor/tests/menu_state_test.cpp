@@ -194,7 +194,7 @@ TEST(MenuStateTest, ThePlaceholderOfATitleIsEditedButNotDeleted) {
   EditorBuffers buffers;
   ASSERT_TRUE(buffers.ok());
   Construct* s = statement("s");
-  TreeOwner tree(segment(nullptr, s));
+  TreeOwner tree(segment(static_cast<const char*>(nullptr), s));
   ASSERT_TRUE(tree.top);
   Construct* title = placeholder(KIND_SEGMENT, ROLE_HEADER);
   set_child(title, tree.top, ROLE_HEADER);
