@@ -16,8 +16,20 @@ namespace zent {
 
 namespace {
 
-// The one set: n lines with, per line, the segment it was found in (0: none) and the
-// logical point of its text line in that segment's screen layout ((-1, -1): not placed).
+// A diagram window lays out and paints with one of two screen devices: the plain one, and
+// the one in force while an edited text has changed the layout. Each keeps its own places.
+constexpr int kScreenLayouts = 2;
+
+// The screen layout `device` stands for; -1 for any other device.
+int screen_layout(int device) {
+  if (device == DEVICE_SCREEN) return 0;
+  if (device == DEVICE_SCREEN_EDITING) return 1;
+  return -1;
+}
+
+// The one set: n lines with, per line and screen layout, the segment it was found in
+// (0: none) and the logical point of its text line in that segment's layout ((-1, -1): not
+// placed). The places of layout k are the n entries from k * n.
 struct SpecialLineSet {
   std::uint32_t count;
   std::uint32_t* lines;
@@ -85,27 +97,37 @@ bool set_special_lines(std::uint32_t count, const std::uint32_t* lines) {
   if (!lines || count > kMaxSpecialLines) return false;
   auto* set = static_cast<SpecialLineSet*>(alloc_block(sizeof(SpecialLineSet)));
   if (!set) return false;
+  const std::uint32_t places = kScreenLayouts * count;
   set->lines = static_cast<std::uint32_t*>(alloc_block(count * sizeof(std::uint32_t)));
-  set->positions = set->lines ? static_cast<Point*>(alloc_block(count * sizeof(Point))) : nullptr;
-  set->segment_ids = set->positions ? static_cast<std::uint32_t*>(alloc_block(count * sizeof(std::uint32_t))) : nullptr;
+  set->positions = set->lines ? static_cast<Point*>(alloc_block(places * sizeof(Point))) : nullptr;
+  set->segment_ids = set->positions ? static_cast<std::uint32_t*>(alloc_block(places * sizeof(std::uint32_t))) : nullptr;
   if (!set->segment_ids) {
     free_set(set);
     return false;
   }
   set->count = count;
   std::memcpy(set->lines, lines, count * sizeof(std::uint32_t));
-  for (std::uint32_t i = 0; i < count; ++i) set->positions[i] = kNoPoint;
+  for (std::uint32_t i = 0; i < places; ++i) {
+    set->positions[i] = kNoPoint;
+    set->segment_ids[i] = 0;
+  }
   g_set = set;
-  // The positions are those of the screen, whatever the output device is at the moment.
-  OutputScope screen(DEVICE_SCREEN);
-  update_special_line_positions(nullptr);
+  // The positions are those of the screen, whatever the output device is at the moment;
+  // while an edited text has changed the window's layout, those of that layout too.
+  const bool editing = output_device == DEVICE_SCREEN_EDITING;
+  {
+    OutputScope screen(DEVICE_SCREEN);
+    update_special_line_positions(nullptr);
+  }
+  if (editing) update_special_line_positions(nullptr);
   return true;
 }
 
 int update_special_line_positions(Construct* segment) {
   if (!g_set) return 0;
   const int count = static_cast<int>(g_set->count);
-  if (output_device != DEVICE_SCREEN || g_locating) return count;
+  const int layout = screen_layout(output_device);
+  if (layout < 0 || g_locating) return count;
   const SegmentInfo* info = segment ? segment_info(segment) : nullptr;
   if (segment && !info) return count;
   ViewSystem* system = view_system();
@@ -114,9 +136,11 @@ int update_special_line_positions(Construct* segment) {
   // From here on a layout that the canvas or the search runs leaves the positions alone.
   g_locating = true;
   if (Canvas* dc = system->open_canvas(view)) {
+    Point* positions = g_set->positions + layout * g_set->count;
+    std::uint32_t* segment_ids = g_set->segment_ids + layout * g_set->count;
     for (std::uint32_t i = 0; i < g_set->count; ++i) {
-      if (segment && g_set->segment_ids[i] != info->segment_id && is_placed(g_set->positions[i])) continue;
-      g_set->segment_ids[i] = locate_line(dc, g_set->lines[i], &g_set->positions[i]);
+      if (segment && segment_ids[i] != info->segment_id && is_placed(positions[i])) continue;
+      segment_ids[i] = locate_line(dc, g_set->lines[i], &positions[i]);
     }
     system->close_canvas(view, dc);
   }
@@ -126,9 +150,13 @@ int update_special_line_positions(Construct* segment) {
 
 bool rect_has_special_line(std::uint32_t segment_id, const Rect* rect) {
   if (!g_set || output_mode != OUTPUT_WINDOW || !rect) return false;
+  const int layout = screen_layout(output_device);
+  if (layout < 0) return false;
+  const Point* positions = g_set->positions + layout * g_set->count;
+  const std::uint32_t* segment_ids = g_set->segment_ids + layout * g_set->count;
   for (std::uint32_t i = 0; i < g_set->count; ++i) {
-    const Point& p = g_set->positions[i];
-    if (g_set->segment_ids[i] != segment_id || !is_placed(p)) continue;
+    const Point& p = positions[i];
+    if (segment_ids[i] != segment_id || !is_placed(p)) continue;
     if (p.x >= rect->left && p.x < rect->right && p.y >= rect->top && p.y < rect->bottom) return true;
   }
   return false;

@@ -20,7 +20,8 @@ void clear_special_lines();
 std::size_t special_line_count();
 
 // Recomputes the positions of the lines of `segment` and of those not placed yet (every line
-// when `segment` is null), when a set exists and output goes to the screen. Returns the
+// when `segment` is null), when a set exists and output goes to the screen; the plain screen
+// layout and the one of a text edited in place keep their positions apart. Returns the
 // number of lines in the set.
 int update_special_line_positions(Construct* segment);
 

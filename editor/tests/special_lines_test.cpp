@@ -56,8 +56,8 @@ class SpecialLinesTest : public ::testing::Test {
     layout_segment(&state_.system.canvas, segment, segment);
   }
   // The text lines the window's painting of `segment` draws in the special-lines colour.
-  std::set<std::string> marked(Construct* segment) {
-    OutputScope screen(DEVICE_SCREEN, OUTPUT_WINDOW);
+  std::set<std::string> marked(Construct* segment, OutputDevice device = DEVICE_SCREEN) {
+    OutputScope screen(device, OUTPUT_WINDOW);
     test::RecordingCanvas& dc = state_.system.canvas;
     dc.clear();
     EXPECT_EQ(paint_diagram(&dc, segment, segment), segment);
@@ -134,6 +134,31 @@ TEST_F(SpecialLinesTest, TheMarksFollowEveryScreenLayout) {
   ASSERT_EQ(set_view_segment(view_, top(), VIEW_SEGMENT_CLEAR_SELECTION), 1);
   lay_out(top());
   EXPECT_EQ(marked(top()), Marks{"a"});
+}
+
+TEST_F(SpecialLinesTest, WhileAnEditedTextChangesTheLayoutTheMarksFollowThatLayout) {
+  ASSERT_TRUE(set({130}));
+  // "a" is edited into three lines: the window lays out and paints with the editing device,
+  // where "b" lies lower, while the plain screen layout stays as it was.
+  char* const before = get_construct_text(body(0));
+  char* const edited = pool_strdup("a\r\na2\r\na3");
+  set_construct_text(body(0), edited);
+  {
+    OutputScope editing(DEVICE_SCREEN_EDITING, OUTPUT_WINDOW);
+    segment_info(top())->font_ids[DEVICE_SCREEN_EDITING] = 0;
+    layout_segment(&state_.system.canvas, top(), top());
+  }
+  EXPECT_EQ(marked(top(), DEVICE_SCREEN_EDITING), Marks{"b"});
+  {
+    // A set that arrives during the edit is placed in both layouts.
+    OutputScope editing(DEVICE_SCREEN_EDITING);
+    ASSERT_TRUE(set({130, 121}));
+  }
+  EXPECT_EQ(marked(top(), DEVICE_SCREEN_EDITING), (Marks{"b", "z"}));
+  // The edit is cancelled: the text is back and the plain layout's places still hold.
+  set_construct_text(body(0), before);
+  free_block(edited);
+  EXPECT_EQ(marked(top()), (Marks{"b", "z"}));
 }
 
 TEST_F(SpecialLinesTest, OnlyTheScreenPlacesLinesAndOnlyTheWindowShowsThem) {
