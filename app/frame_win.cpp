@@ -12,6 +12,7 @@
 #include "app/addin_win.h"
 #include "app/app_state.h"
 #include "app/batch_requests_win.h"
+#include "app/browser_client_win.h"
 #include "app/command_line.h"
 #include "app/context_menu_win.h"
 #include "app/dispatch.h"
@@ -298,6 +299,12 @@ int run_handler(HWND frame, const CommandRoute& route, unsigned id, unsigned cod
       DefFrameProcA(frame, mdi_client_window, WM_COMMAND, id, 0);
       return attached ? 1 : 0;
     }
+    case G::browse:
+      return browse_command(frame, id, code);
+    case G::project:
+      if (!project_command(frame)) return 0;
+      settings.settings_changed = 1;
+      return 1;
     case G::context_menu:
       return show_context_menu(frame, id, control) ? 1 : 0;
     case G::mdi_default:
@@ -650,9 +657,11 @@ void mark_built_commands() {
   set_commands_built(FIRST_MDI_CHILD_ID, FIRST_MDI_CHILD_ID + 99, true);
   set_commands_built(kSearchCommand, kSearchCommand, true);
   set_commands_built(kContinueSearchCommand, kContinueSearchCommand, true);
-  // The View commands; Definition and References (6320, 6330) wait for the browser.
+  // The View commands; Definition, References and Project are unbuilt again at start-up
+  // when the browser library cannot be bound.
   for (unsigned id : {VIEW_CMD_DOWN, VIEW_CMD_UP, VIEW_CMD_TOP, VIEW_CMD_LINE, VIEW_CMD_CALLED_FUNCTION})
     set_commands_built(id, id, true);
+  for (unsigned id : {CMD_VIEW_DEFINITION, CMD_VIEW_REFERENCES, CMD_PROJECT}) set_commands_built(id, id, true);
 }
 
 // --- The message loop --------------------------------------------------------------------
