@@ -31,6 +31,7 @@
 #include "editor/mouse_modes.h"
 #include "editor/overview_win.h"
 #include "editor/undo.h"
+#include "editor/view_commands.h"
 #include "editor/selection.h"
 #include "editor/structure_list_win.h"
 #include "editor/tool_windows.h"
@@ -243,9 +244,9 @@ void clear_current_selection() {
   }
 }
 
-void go_to_start_line(HWND, unsigned) {
-  // Going to a source line comes with the view commands; until then the file opens at its
-  // top segment.
+void go_to_start_line(HWND frame, unsigned line) {
+  // At start-up nobody is asked and nothing is edited; the line shows in the one window.
+  go_to_line(frame, line, false, false, false);
 }
 
 // --- The bridges of frame_state.h ---------------------------------------------------------

@@ -484,7 +484,7 @@ int init_instance(HINSTANCE instance, HINSTANCE previous) {
   SetCursor(arrow_cursor);
   const AppState& s = *app_state;                            // 39
   if (opened || s.batch_generate_all || s.open_dialog_at_start) {
-    if (s.start_line) go_to_start_line(frame, s.start_line);
+    if (opened && s.start_line) go_to_start_line(frame, s.start_line);
     if (s.open_dialog_at_start) PostMessageA(frame, WM_COMMAND, CMD_OPEN, 0);
     const RegisteredMessages& m = registered_messages;
     post_registered(frame, m.print_and_exit, s.batch_print);
