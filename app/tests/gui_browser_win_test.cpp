@@ -103,6 +103,31 @@ class BrowserSession {
   Program program_;
 };
 
+// Ctrl pressed or released through the system's input queue, as a user holds it.
+void ctrl_key(bool up) {
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = VK_CONTROL;
+  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(VK_CONTROL, 0));
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &in, sizeof in);
+}
+
+// The list's row whose text holds `part`, selected as a click selects it (the dialog is
+// told); false when no row holds it.
+bool select_row(HWND dialog, const char* part) {
+  HWND list = GetDlgItem(dialog, IDC_BROWSE_LIST);
+  const std::vector<std::string> lines = gui::list_box_lines(list);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(part) == std::string::npos) continue;
+    SendMessageTimeoutW(list, LB_SETCURSEL, i, 0, SMTO_NORMAL, 5000, nullptr);
+    SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BROWSE_LIST, LBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(list), SMTO_NORMAL, 5000, nullptr);
+    return true;
+  }
+  return false;
+}
+
 RECT client_rect_of(HWND dialog, int id) {
   RECT rect = {};
   GetWindowRect(GetDlgItem(dialog, id), &rect);
@@ -171,10 +196,6 @@ TEST_F(BrowserProgram, ReferencesListSortedGrowsOnlyTheListAndOkOpensTheChosenFi
   EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
     return lstrcmpiA(a.c_str(), b.c_str()) < 0;
   }));
-  int other = -1;
-  for (int i = 0; i < 3; ++i)
-    if (lines[i].find("OTHER.CPP\tline: 3") != std::string::npos) other = i;
-  ASSERT_GE(other, 0) << lines[1] << " / " << lines[2];
   gui::expect_screenshot(dialog, L"browser_references_list");
 
   // The system menu offers Size; no row is selected and OK is gray, and OK sent anyway
@@ -207,9 +228,7 @@ TEST_F(BrowserProgram, ReferencesListSortedGrowsOnlyTheListAndOkOpensTheChosenFi
   gui::expect_screenshot(dialog, L"browser_references_taller");
 
   // The row of OTHER.CPP chosen, as a click selects it; OK opens that file at line 3.
-  SendMessageTimeoutW(list, LB_SETCURSEL, static_cast<WPARAM>(other), 0, SMTO_NORMAL, 5000, nullptr);
-  SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BROWSE_LIST, LBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(list), SMTO_NORMAL, 5000, nullptr);
+  ASSERT_TRUE(select_row(dialog, "OTHER.CPP\tline: 3")) << lines[1] << " / " << lines[2];
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
   gui::press_button(dialog, IDOK);
   ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
@@ -280,6 +299,34 @@ TEST(BrowserNoHit, ANameWithoutReferencesGivesItsMessage) {
   gui::expect_screenshot(box, L"browser_no_references");
   EXPECT_TRUE(s.program().answer(box, IDOK));
   EXPECT_TRUE(s.program().open_boxes().empty());
+}
+
+// With Ctrl held at the command, the chosen result in another file opens in a second
+// instance of the program at its line (its path, which holds blanks, stays one word), and
+// this one keeps its document.
+TEST(BrowserSecondInstance, CtrlAtTheCommandOpensTheOtherFileInASecondInstance) {
+  BrowserSession s;
+  ASSERT_TRUE(s.start("ZENT-PV.DLL", true));
+  s.select_first();
+  SetForegroundWindow(s.program().frame());
+  ctrl_key(false);
+  s.program().idle();
+  s.program().post_command(CMD_VIEW_REFERENCES);
+  HWND dialog = s.dialog(L"References");
+  ctrl_key(true);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(select_row(dialog, "OTHER.CPP\tline: 3"));
+  gui::press_button(dialog, IDOK);
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(dialog); }, 10000));
+  HWND second = gui::other_frame_showing(L"OTHER.CPP", s.program().process_id(), 30000);
+  ASSERT_NE(second, nullptr) << "no second instance shows OTHER.CPP";
+  s.program().idle();
+  EXPECT_TRUE(holds(s.frame_title(), L"MAIN.CPP")) << gui::narrow(s.frame_title());
+  // The second instance went to line 3, in paint's body.
+  EXPECT_TRUE(gui::wait_until([&] { return holds(gui::window_text(second), L"paint"); }, 10000))
+      << gui::narrow(gui::window_text(second));
+  gui::expect_screenshot(GetDesktopWindow(), L"browser_second_instance");
+  gui::end_process_of(second);
 }
 
 // --- Libraries that cannot be bound -------------------------------------------------------------

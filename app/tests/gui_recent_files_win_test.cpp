@@ -240,40 +240,6 @@ TEST_F(RecentFilesInTheProgram, InsertListItemInsertsItsFile) {
   EXPECT_EQ(gui::read_file(dir_.at(L"ALPHA.CPP")), before);
 }
 
-// A frame of the program in another process whose title names `file`; null when none came
-// within `timeout_ms`.
-HWND other_frame_showing(const wchar_t* file, DWORD own_process, DWORD timeout_ms) {
-  struct Search {
-    std::wstring file;
-    DWORD own;
-    HWND found;
-  } search{upper(file), own_process, nullptr};
-  gui::wait_until([&] {
-    EnumWindows([](HWND window, LPARAM data) -> BOOL {
-      auto* s = reinterpret_cast<Search*>(data);
-      DWORD process = 0;
-      GetWindowThreadProcessId(window, &process);
-      if (process != s->own && gui::class_name(window) == L"zuzared" &&
-          upper(gui::window_text(window)).find(s->file) != std::wstring::npos)
-        s->found = window;
-      return s->found ? FALSE : TRUE;
-    }, reinterpret_cast<LPARAM>(&search));
-    return search.found != nullptr;
-  }, timeout_ms);
-  return search.found;
-}
-
-// Ends the process of a frame the program started.
-void end_process_of(HWND frame) {
-  DWORD process = 0;
-  if (!frame || !GetWindowThreadProcessId(frame, &process) || !process) return;
-  if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process)) {
-    TerminateProcess(h, 1);
-    WaitForSingleObject(h, 10000);
-    CloseHandle(h);
-  }
-}
-
 // With the separate-window setting and a document shown, an entry opens in a second
 // instance; this one keeps its document.
 TEST_F(RecentFilesInTheProgram, SeparateWindowSettingOpensTheEntryInASecondInstance) {
@@ -283,12 +249,12 @@ TEST_F(RecentFilesInTheProgram, SeparateWindowSettingOpensTheEntryInASecondInsta
   start(L"ALPHA.CPP");
   expect_items(kOpenRecentFirst, {L"ALPHA.CPP", L"BETA.CPP"});
   program_.post_command(kOpenRecentFirst + 1);
-  HWND second = other_frame_showing(L"BETA.CPP", program_.process_id(), 30000);
+  HWND second = gui::other_frame_showing(L"BETA.CPP", program_.process_id(), 30000);
   EXPECT_NE(second, nullptr) << "no second instance shows BETA.CPP";
   program_.idle();
   EXPECT_TRUE(shows(L"ALPHA.CPP")) << gui::narrow(title());
   if (second) gui::expect_screenshot(GetDesktopWindow(), L"recent-file-second-instance");
-  end_process_of(second);
+  gui::end_process_of(second);
 }
 
 // A hidden batch run opens and saves, and leaves the lists and the settings file as they were.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwctype>
 #include <sstream>
 #include <vector>
 
@@ -341,6 +342,42 @@ std::vector<HWND> process_windows(DWORD process_id, const wchar_t* class_name_wa
   WindowSearch search{process_id, class_name_wanted, {}};
   EnumWindows(collect_window, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+HWND other_frame_showing(const wchar_t* file, DWORD own_process, DWORD timeout_ms) {
+  auto upper = [](std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
+    return text;
+  };
+  struct Search {
+    std::wstring file;
+    DWORD own;
+    HWND found;
+    decltype(upper)* to_upper;
+  } search{upper(file), own_process, nullptr, &upper};
+  wait_until([&] {
+    EnumWindows([](HWND window, LPARAM data) -> BOOL {
+      auto* s = reinterpret_cast<Search*>(data);
+      DWORD process = 0;
+      GetWindowThreadProcessId(window, &process);
+      if (process != s->own && class_name(window) == L"zuzared" &&
+          (*s->to_upper)(window_text(window)).find(s->file) != std::wstring::npos)
+        s->found = window;
+      return s->found ? FALSE : TRUE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found != nullptr;
+  }, timeout_ms);
+  return search.found;
+}
+
+void end_process_of(HWND frame) {
+  DWORD process = 0;
+  if (!frame || !GetWindowThreadProcessId(frame, &process) || !process) return;
+  if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, process)) {
+    TerminateProcess(h, 1);
+    WaitForSingleObject(h, 10000);
+    CloseHandle(h);
+  }
 }
 
 std::wstring window_text(HWND window) {

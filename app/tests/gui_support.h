@@ -67,6 +67,11 @@ bool write_png(const std::wstring& path, int width, int height, const std::uint8
 
 // Top-level windows of a process whose class is `class_name` (null: any class).
 std::vector<HWND> process_windows(DWORD process_id, const wchar_t* class_name = nullptr);
+// A frame of the program in another process than `own_process` whose title names `file`
+// (in any case); null when none came within `timeout_ms`.
+HWND other_frame_showing(const wchar_t* file, DWORD own_process, DWORD timeout_ms);
+// Ends the process of a frame the program started (a second instance).
+void end_process_of(HWND frame);
 std::wstring window_text(HWND window);
 std::wstring class_name(HWND window);
 // What a message box says: the texts of its static controls, in order.
