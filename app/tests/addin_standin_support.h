@@ -105,5 +105,8 @@ class TestAddIn {
   Program program_;
 };
 
+// How many pixels of `window`'s rectangle on the screen are a strong red (the special lines).
+int red_pixels(HWND window);
+
 }  // namespace gui
 }  // namespace zent

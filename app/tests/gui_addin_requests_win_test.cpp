@@ -188,22 +188,45 @@ TEST_F(AddInRequests, SpecialLinesComeAfterSaveAndAnEmptySetClearsThem) {
   ASSERT_TRUE(gui::wait_until([&] { return addin_.last_answer_reply() != -1; }, 5000));
   EXPECT_EQ(addin_.last_answer_reply(), 1);
   program().idle();
+  HWND view = program().active_diagram_window();
+  ASSERT_NE(view, nullptr);
+  SetForegroundWindow(frame_);
+  EXPECT_TRUE(gui::wait_until([&] { return gui::red_pixels(view) > 0; }, 3000))
+      << "the special lines are not shown";
   gui::expect_screenshot(frame_, L"addin-special-lines-red");
 
   addin_.stop_answering();
   EXPECT_EQ(set_lines({}), 1);
+  SetForegroundWindow(frame_);
+  program().idle();
+  EXPECT_EQ(gui::red_pixels(view), 0) << "n = 0 left the marks";
   gui::expect_screenshot(frame_, L"addin-special-lines-cleared");
 }
 
 // Requests that would lose the user's edits, come while a menu is open, or bring blocks the
 // program cannot trust change nothing.
 TEST_F(AddInRequests, RefusedRequestsChangeNothing) {
+  // What the add-in asks of the idle program, then again with a menu open: every request
+  // is refused (0; 1 for ZentClose) and none acts.
+  ASSERT_NE(ask("ZentPosNumber", 0, kTotalLine), 0);
+  ASSERT_EQ(ask("ZentGetCurrentPosition"), kTotalLine);
+  const LRESULT related = ask("ZentGetFromLine", 1, kReturnLine);
+  ASSERT_NE(related, 0);
   program().press_key('F', {VK_MENU});
   Sleep(300);
   EXPECT_EQ(ask("ZentClose"), 1) << "closed with a menu open";
-  EXPECT_EQ(ask("ZentPosNumber", 0, kTotalLine), 0);
+  EXPECT_EQ(ask("ZentPosNumber", 0, kReturnLine), 0);
+  EXPECT_EQ(ask("ZentGetCurrentPosition"), 0);
+  EXPECT_EQ(ask("ZentGetFromLine", 1, kReturnLine), 0);
+  EXPECT_EQ(load(other()), 0);
+  EXPECT_EQ(set_lines({static_cast<std::uint32_t>(kTotalLine)}), 0);
   close_menu();
   ASSERT_TRUE(IsWindow(frame_));
+  // The refused jump to a line of charge() left main() shown.
+  const std::wstring shown = gui::window_text(program().active_diagram_window());
+  EXPECT_NE(shown.find(L":main"), std::wstring::npos) << gui::narrow(shown);
+  EXPECT_EQ(gui::window_text(frame_).find(L"B.JAV"), std::wstring::npos);
+  EXPECT_TRUE(changed_names().empty());
 
   gui::change_document(program());
   EXPECT_EQ(load(other()), 0);

@@ -25,6 +25,7 @@ namespace {
 using gui::AddInMessage;
 using gui::TempFolder;
 using gui::TestAddIn;
+using gui::red_pixels;
 
 constexpr int kCheck = 9501;  // menu item with Ctrl+F9
 constexpr int kMark = 9502;   // menu item, toolbox button and Ctrl+Shift double click
@@ -56,37 +57,6 @@ void hold_keys(std::initializer_list<WORD> keys, bool down) {
     inputs.push_back(in);
   }
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
-// How many pixels of `window`'s rectangle on the screen are a strong red (the special lines).
-int red_pixels(HWND window) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  if (width <= 0 || height <= 0) return 0;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  int count = 0;
-  if (bitmap && bits) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
-    const auto* pixel = static_cast<const std::uint8_t*>(bits);
-    for (int i = 0; i < width * height; ++i, pixel += 4)
-      if (pixel[2] > 200 && pixel[1] < 80 && pixel[0] < 80) ++count;
-  }
-  if (bitmap) DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return count;
 }
 
 class AddInCommands : public ::testing::Test {
