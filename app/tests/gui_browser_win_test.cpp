@@ -2,8 +2,9 @@
 // Definition with one hit in the open file goes to its line without a list, References
 // lists the referring places sorted in a sizeable dialog whose OK opens the chosen file,
 // a name without references gives its message, no project brings the project dialog, the
-// chosen project is kept by the settings, and a library lacking one entry point leaves the
-// commands gray; with screenshots.
+// chosen project is kept by the settings, an ambiguous name is first resolved by the
+// library, Ctrl opens another file in a second instance, and a library lacking one entry
+// point leaves the commands gray; with screenshots.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ using gui::TempFolder;
 constexpr unsigned NAV_SEGMENT_FIRST = 252;
 // The file name of the library's open dialog (explorer form).
 constexpr int kFileNameCombo = 1148;
+// The list of the library's choice among several definitions.
+constexpr int kDefinitionChoiceList = 3;
 
 // The open file: a call of draw_box (one statement with the line after it) and draw_box
 // itself, whose body holds line 6.
@@ -113,15 +116,15 @@ void ctrl_key(bool up) {
   SendInput(1, &in, sizeof in);
 }
 
-// The list's row whose text holds `part`, selected as a click selects it (the dialog is
-// told); false when no row holds it.
-bool select_row(HWND dialog, const char* part) {
-  HWND list = GetDlgItem(dialog, IDC_BROWSE_LIST);
+// The row of list `list_id` whose text holds `part`, selected as a click selects it (the
+// dialog is told); false when no row holds it.
+bool select_row(HWND dialog, const char* part, int list_id = IDC_BROWSE_LIST) {
+  HWND list = GetDlgItem(dialog, list_id);
   const std::vector<std::string> lines = gui::list_box_lines(list);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].find(part) == std::string::npos) continue;
     SendMessageTimeoutW(list, LB_SETCURSEL, i, 0, SMTO_NORMAL, 5000, nullptr);
-    SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BROWSE_LIST, LBN_SELCHANGE),
+    SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(list_id, LBN_SELCHANGE),
                         reinterpret_cast<LPARAM>(list), SMTO_NORMAL, 5000, nullptr);
     return true;
   }
@@ -299,6 +302,36 @@ TEST(BrowserNoHit, ANameWithoutReferencesGivesItsMessage) {
   gui::expect_screenshot(box, L"browser_no_references");
   EXPECT_TRUE(s.program().answer(box, IDOK));
   EXPECT_TRUE(s.program().open_boxes().empty());
+}
+
+// References of a name with two definitions: the library first asks which one is meant;
+// the one chosen has a single reference, which opens at once without the list.
+TEST(BrowserAmbiguousName, ReferencesFirstAskWhichDefinitionThenOpenTheOnlyReference) {
+  BrowserSession s;
+  ASSERT_TRUE(s.start("ZENT-PV.DLL", true, "paint();\r\n"));
+  // paint [10] and Window::paint [11]; start refers to the first, helper to the second.
+  ASSERT_TRUE(gui::write_file(s.project(),
+                              "V2.50\r\n"
+                              "O\tF\t10\t0\t0\t0\tpaint\tOTHER.CPP\t1\r\n"
+                              "O\tF\t11\t0\t0\t0\tWindow::paint\tOTHER.CPP\t4\r\n"
+                              "O\tF\t2\t0\t0\t0\tstart\tMAIN.CPP\t1\r\n"
+                              "O\tF\t3\t0\t0\t0\thelper\tOTHER.CPP\t2\r\n"
+                              "R\t10\t2\tMAIN.CPP\t1\t1\r\n"
+                              "R\t11\t3\tOTHER.CPP\t3\t1\r\n"));
+  s.select_first();
+  s.program().post_command(CMD_VIEW_REFERENCES);
+  HWND choice = s.dialog(L"ProVista definition");
+  ASSERT_NE(choice, nullptr);
+  const std::vector<std::string> lines = gui::list_box_lines(GetDlgItem(choice, kDefinitionChoiceList));
+  ASSERT_EQ(lines.size(), 2u);
+  gui::expect_screenshot(choice, L"browser_ambiguous_choice");
+  ASSERT_TRUE(select_row(choice, "line: 4", kDefinitionChoiceList)) << lines[0] << " / " << lines[1];
+  gui::press_button(choice, IDOK);
+  ASSERT_TRUE(gui::wait_until([&] { return !IsWindow(choice); }, 10000));
+  s.program().idle();
+  EXPECT_TRUE(s.program().open_boxes().empty()) << "one reference opens without the list";
+  EXPECT_TRUE(holds(s.frame_title(), L"OTHER.CPP")) << gui::narrow(s.frame_title());
+  EXPECT_TRUE(holds(s.title(), L"paint")) << gui::narrow(s.title());
 }
 
 // With Ctrl held at the command, the chosen result in another file opens in a second
