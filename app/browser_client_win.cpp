@@ -97,7 +97,8 @@ RECT child_rect(HWND dialog, int id) {
   return rect;
 }
 
-// Every row into the list, shortened to its columns; false when the rows could not be read.
+// Every row into the list, kind and file shortened to their columns; a row the list does
+// not take ends the filling.
 void fill_list(HWND dialog, BrowseList& state) {
   HWND list = GetDlgItem(dialog, IDC_BROWSE_LIST);
   RECT client = {};
@@ -161,17 +162,16 @@ INT_PTR init_list(HWND dialog, BrowseList& state) {
   }
   fill_list(dialog, state);
 
+  // A sizing frame, then the limits of the dialog as it now stands.
+  SetWindowLongPtrA(dialog, GWL_STYLE, GetWindowLongPtrA(dialog, GWL_STYLE) | WS_THICKFRAME);
+  SetWindowPos(dialog, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   RECT window = {};
   GetWindowRect(dialog, &window);
   const RECT list = child_rect(dialog, IDC_BROWSE_LIST);
   const RECT cancel = child_rect(dialog, IDCANCEL);
-  RECT client = {};
-  GetClientRect(dialog, &client);
   state.limits = browse_list_limits(window.right - window.left, window.bottom - window.top, list.top,
                                     list.bottom - list.top, cancel.bottom, GetSystemMetrics(SM_CYSCREEN));
-  SetWindowLongPtrA(dialog, GWL_STYLE, GetWindowLongPtrA(dialog, GWL_STYLE) | WS_THICKFRAME);
-  SetWindowPos(dialog, nullptr, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   add_size_item(dialog);
   move_window_onto_screen(dialog);
   GetClientRect(dialog, &state.client);
