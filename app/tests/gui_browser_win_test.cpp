@@ -66,14 +66,17 @@ class BrowserSession {
  public:
   // The program on MAIN.CPP with both browser settings on, `library` as BrowserDLL and,
   // when `with_project`, APP.PVX as the project.
-  bool start(const char* library, bool with_project, const char* main_source = kMainSource) {
+  // With `launch_only` it returns once the process runs (start-up may still wait for a box).
+  bool start(const char* library, bool with_project, const char* main_source = kMainSource,
+             bool launch_only = false) {
     std::string ini_text = "[Settings]\r\nFtAvailable=no\r\nSegInSepWnd=no\r\nBrowserSupportDef=yes\r\n"
                            "BrowserSupportRef=yes\r\nBrowserDLL=" + std::string(library) + "\r\n";
     if (with_project) ini_text += "Project=" + gui::narrow(project()) + "\r\n";
     if (!gui::write_file(ini(), ini_text) || !gui::write_file(main_file(), main_source) ||
         !gui::write_file(dir_.at(L"OTHER.CPP"), kOtherSource) || !gui::write_file(project(), kProject))
       return false;
-    return program_.start(L"-i=\"" + ini() + L"\" \"" + main_file() + L"\"", dir_.path());
+    const std::wstring arguments = L"-i=\"" + ini() + L"\" \"" + main_file() + L"\"";
+    return launch_only ? program_.launch(arguments, dir_.path()) : program_.start(arguments, dir_.path());
   }
   ~BrowserSession() {
     if (!program_.running()) return;
@@ -364,21 +367,32 @@ TEST(BrowserSecondInstance, CtrlAtTheCommandOpensTheOtherFileInASecondInstance) 
 
 // --- Libraries that cannot be bound -------------------------------------------------------------
 
-TEST(BrowserLibraryBinding, OnlyALibraryWithAllSevenEntryPointsEnablesTheCommands) {
+TEST(BrowserLibraryBinding, OnlyALoadableLibraryWithAllSevenEntryPointsEnablesTheCommands) {
   struct Case {
     const char* library;
     bool bound;
-  } cases[] = {{"zent-pv-missing.dll", false}, {"ZENT-PV.DLL", true}};
+    const wchar_t* message;  // shown at the end of start-up (null: none)
+  } cases[] = {{"zent-pv-missing.dll", false, nullptr},
+               {"no-such-browser.dll", false, L"no-such-browser.dll not found"},
+               {"ZENT-PV.DLL", true, nullptr}};
   for (const Case& c : cases) {
     BrowserSession s;
-    ASSERT_TRUE(s.start(c.library, true)) << c.library;
+    ASSERT_TRUE(s.start(c.library, true, kMainSource, c.message != nullptr)) << c.library;
+    if (c.message) {
+      HWND box = s.program().wait_box(c.message, 30000);
+      ASSERT_NE(box, nullptr) << c.library;
+      gui::expect_screenshot(box, L"browser_library_not_found");
+      ASSERT_TRUE(s.program().answer(box, IDOK));
+      ASSERT_TRUE(gui::wait_until([&] { return IsWindowEnabled(s.program().frame()) != FALSE; }, 10000));
+      s.program().idle();
+    }
     s.select_first();
     for (unsigned id : {CMD_VIEW_DEFINITION, CMD_VIEW_REFERENCES, CMD_PROJECT}) {
       const UINT state = s.program().menu_state(id);
       ASSERT_NE(state, 0xFFFFFFFFu) << c.library << " " << id;
       EXPECT_EQ((state & MF_GRAYED) == 0, c.bound) << c.library << " " << id;
     }
-    if (!c.bound) {
+    if (!c.bound && !c.message) {
       // Sent anyway (as a toolbar or an add-in could), the commands do nothing.
       ASSERT_TRUE(s.program().send_command(CMD_VIEW_DEFINITION));
       EXPECT_TRUE(s.program().open_boxes().empty());
