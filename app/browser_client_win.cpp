@@ -312,8 +312,6 @@ void unload_browser_library() {
   browser_library = nullptr;
 }
 
-bool browser_library_loaded() { return browser_library != nullptr; }
-
 // --- Commands -------------------------------------------------------------------------------
 
 int project_command(HWND frame) {

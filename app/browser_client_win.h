@@ -14,7 +14,6 @@ namespace zent {
 bool load_browser_library();
 // At exit and on a failed start: frees the library and what loading kept.
 void unload_browser_library();
-bool browser_library_loaded();
 
 // Command 7540: the library's project dialog; the chosen project is written into the
 // program's project name. 1 when a project was chosen (the settings changed), else 0.
