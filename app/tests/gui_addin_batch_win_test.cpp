@@ -19,24 +19,6 @@ using gui::AddInMessage;
 using gui::TempFolder;
 using gui::TestAddIn;
 
-std::wstring data_file(const char* name) {
-  return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/batch/" + name);
-}
-
-// The files of a folder (not its sub-folders) with their bytes.
-std::map<std::wstring, std::string> folder_files(const std::wstring& folder) {
-  std::map<std::wstring, std::string> files;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return files;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    files[found.cFileName] = gui::read_file(folder + found.cFileName);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return files;
-}
-
 // What a saved source holds that the plain source did not: the program's header line and the
 // comments that carry the diagram's structure.
 void expect_saved_with_diagram_comments(const std::string& saved) {
@@ -51,7 +33,7 @@ class AddInRuns : public ::testing::Test {
     ASSERT_NE(addin_.window(), nullptr);
     ASSERT_TRUE(CreateDirectoryW(work().c_str(), nullptr));
     ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\n"));
-    ASSERT_TRUE(gui::copy_test_file(data_file("A.JAV"), source()));
+    ASSERT_TRUE(gui::copy_test_file(gui::batch_data_file("A.JAV"), source()));
   }
 
   std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
@@ -171,11 +153,11 @@ TEST_F(AddInRuns, AFailedSaveRequestNeverDropsTheUsersChanges) {
 // "Generieren&Beenden": Generate writes nothing in this edition; the program ends with 0 and
 // the folder is as it was.
 TEST_F(AddInRuns, GenerateRequestEndsWithZeroAndWritesNothing) {
-  const auto before = folder_files(work());
+  const auto before = gui::folder_files(work());
   start();
   request("Generieren&Beenden");
   EXPECT_EQ(exit_code(), 0u);
-  EXPECT_EQ(folder_files(work()), before);
+  EXPECT_EQ(gui::folder_files(work()), before);
 }
 
 // A request that comes while the program is busy waits: while a modal dialog is open or a

@@ -21,10 +21,6 @@ using gui::AddInMessage;
 using gui::TempFolder;
 using gui::TestAddIn;
 
-std::wstring data_file(const char* name) {
-  return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/batch/" + name);
-}
-
 // Source lines of A.JAV (see the fixture).
 constexpr LPARAM kTotalLine = 18;   // int total = 0;
 constexpr LPARAM kReturnLine = 10;  // return amount - 10;
@@ -35,8 +31,8 @@ class AddInRequests : public ::testing::Test {
     ASSERT_NE(addin_.window(), nullptr);
     ASSERT_TRUE(CreateDirectoryW(work().c_str(), nullptr));
     ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\n"));
-    ASSERT_TRUE(gui::copy_test_file(data_file("A.JAV"), source()));
-    ASSERT_TRUE(gui::copy_test_file(data_file("A.JAV"), other()));
+    ASSERT_TRUE(gui::copy_test_file(gui::batch_data_file("A.JAV"), source()));
+    ASSERT_TRUE(gui::copy_test_file(gui::batch_data_file("A.JAV"), other()));
     ASSERT_TRUE(addin_.start(ini(), source(), L"", work()));
     ASSERT_TRUE(addin_.wait_for("ZentAppStart", 10000));
     frame_ = addin_.program().frame();

@@ -41,10 +41,6 @@ const std::string kSettings =
     ",\"Marks the construct\",\"CHECKER.HLP\",42,#\r\n"
     "MouseCmd1=9502,\"Ctrl+Shift\",#\r\n";
 
-std::wstring data_file(const char* name) {
-  return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/batch/" + name);
-}
-
 // Keys held down (or let go) through the system's input queue.
 void hold_keys(std::initializer_list<WORD> keys, bool down) {
   std::vector<INPUT> inputs;
@@ -65,7 +61,7 @@ class AddInCommands : public ::testing::Test {
     ASSERT_NE(addin_.window(), nullptr);
     ASSERT_TRUE(CreateDirectoryW(work().c_str(), nullptr));
     ASSERT_TRUE(gui::write_file(ini(), kSettings));
-    ASSERT_TRUE(gui::copy_test_file(data_file("A.JAV"), source()));
+    ASSERT_TRUE(gui::copy_test_file(gui::batch_data_file("A.JAV"), source()));
     ASSERT_TRUE(addin_.start(ini(), source(), L"", work()));
     ASSERT_TRUE(addin_.wait_for("ZentAppStart", 10000));
     frame_ = addin_.program().frame();

@@ -21,24 +21,6 @@ using gui::TempFolder;
 
 constexpr DWORD kBatchTimeout = 30000;
 
-std::wstring data_file(const char* name) {
-  return gui::widen(std::string(ZENT_TEST_DATA_DIR) + "/batch/" + name);
-}
-
-// The files of a folder (not its sub-folders) with their bytes.
-std::map<std::wstring, std::string> folder_files(const std::wstring& folder) {
-  std::map<std::wstring, std::string> files;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return files;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    files[found.cFileName] = gui::read_file(folder + found.cFileName);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return files;
-}
-
 std::string names(const std::map<std::wstring, std::string>& files) {
   std::string list;
   for (const auto& f : files) list += gui::narrow(f.first) + " ";
@@ -68,7 +50,7 @@ class BatchRuns : public ::testing::Test {
     const std::string settings = "[Settings]\r\nFtAvailable=no\r\nExportPath=" +
                                  gui::narrow(exports()) + "*.WDX\r\n";
     ASSERT_TRUE(gui::write_file(ini(), settings));
-    ASSERT_TRUE(gui::copy_test_file(data_file("A.JAV"), work() + L"A.JAV"));
+    ASSERT_TRUE(gui::copy_test_file(gui::batch_data_file("A.JAV"), work() + L"A.JAV"));
   }
 
   std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
@@ -134,7 +116,7 @@ TEST_F(BatchRuns, SaveWritesTheTargetWhichReopensToTheSameDiagram) {
   expect_done(run(L"-s=OUT.JAV A.JAV"));
   bool exists = false;
   const std::string out = gui::read_file(work() + L"OUT.JAV", &exists);
-  ASSERT_TRUE(exists) << "nothing saved; the folder holds " << names(folder_files(work()));
+  ASSERT_TRUE(exists) << "nothing saved; the folder holds " << names(gui::folder_files(work()));
   EXPECT_TRUE(gui::contains(out, "int charge(int amount)")) << out;
   EXPECT_TRUE(gui::contains(out, "class Account")) << out;
   EXPECT_EQ(gui::read_file(work() + L"A.JAV"), source) << "the source was changed";
@@ -158,15 +140,15 @@ TEST_F(BatchRuns, SaveWritesTheTargetWhichReopensToTheSameDiagram) {
 // -e without a value writes the interchange file under the proposed name into the Export
 // directory of the settings.
 TEST_F(BatchRuns, ExportWritesTheInterchangeFileIntoTheExportDirectory) {
-  const auto before = folder_files(work());
+  const auto before = gui::folder_files(work());
   expect_done(run(L"-e A.JAV"));
   bool exists = false;
   const std::string wdx = gui::read_file(exports() + L"A.WDX", &exists);
-  ASSERT_TRUE(exists) << "the export folder holds " << names(folder_files(exports()))
-                      << "; the work folder " << names(folder_files(work()));
+  ASSERT_TRUE(exists) << "the export folder holds " << names(gui::folder_files(exports()))
+                      << "; the work folder " << names(gui::folder_files(work()));
   EXPECT_EQ(wdx.rfind("Zentavir=JAV V6.0 ", 0), 0u) << wdx.substr(0, 80);
   EXPECT_TRUE(gui::contains(wdx, "int charge(int amount)")) << wdx;
-  EXPECT_EQ(folder_files(work()), before) << "the export changed the work folder";
+  EXPECT_EQ(gui::folder_files(work()), before) << "the export changed the work folder";
 }
 
 // A source another program holds open is read write-protected (the question about it is
@@ -193,9 +175,9 @@ TEST_F(BatchRuns, ASourceHeldByAnotherProgramIsSavedUnderAnotherNameOnly) {
   HANDLE held = hold(work() + L"A.JAV", FILE_SHARE_READ);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const BatchEnd saved = run(L"-s=OUT.JAV A.JAV");
-  const auto before = folder_files(work());
+  const auto before = gui::folder_files(work());
   const BatchEnd onto_itself = run(L"-s=A.JAV A.JAV");
-  const auto after = folder_files(work());
+  const auto after = gui::folder_files(work());
   CloseHandle(held);
 
   expect_done(saved);
@@ -231,8 +213,8 @@ TEST_F(BatchRuns, RefusedOrFailedRunsEndNonZeroAndLeaveEveryFileAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(gui::narrow(c.what));
-    const auto before = folder_files(work());
-    const auto exported_before = folder_files(exports());
+    const auto before = gui::folder_files(work());
+    const auto exported_before = gui::folder_files(exports());
     HANDLE held = hold(work() + L"HELD.JAV", 0);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const BatchEnd end = run(c.arguments);
@@ -240,9 +222,9 @@ TEST_F(BatchRuns, RefusedOrFailedRunsEndNonZeroAndLeaveEveryFileAsItWas) {
     EXPECT_TRUE(end.ended);
     EXPECT_NE(end.code, 0u) << "a run that did not do its work ended as done";
     EXPECT_FALSE(end.window_shown) << gui::narrow(end.shown);
-    EXPECT_EQ(folder_files(work()), before)
-        << "before: " << names(before) << "after: " << names(folder_files(work()));
-    EXPECT_EQ(folder_files(exports()), exported_before);
+    EXPECT_EQ(gui::folder_files(work()), before)
+        << "before: " << names(before) << "after: " << names(gui::folder_files(work()));
+    EXPECT_EQ(gui::folder_files(exports()), exported_before);
   }
 }
 

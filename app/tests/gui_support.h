@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ bool write_file(const std::wstring& path, const std::string& bytes);
 // The bytes of a file; `exists` (when given) tells whether it could be read.
 std::string read_file(const std::wstring& path, bool* exists = nullptr);
 bool file_exists(const std::wstring& path);
+// The files of a folder (not its sub-folders) with their bytes, by name.
+std::map<std::wstring, std::string> folder_files(const std::wstring& folder);
+// A file of the batch runs' test data (app/tests/data/batch).
+std::wstring batch_data_file(const char* name);
 // Copies a test file (from the test data) to `to`; false when it cannot be read or written.
 bool copy_test_file(const std::wstring& from, const std::wstring& to);
 bool contains(const std::string& text, const char* part);
