@@ -48,6 +48,7 @@ bool same_ignoring_case(const char* a, const char* b) {
 }  // namespace
 
 BrowseTarget browse_target(const char* chosen_file, const char* current_file, bool new_window) {
+  if (!chosen_file || !*chosen_file) return BrowseTarget::nothing;
   if (chosen_file && current_file && *current_file && same_ignoring_case(chosen_file, current_file))
     return BrowseTarget::current_document;
   return new_window ? BrowseTarget::new_instance : BrowseTarget::replace_document;

@@ -36,6 +36,7 @@ unsigned browse_list_dialog(bool references);
 
 // Where a chosen result opens.
 enum class BrowseTarget {
+  nothing,           // no file (a result without a source): nothing opens, the document stays
   current_document,  // the current document's file (compared without regard to case): its line
   new_instance,      // another file with the new-window decision: a second instance at the line
   replace_document,  // another file: it replaces the current document, when that may go

@@ -219,6 +219,8 @@ void go_to_result_line(HWND frame, std::uint32_t line, bool new_window) {
 
 void open_choice(HWND frame, const BrowseChoice& choice, bool new_window) {
   switch (browse_target(choice.file, current_file ? current_file->path : nullptr, new_window)) {
+    case BrowseTarget::nothing:
+      return;
     case BrowseTarget::current_document:
       go_to_result_line(frame, choice.line, new_window);
       return;

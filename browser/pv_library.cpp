@@ -333,6 +333,14 @@ bool PvLibrary::test_project_file(const char* path) {
 }
 
 std::uint16_t PvLibrary::get_db_name(BrowseRequest& request) {
+  // A request that arrives while a dialog of another one runs its own message loop leaves the
+  // running request's rows and project alone.
+  if (busy_) return PTK_CANCELLED;
+  RequestGuard guard(busy_);
+  return ask_db_name(request);
+}
+
+std::uint16_t PvLibrary::ask_db_name(BrowseRequest& request) {
   if (!request.lpszBrowser || request.size == 0) return PTK_NO_MEMORY;
   auto* paths = static_cast<char*>(alloc_memory(3 * kPvPathMax));
   auto* texts = static_cast<char*>(alloc_memory(512));
@@ -378,11 +386,13 @@ std::uint16_t PvLibrary::get_db_name(BrowseRequest& request) {
 }
 
 std::uint16_t PvLibrary::browse(BrowseRequest& request) {
+  if (busy_) return PTK_CANCELLED;
+  RequestGuard guard(busy_);
   // Whatever this request answers, the rows of the previous one are not read as its own.
   if (ListElem* earlier = find_list_elem(host_.instance_of(request.window))) free_results(*earlier);
   void* cursor = host_.begin_wait();
   if (PVInit(request.lpszBrowser, kPvOpenRequest) != _OK) {
-    std::uint16_t chosen = get_db_name(request);
+    std::uint16_t chosen = ask_db_name(request);
     if (chosen != PTK_OK) {
       host_.end_wait(cursor);
       return chosen == PTK_NO_MEMORY ? PTK_NO_MEMORY : PTK_CANCELLED;
@@ -436,6 +446,8 @@ std::uint16_t PvLibrary::get_row(RowStep step, void* window, char* kind, std::ui
 }
 
 std::uint16_t PvLibrary::close(void* window) {
+  // The rows of a running request are in use by its dialog.
+  if (busy_) return PTK_OK;
   ListElem* node = find_list_elem(host_.instance_of(window));
   if (!node) return PTK_OK;
   free_results(*node);

@@ -157,13 +157,14 @@ class PvLibrary {
 
   // Asks for a project file until the user picks a project (PTK_OK, its path copied into
   // lpszBrowser) or cancels (PTK_CANCELLED); PTK_NO_MEMORY when a buffer cannot be had or the
-  // request has no room for a path.
+  // request has no room for a path. PTK_CANCELLED at once while another request runs.
   std::uint16_t get_db_name(BrowseRequest& request);
 
   // Opens the project (asking for one when it cannot be opened), searches the definitions or
   // references of request.symbol into the result list of the window's instance and closes
   // the project again. The instance's earlier rows are dropped first, whatever the result;
-  // PTK_NO_MEMORY also when the project dialog had no memory.
+  // PTK_NO_MEMORY also when the project dialog had no memory. A request made while another
+  // one runs (from inside its dialogs) answers PTK_CANCELLED and touches nothing.
   std::uint16_t browse(BrowseRequest& request);
 
   // Copies a row of the window's instance (which becomes its current row): the kind text
@@ -172,7 +173,8 @@ class PvLibrary {
   std::uint16_t get_row(RowStep step, void* window, char* kind, std::uint16_t kind_size, char* file,
                         std::uint16_t file_size, std::uint32_t* line);
 
-  // Frees the result list of the window's instance. Always PTK_OK.
+  // Frees the result list of the window's instance; nothing while a request runs, whose
+  // dialog shows those rows. Always PTK_OK.
   std::uint16_t close(void* window);
 
   // The result list of an instance, null when none.
@@ -195,8 +197,24 @@ class PvLibrary {
                   std::uint16_t identity, std::uint16_t extra);
   bool test_project_file(const char* path);
 
+  // Sets the flag for the life of one request.
+  class RequestGuard {
+   public:
+    explicit RequestGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RequestGuard() { flag_ = false; }
+    RequestGuard(const RequestGuard&) = delete;
+    RequestGuard& operator=(const RequestGuard&) = delete;
+
+   private:
+    bool& flag_;
+  };
+  std::uint16_t ask_db_name(BrowseRequest& request);
+
   PvLibraryHost& host_;
   ListElem* chain_ = nullptr;
+  // A request (browse or get_db_name) is running: its dialogs serve messages, and a request
+  // made meanwhile answers PTK_CANCELLED and touches nothing; close leaves the rows alone.
+  bool busy_ = false;
 };
 
 // Frees a node's rows and clears first, last and current.

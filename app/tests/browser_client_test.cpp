@@ -60,12 +60,16 @@ TEST(BrowseTarget, TheCurrentFileInAnyCaseStaysAndAnotherOpensAsTheKeysSay) {
       {"C:\\PRJ\\UTIL.C", "C:\\PRJ\\MAIN.C", false, BrowseTarget::replace_document},
       {"C:\\PRJ\\MAIN.C", "C:\\PRJ\\MAIN.CPP", false, BrowseTarget::replace_document},
       // An untitled document has no file: a result never counts as it.
-      {"", "", false, BrowseTarget::replace_document},
+      {"C:\\PRJ\\MAIN.C", "", false, BrowseTarget::replace_document},
+      // A result without a source file opens nothing: the document stays, no instance starts.
+      {"", "C:\\PRJ\\MAIN.C", false, BrowseTarget::nothing},
+      {"", "", true, BrowseTarget::nothing},
+      {nullptr, "C:\\PRJ\\MAIN.C", false, BrowseTarget::nothing},
       {"C:\\PRJ\\MAIN.C", nullptr, true, BrowseTarget::new_instance},
   };
   for (const Case& c : cases)
     EXPECT_EQ(browse_target(c.chosen, c.current, c.new_window), c.target)
-        << c.chosen << " / " << (c.current ? c.current : "(none)") << " / " << c.new_window;
+        << (c.chosen ? c.chosen : "(none)") << " / " << (c.current ? c.current : "(none)") << " / " << c.new_window;
 }
 
 // The list box sorts the rows by their text and keeps each row's number as item data: the

@@ -116,6 +116,7 @@ void RecordingHost::show_warning(const BrowseRequest&, const char* text, const c
 int RecordingHost::choose_definition(ListElem& node) {
   ++choices_shown;
   project_open_during_choice = project_open_during_choice || pv_kit_is_open();
+  if (during_choice) during_choice();
   choice_rows.clear();
   ResultElem* chosen = nullptr;
   int index = 0;

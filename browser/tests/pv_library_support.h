@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,6 +84,9 @@ class RecordingHost : public PvLibraryHost {
   std::vector<ListedRow> choice_rows;
   int choices_shown = 0;
   bool project_open_during_choice = false;
+  // Runs while the choice dialog is shown, before it reads the rows: what another command
+  // would do while the dialog serves messages.
+  std::function<void()> during_choice;
 
   struct Check {
     std::string condition;

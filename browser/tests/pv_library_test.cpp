@@ -167,6 +167,33 @@ TEST_F(PvBrowse, ReferencesListEachReferringObjectOnceAtAKnownLine) {
   EXPECT_TRUE(host_.checks.empty());
 }
 
+// The choice dialog serves messages: a Definition, References, Project or close that comes
+// meanwhile (a toolbar button, an add-in) must leave the rows the dialog shows alone.
+TEST_F(PvBrowse, ARequestWhileTheChoiceIsShownTouchesNothing) {
+  std::vector<std::uint16_t> nested;
+  host_.during_choice = [&] {
+    nested.push_back(browse("draw_box", search_def));
+    nested.push_back(browse("paint", search_ref));
+    BrowseRequest request;
+    request.window = handle(1);
+    request.lpszBrowser = path_;
+    request.size = sizeof path_;
+    nested.push_back(library_->get_db_name(request));
+    nested.push_back(library_->close(handle(1)));
+  };
+  host_.choice = 1;
+  EXPECT_EQ(browse("paint", search_ref), PTK_OK);
+  EXPECT_EQ(nested, (std::vector<std::uint16_t>{PTK_CANCELLED, PTK_CANCELLED, PTK_CANCELLED, PTK_OK}));
+  EXPECT_EQ(host_.choice_rows.size(), 3u);
+  EXPECT_TRUE(host_.project_dialogs.empty());
+  EXPECT_EQ(rows(), (std::vector<Row>{row("Subroutine", "MAIN.C", 15)}));
+  expect_project_closed_once();
+  host_.during_choice = nullptr;
+  // Once the request has ended, the next one runs as ever.
+  EXPECT_EQ(browse("draw_box", search_def), PTK_OK);
+  EXPECT_EQ(rows(), (std::vector<Row>{row("Subroutine", "SRC\\BOX.C", 12)}));
+}
+
 TEST_F(PvBrowse, ResultsOfEveryOutcome) {
   const std::string other = folder_.write("OTHER.PVX", project_text(shapes_project()));
   struct Case {
