@@ -284,6 +284,10 @@ void CALLBACK inspect_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
   GetDlgItemTextA(dialog, 1026, buf, sizeof buf);
   seen.apply_text = buf;
   seen.description_visible = IsWindowVisible(GetDlgItem(dialog, 1093)) != FALSE;
+  // Where the dialog puts the focus shows once it is the active window; while another
+  // program's window is in front (tests run side by side) this thread has no focus at all.
+  SetForegroundWindow(dialog);
+  SetActiveWindow(dialog);
   HWND focus = GetFocus();
   HWND faces = GetDlgItem(dialog, 1136);
   seen.face_list_focused = focus && (focus == faces || IsChild(faces, focus));
