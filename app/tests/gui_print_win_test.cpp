@@ -27,7 +27,9 @@ using gui::TempFolder;
 constexpr unsigned kPrintCommand = 2225;
 constexpr unsigned kSaveCommand = 2210;
 constexpr char kPrinter[] = "ZentPS2";
-// Terms of the statement that makes segment "Wide" between two and three landscape pages wide.
+// Terms of the statement that makes segment "Wide" wider than a landscape page. How many pages
+// across it takes depends on the font the printer gives the program, so the tests take that
+// count from the Print dialog's preview.
 constexpr int kWideTerms = 15;
 
 std::string wide_statement() {
@@ -138,6 +140,10 @@ class PrintSession {
   // The whole diagram printed without fitting from the Print dialog, its job held open by a
   // PrintDelay of `delay_seconds`: the progress dialog of the running job, or null.
   HWND start_held_job(int delay_seconds);
+  // The pages of the whole diagram without fitting: the top segment's page, the pages the
+  // preview counts for "Wide", and the page "Low" and "Lower" share (save space); 0 when the
+  // preview gave no count. Asked once, from a Print dialog that is then cancelled.
+  int whole_diagram_pages();
   // Ok in the Print dialog: the job starts.
   void print(HWND dialog) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
@@ -147,6 +153,7 @@ class PrintSession {
   TempFolder dir_{L"zent-print-"};
   std::wstring ini_;
   std::wstring path_;
+  int whole_pages_ = 0;
   Program program_;
 };
 
@@ -155,6 +162,32 @@ HWND progress_dialog(const Program& program) {
   for (HWND w : gui::process_windows(program.process_id(), L"#32770"))
     if (IsWindowVisible(w) && GetDlgItem(w, IDC_PROGRESS_LINE3) && !GetDlgItem(w, IDC_PRINT_LIST)) return w;
   return nullptr;
+}
+
+// The pages a preview row counts ("3 x 1  1 Wide": 3); 0 when the row says no count.
+int counted_pages(const std::string& row) {
+  int across = 0, down = 0;
+  if (std::sscanf(row.c_str(), "%d x %d", &across, &down) != 2 || across < 1 || down < 1) return 0;
+  return across * down;
+}
+
+int PrintSession::whole_diagram_pages() {
+  if (whole_pages_ > 0) return whole_pages_;
+  HWND dialog = open_print_dialog();
+  if (!dialog) return 0;
+  set_check(dialog, IDC_PRINT_FIT_INTO_PAGE, false);
+  const std::vector<std::string> rows = preview_rows(dialog);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+  gui::wait_until([&] { return !IsWindow(dialog); }, 10000);
+  program_.idle();
+  if (rows.size() != 1) {
+    ADD_FAILURE() << "the preview should list the one segment too wide for a page: " << rows.size() << " rows";
+    return 0;
+  }
+  const int wide = counted_pages(rows[0]);
+  EXPECT_GT(wide, 1) << rows[0];
+  whole_pages_ = wide > 1 ? wide + 2 : 0;
+  return whole_pages_;
 }
 
 HWND PrintSession::start_held_job(int delay_seconds) {
@@ -219,6 +252,8 @@ bool PrintProgram::started_ = false;
 
 TEST_F(PrintProgram, TheWholeDiagramPrintsInLandscapeWithHeadersAndSharedPages) {
   if (!gui::expect_test_printer("PrintProgram.TheWholeDiagramPrintsInLandscapeWithHeadersAndSharedPages")) return;
+  const int expected = s().whole_diagram_pages();
+  ASSERT_GT(expected, 3);
   const std::vector<std::wstring> before = gui::print_job_files();
   HWND dialog = s().open_print_dialog();
   ASSERT_NE(dialog, nullptr);
@@ -228,18 +263,19 @@ TEST_F(PrintProgram, TheWholeDiagramPrintsInLandscapeWithHeadersAndSharedPages) 
   ASSERT_FALSE(job.empty()) << "print_command sent no job; open: " << open_box_texts(s().program());
   const std::string postscript = gui::read_file(job);
   EXPECT_EQ(gui::job_orientation(postscript), "Landscape");
-  // The top segment on page 3; "Wide" on pages 4 to 6; "Low" and "Lower" below it share
-  // page 7 (save space).
-  EXPECT_EQ(gui::job_page_count(postscript), 5);
+  // The top segment on page 3; "Wide" on the pages after it; "Low" and "Lower" below it share
+  // the last page (save space).
+  EXPECT_EQ(gui::job_page_count(postscript), expected);
   const std::vector<std::string> pages = gui::job_page_texts(job);
-  ASSERT_EQ(pages.size(), 5u) << all_texts(pages);
+  ASSERT_EQ(static_cast<int>(pages.size()), expected) << all_texts(pages);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     EXPECT_TRUE(gui::contains(pages[i], "Zentavir(JAV)-V6.0E")) << i << ": " << pages[i];
     EXPECT_TRUE(gui::contains(pages[i], ("Page " + std::to_string(3 + i)).c_str())) << pages[i];
     EXPECT_TRUE(gui::contains(pages[i], "PAGES.JAV")) << "header line 2: " << pages[i];
   }
-  EXPECT_TRUE(gui::contains(pages[4], "y = 2;") && gui::contains(pages[4], "z = 3;")) << pages[4];
-  EXPECT_EQ(gui::render_job_pages(job, L"print_whole_diagram").size(), 5u);
+  EXPECT_TRUE(gui::contains(pages.back(), "y = 2;") && gui::contains(pages.back(), "z = 3;")) << pages.back();
+  EXPECT_FALSE(gui::contains(pages.front(), "y = 2;")) << "the top segment's page: " << pages.front();
+  EXPECT_EQ(static_cast<int>(gui::render_job_pages(job, L"print_whole_diagram").size()), expected);
   EXPECT_EQ(progress_dialog(s().program()), nullptr) << "the progress dialog stayed";
   EXPECT_TRUE(IsWindowEnabled(s().program().frame())) << "the frame stayed disabled";
 }
@@ -304,13 +340,6 @@ TEST_F(PrintProgram, ACommandDuringAJobHeldOpenDoesNotRunInsideIt) {
   PostMessageW(again, WM_COMMAND, IDCANCEL, 0);
 }
 
-// The pages a preview row counts ("3 x 1  1 Wide": 3); 0 when the row says no count.
-int counted_pages(const std::string& row) {
-  int across = 0, down = 0;
-  if (std::sscanf(row.c_str(), "%d x %d", &across, &down) != 2 || across < 1 || down < 1) return 0;
-  return across * down;
-}
-
 TEST_F(PrintProgram, TheJobOfASegmentHasAsManyPagesAsThePrintDialogCounts) {
   if (!gui::expect_test_printer("PrintProgram.TheJobOfASegmentHasAsManyPagesAsThePrintDialogCounts")) return;
   // The Print dialog's count of the wide segment, which View then shows.
@@ -359,7 +388,7 @@ TEST_F(PrintProgram, TheJobOfASegmentHasAsManyPagesAsThePrintDialogCounts) {
   s().print(dialog);
   const std::wstring whole = gui::wait_print_job(restored, s().document_name(), 20000);
   ASSERT_FALSE(whole.empty());
-  EXPECT_EQ(gui::job_page_count(gui::read_file(whole)), 5);
+  EXPECT_EQ(gui::job_page_count(gui::read_file(whole)), counted + 2);
 }
 
 // A program of its own: the export request ends it.
@@ -369,6 +398,9 @@ TEST(PrintProgramHeldJob, AChangedPrinterAndABatchRequestDuringAJobWaitForItsEnd
   ASSERT_TRUE(own.start()) << "the program did not start (or " << kPrinter << " gave no settings)";
   ASSERT_TRUE(interchange_files(own.folder()).empty());
   ASSERT_FALSE(own.program().item_enabled(kSaveCommand)) << "the diagram starts unchanged";
+  const int expected = own.whole_diagram_pages();
+  ASSERT_GT(expected, 3);
+  ASSERT_FALSE(own.program().item_enabled(kSaveCommand)) << "the preview changed the diagram";
   const std::vector<std::wstring> before = gui::print_job_files();
   ASSERT_NE(own.start_held_job(4), nullptr) << "no progress dialog while the job is held open";
 
@@ -386,7 +418,7 @@ TEST(PrintProgramHeldJob, AChangedPrinterAndABatchRequestDuringAJobWaitForItsEnd
 
   const std::wstring job = gui::wait_print_job(before, own.document_name(), 20000);
   ASSERT_FALSE(job.empty()) << "print_command sent no job; open: " << open_box_texts(own.program());
-  EXPECT_EQ(gui::job_page_count(gui::read_file(job)), 5);
+  EXPECT_EQ(gui::job_page_count(gui::read_file(job)), expected);
   // After the job both are taken up: the printer change marks the diagram changed, and the
   // export is written before the program goes on to its end (which asks about the change).
   EXPECT_TRUE(gui::wait_until([&] { return own.program().item_enabled(kSaveCommand); }, 15000))
@@ -398,6 +430,8 @@ TEST(PrintProgramHeldJob, AChangedPrinterAndABatchRequestDuringAJobWaitForItsEnd
 
 TEST_F(PrintProgram, CancelAfterThePagesEndsTheJobWithThemAtOnce) {
   if (!gui::expect_test_printer("PrintProgram.CancelAfterThePagesEndsTheJobWithThemAtOnce")) return;
+  const int expected = s().whole_diagram_pages();
+  ASSERT_GT(expected, 3);
   const std::vector<std::wstring> before = gui::print_job_files();
   ASSERT_NE(s().start_held_job(30), nullptr) << "no progress dialog while the job is held open";
   // The pages take well under a second; then the job only waits out its delay.
@@ -410,13 +444,15 @@ TEST_F(PrintProgram, CancelAfterThePagesEndsTheJobWithThemAtOnce) {
   s().set_print_delay(0);
   ASSERT_FALSE(job.empty()) << "Cancel after the pages dropped them; open: " << open_box_texts(s().program());
   EXPECT_LT(GetTickCount() - cancelled_at, 15000u) << "the job waited out its delay after Cancel";
-  EXPECT_EQ(gui::job_page_count(gui::read_file(job)), 5) << "the pages ended before Cancel";
+  EXPECT_EQ(gui::job_page_count(gui::read_file(job)), expected) << "the pages ended before Cancel";
   ASSERT_TRUE(gui::wait_until([&] { return progress_dialog(s().program()) == nullptr; }, 10000));
   EXPECT_TRUE(IsWindowEnabled(s().program().frame()));
 }
 
 TEST_F(PrintProgram, ABatchPrintAsksNothingPrintsTheDiagramAndEnds) {
   if (!gui::expect_test_printer("PrintProgram.ABatchPrintAsksNothingPrintsTheDiagramAndEnds")) return;
+  const int expected = s().whole_diagram_pages();
+  ASSERT_GT(expected, 3);
   const std::vector<std::wstring> before = gui::print_job_files();
   Program batch;
   ASSERT_TRUE(batch.launch(L"-i=\"" + s().ini() + L"\" -p \"" + s().path() + L"\"", s().folder()));
@@ -428,7 +464,7 @@ TEST_F(PrintProgram, ABatchPrintAsksNothingPrintsTheDiagramAndEnds) {
     batch.kill();
   }
   ASSERT_FALSE(job.empty()) << "print_command printed nothing in the batch run";
-  EXPECT_EQ(gui::job_page_count(gui::read_file(job)), 5) << "the whole diagram, as interactively";
+  EXPECT_EQ(gui::job_page_count(gui::read_file(job)), expected) << "the whole diagram, as interactively";
 }
 
 }  // namespace
