@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <new>
 
 #include "app/resources/browser_ids.h"
 
@@ -54,9 +55,13 @@ BrowseTarget browse_target(const char* chosen_file, const char* current_file, bo
   return new_window ? BrowseTarget::new_instance : BrowseTarget::replace_document;
 }
 
-unsigned BrowseRows::add(const char* file, std::uint32_t line) {
+unsigned BrowseRows::add(const char* file, std::uint32_t line) noexcept {
   const unsigned number = static_cast<unsigned>(rows_.size()) + 1;
-  rows_.push_back(Row{number, line, file ? file : ""});
+  try {
+    rows_.push_back(Row{number, line, file ? file : ""});
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   return number;
 }
 

@@ -52,8 +52,8 @@ class BrowseRows {
     std::uint32_t line;
     std::string file;
   };
-  // The new row's number.
-  unsigned add(const char* file, std::uint32_t line);
+  // The new row's number; 0 when there is no memory for the row.
+  unsigned add(const char* file, std::uint32_t line) noexcept;
   // The row of `number`; null for a number no row has (also LB_ERR's -1 taken as unsigned).
   const Row* find(unsigned number) const;
   std::size_t size() const { return rows_.size(); }

@@ -16,6 +16,7 @@
 #include "app/resources/browser_ids.h"
 #include "app/startup_win.h"
 #include "browser/browser_api.h"
+#include "browser/definition_list_win.h"
 #include "browser/pv_library.h"
 #include "core/document/document.h"
 #include "core/formats/segment_bodies.h"
@@ -23,7 +24,6 @@
 #include "core/platform/message_box.h"
 #include "core/platform/profile.h"
 #include "core/platform/text_fit.h"
-#include "core/platform/text_fit_win.h"
 #include "core/platform/texts.h"
 #include "core/settings/settings.h"
 #include "editor/selected_text.h"
@@ -98,21 +98,14 @@ RECT child_rect(HWND dialog, int id) {
 }
 
 // Every row into the list, kind and file shortened to their columns; a row the list does
-// not take ends the filling.
+// not take, or one there is no memory to keep, ends the filling.
 void fill_list(HWND dialog, BrowseList& state) {
-  HWND list = GetDlgItem(dialog, IDC_BROWSE_LIST);
-  RECT client = {};
-  GetClientRect(list, &client);
-  const DefinitionColumns columns =
-      definition_columns(client.right - client.left, LOWORD(GetDialogBaseUnits()));
-  SendMessageA(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(columns.tab_stops));
+  const DefinitionColumns columns = set_definition_tab_stops(dialog, IDC_BROWSE_LIST);
   char format[50] = "";
   load_text(IDS_BROWSE_ROW_FORMAT, format, sizeof format);
 
   char kind[kBrowseKindSize];
   char file[260];
-  char short_kind[kBrowseKindSize];
-  char short_file[260];
   char row[kBrowseRowSize];
   DWORD line = 0;
   PtkRowProc next = state.library->get_first;
@@ -121,12 +114,9 @@ void fill_list(HWND dialog, BrowseList& state) {
     kind[sizeof kind - 1] = '\0';
     file[sizeof file - 1] = '\0';
     const unsigned number = state.rows.add(file, line);
-    fit_text_with_ellipsis(dialog, IDC_BROWSE_LIST, kind, columns.kind_width, short_kind, sizeof short_kind);
-    fit_path_with_ellipsis(dialog, IDC_BROWSE_LIST, file, columns.path_width, short_file, sizeof short_file);
-    format_definition_row(format, short_kind, short_file, line, row, sizeof row);
-    const LRESULT item = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
-    if (item == LB_ERR || item == LB_ERRSPACE) break;
-    SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(item), number);
+    if (number == 0 ||
+        !add_definition_row(dialog, IDC_BROWSE_LIST, columns, format, kind, file, line, number, row, sizeof row))
+      break;
   }
 }
 
@@ -329,7 +319,8 @@ int browse_command(HWND frame, unsigned command, unsigned code) {
   HCURSOR remembered = GetCursor();
   capture_modifier_keys(code == 1);
   SetCursor(static_cast<HCURSOR>(busy_cursor()));
-  const std::string project = app_state->project_name;
+  char project[sizeof app_state->project_name];
+  copy_bounded(project, app_state->project_name, sizeof project);
   int done = 0;
   if (browser_library && browser_library->browse && browser_library->close) {
     // A toolbar or an add-in may send the command while its item is gray: only a word that
@@ -341,7 +332,7 @@ int browse_command(HWND frame, unsigned command, unsigned code) {
     }
     if (symbol) free_block(symbol);
   }
-  if (project != app_state->project_name) {
+  if (std::strcmp(project, app_state->project_name) != 0) {
     keep_project_in_settings();
     settings.settings_changed = 1;
   }

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "browser/definition_list_win.h"
 #include "browser/pv_library_win.h"
 #include "browser/pv_texts.h"
-#include "core/platform/text_fit_win.h"
 #include "transfer/langres.h"
 
 namespace zent {
@@ -23,34 +23,18 @@ bool dialog_exists(void* module, unsigned id) {
          FindResourceA(static_cast<HINSTANCE>(module), MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5)) != nullptr;
 }
 
-// The horizontal dialog base unit of the dialog's own font (the list draws with it).
-int horizontal_base_unit(HWND dialog) {
-  RECT four = {0, 0, 4, 8};
-  if (!MapDialogRect(dialog, &four) || four.right <= 0) return LOWORD(GetDialogBaseUnits());
-  return four.right;
-}
-
 void fill_definition_list(HWND dialog, const ListElem& node, char* line) {
-  HWND list = GetDlgItem(dialog, kDefinitionList);
-  RECT client = {};
-  GetClientRect(list, &client);
-  const DefinitionColumns columns = definition_columns(client.right - client.left, horizontal_base_unit(dialog));
-  SendMessageA(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(columns.tab_stops));
-
+  const DefinitionColumns columns = set_definition_tab_stops(dialog, kDefinitionList);
   char format[128] = "";
   load_pv_string(static_cast<HWND>(node.window), IDS_PV_DEFINITION_ROW, format, sizeof format);
   HWND language = GetParent(dialog);
   PvLibrary* library = pv_library();
   for (ResultElem* row = node.first; row; row = row->next) {
-    char kind[128] = "", kind_fit[128] = "", path_fit[kPvPathMax] = "";
+    char kind[128] = "";
     if (library) library->object_kind_text(language, row->kind, kind, sizeof kind);
-    fit_text_with_ellipsis(dialog, kDefinitionList, kind, columns.kind_width, kind_fit, sizeof kind_fit);
-    if (row->path)
-      fit_path_with_ellipsis(dialog, kDefinitionList, row->path, columns.path_width, path_fit, sizeof path_fit);
-    format_definition_row(format, kind_fit, path_fit, row->line, line, kLineBufferSize);
-    const LRESULT index = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
-    if (index == LB_ERR || index == LB_ERRSPACE) break;
-    SendMessageA(list, LB_SETITEMDATA, WPARAM(index), reinterpret_cast<LPARAM>(row));
+    if (!add_definition_row(dialog, kDefinitionList, columns, format, kind, row->path, row->line,
+                            reinterpret_cast<LPARAM>(row), line, kLineBufferSize))
+      break;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "browser/pv_texts.h"
 #include "core/platform/global_memory.h"
 #include "core/platform/helpers.h"
+#include "core/platform/text_fit.h"
 
 namespace zent {
 
@@ -144,15 +145,6 @@ const KindText kKindTexts[] = {
     {'X', IDS_PV_KIND_MACRO},            {'I', IDS_PV_KIND_INCLUDE_FILE},
     {'C', IDS_PV_KIND_CLASS},
 };
-
-// Copies at most size - 1 characters and terminates; nothing for size 0.
-void copy_cut(char* out, const char* text, std::size_t size) {
-  if (!out || size == 0) return;
-  std::size_t length = text ? std::strlen(text) : 0;
-  if (length > size - 1) length = size - 1;
-  if (length) std::memcpy(out, text, length);
-  out[length] = '\0';
-}
 
 // The conversions of a printf format in order ("s", "lu", ...), "%%" skipped; empty for
 // a format with a flag, width or precision, which the texts never need.
@@ -476,7 +468,7 @@ void PvLibrary::copy_string_limited(char* buffer, const char* text, std::size_t 
     host_.consistency_check("n > 0", kCheckCopySize);
     return;
   }
-  copy_cut(buffer, text, size);
+  copy_bounded(buffer, text ? text : "", size);
 }
 
 // --- Paths ------------------------------------------------------------------------------------
@@ -489,8 +481,6 @@ std::string drive_of(const std::string& path) {
   return std::string();
 }
 
-bool is_unc(const std::string& path) { return path.size() >= 2 && is_separator(path[0]) && is_separator(path[1]); }
-
 // The folder of a path with its trailing separator ("D:\PRJ\"), "" when it has none.
 std::string folder_of(const std::string& path) {
   std::size_t end = path.find_last_of("\\/");
@@ -501,7 +491,7 @@ std::string folder_of(const std::string& path) {
 // The root an absolute folder begins with: "D:", "\\server\share", or "" for a folder that
 // begins with its separator alone.
 std::string root_of(const std::string& folder) {
-  if (!is_unc(folder)) return drive_of(folder);
+  if (!is_unc_path(folder.c_str())) return drive_of(folder);
   std::size_t server_end = folder.find_first_of("\\/", 2);
   if (server_end == std::string::npos) return folder;
   std::size_t share_end = folder.find_first_of("\\/", server_end + 1);
@@ -552,10 +542,10 @@ bool resolve_source_path(const char* project_path, const char* name, char* out) 
   const std::string n = name;
   const bool name_rooted = !n.empty() && is_separator(n[0]);
   const std::string name_drive = drive_of(n);
-  const bool name_absolute = is_unc(n) || (!name_drive.empty() && n.size() > 2 && is_separator(n[2]));
+  const bool name_absolute = is_unc_path(n.c_str()) || (!name_drive.empty() && n.size() > 2 && is_separator(n[2]));
   if (!project.empty() && !name_absolute) {
     std::string folder = folder_of(project);
-    const bool folder_absolute = is_unc(folder) || (folder.size() >= 3 && folder[1] == ':' && is_separator(folder[2])) ||
+    const bool folder_absolute = is_unc_path(folder.c_str()) || (folder.size() >= 3 && folder[1] == ':' && is_separator(folder[2])) ||
                                  (!folder.empty() && is_separator(folder[0]) && drive_of(folder).empty());
     if (!folder_absolute) {
       // A relative project path counts from the current directory, which is only read.
@@ -581,7 +571,7 @@ bool resolve_source_path(const char* project_path, const char* name, char* out) 
       if (!joined.empty() && joined.size() < kPvPathMax) result = joined;
     }
   }
-  copy_cut(out, result.c_str(), kPvPathMax);
+  copy_bounded(out, result.c_str(), kPvPathMax);
   return true;
 }
 
@@ -597,16 +587,16 @@ void split_project_path(const char* path, char* directory, std::size_t directory
   const char* last = std::strrchr(p, '\\');
   if (const char* slash = std::strrchr(p, '/'); slash && (!last || slash > last)) last = slash;
   if (!last) {
-    copy_cut(directory, "", directory_size);
-    copy_cut(file_name, p, file_name_size);
+    copy_bounded(directory, "", directory_size);
+    copy_bounded(file_name, p, file_name_size);
     return;
   }
   std::size_t keep = std::size_t(last - p);
   // A root keeps its separator: "\" and "C:\".
   if (keep == 0 || (keep == 2 && p[1] == ':')) ++keep;
   std::string folder(p, keep);
-  copy_cut(directory, folder.c_str(), directory_size);
-  copy_cut(file_name, last + 1, file_name_size);
+  copy_bounded(directory, folder.c_str(), directory_size);
+  copy_bounded(file_name, last + 1, file_name_size);
 }
 
 // --- Texts ------------------------------------------------------------------------------------
@@ -642,7 +632,7 @@ void format_definition_row(const char* format, const char* kind_text, const char
     std::size_t tab = row.rfind('\t');
     if (tab != std::string::npos) row.erase(tab);
   }
-  copy_cut(out, row.c_str(), size);
+  copy_bounded(out, row.c_str(), size);
 }
 
 DefinitionColumns definition_columns(int list_width, int base_unit) {

@@ -307,6 +307,24 @@ TEST(BrowserNoHit, ANameWithoutReferencesGivesItsMessage) {
   EXPECT_TRUE(s.program().open_boxes().empty());
 }
 
+// A toolbar button or an add-in may send Definition while its item is gray: a caret on a
+// number asks the library nothing (it would answer that nothing was found).
+TEST(BrowserUnfitWord, ACommandSentWhileTheItemIsGrayAsksTheLibraryNothing) {
+  BrowserSession s;
+  ASSERT_TRUE(s.start("ZENT-PV.DLL", true, "9;\r\nlonely = 0;\r\n"));
+  s.select_first();
+  const std::wstring title = s.title();
+  ASSERT_FALSE(s.program().item_enabled(CMD_VIEW_DEFINITION)) << "the caret stands on 9";
+  for (unsigned command : {CMD_VIEW_DEFINITION, CMD_VIEW_REFERENCES}) {
+    s.program().post_command(command);
+    Sleep(1000);
+    s.program().idle();
+    for (HWND box : s.program().open_boxes())
+      ADD_FAILURE() << command << " reached the library: " << gui::narrow(gui::box_text(box));
+    EXPECT_EQ(s.title(), title);
+  }
+}
+
 // References of a name with two definitions: the library first asks which one is meant;
 // the one chosen has a single reference, which opens at once without the list.
 TEST(BrowserAmbiguousName, ReferencesFirstAskWhichDefinitionThenOpenTheOnlyReference) {

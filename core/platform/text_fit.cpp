@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/platform/helpers.h"
 #include "core/platform/path_parts.h"
 
 namespace zent {
@@ -31,12 +32,6 @@ std::size_t path_head_length(const std::string& path) {
   return end == std::string::npos ? 0 : end;
 }
 
-void copy_cut(const std::string& text, char* output, std::size_t output_size) {
-  const std::size_t n = text.size() < output_size ? text.size() : output_size - 1;
-  std::memcpy(output, text.data(), n);
-  output[n] = '\0';
-}
-
 void fit_into(std::string (*fit)(const TextWidth&, const std::string&, int),
               const TextWidth& width_of, const char* text, int width, char* output,
               std::size_t output_size) {
@@ -44,7 +39,7 @@ void fit_into(std::string (*fit)(const TextWidth&, const std::string&, int),
   output[0] = '\0';
   if (!text) return;
   try {
-    copy_cut(fit(width_of, text, width), output, output_size);
+    copy_bounded(output, fit(width_of, text, width).c_str(), output_size);
   } catch (const std::bad_alloc&) {
     output[0] = '\0';
   }
