@@ -308,6 +308,21 @@ bool TestAddIn::send_set_special_lines(const std::vector<std::uint32_t>& lines,
                     timeout_ms);
 }
 
+void AddInTest::prepare(const std::string& settings) {
+  ASSERT_NE(addin_.window(), nullptr);
+  ASSERT_TRUE(CreateDirectoryW(work().c_str(), nullptr));
+  ASSERT_TRUE(write_file(ini(), settings));
+  ASSERT_TRUE(copy_test_file(batch_data_file("A.JAV"), source()));
+}
+
+void AddInTest::attach(const std::wstring& more, bool forget) {
+  ASSERT_TRUE(addin_.start(ini(), source(), more, work()));
+  ASSERT_TRUE(addin_.wait_for("ZentAppStart", 10000));
+  frame_ = addin_.program().frame();
+  ASSERT_NE(frame_, nullptr);
+  if (forget) addin_.clear();
+}
+
 int red_pixels(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -103,6 +105,27 @@ class TestAddIn {
   HWND window_ = nullptr;
   HANDLE thread_ = nullptr;
   Program program_;
+};
+
+// A test with an add-in and a folder of its own: the settings ZENT.INI and "work dir\A.JAV"
+// copied from the batch test data.
+class AddInTest : public ::testing::Test {
+ protected:
+  explicit AddInTest(const wchar_t* folder_prefix) : dir_(folder_prefix) {}
+  // The work folder with A.JAV, and the settings holding `settings`.
+  void prepare(const std::string& settings);
+  // The program started attached on A.JAV in the work folder with the further options
+  // `more`, its ZentAppStart awaited and the frame kept; with `forget` the add-in's record is
+  // cleared then.
+  void attach(const std::wstring& more = L"", bool forget = true);
+
+  std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
+  std::wstring work() const { return dir_.at(L"work dir\\"); }
+  std::wstring source() const { return work() + L"A.JAV"; }
+
+  TempFolder dir_;
+  TestAddIn addin_;
+  HWND frame_ = nullptr;
 };
 
 // How many pixels of `window`'s rectangle on the screen are a strong red (the special lines).

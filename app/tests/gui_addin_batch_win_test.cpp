@@ -16,7 +16,6 @@ namespace zent {
 namespace {
 
 using gui::AddInMessage;
-using gui::TempFolder;
 using gui::TestAddIn;
 
 // What a saved source holds that the plain source did not: the program's header line and the
@@ -27,26 +26,14 @@ void expect_saved_with_diagram_comments(const std::string& saved) {
   EXPECT_TRUE(gui::contains(saved, "int charge(int amount)")) << saved;
 }
 
-class AddInRuns : public ::testing::Test {
+class AddInRuns : public gui::AddInTest {
  protected:
-  void SetUp() override {
-    ASSERT_NE(addin_.window(), nullptr);
-    ASSERT_TRUE(CreateDirectoryW(work().c_str(), nullptr));
-    ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\n"));
-    ASSERT_TRUE(gui::copy_test_file(gui::batch_data_file("A.JAV"), source()));
-  }
+  AddInRuns() : AddInTest(L"zent addin ") {}
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepare("[Settings]\r\nFtAvailable=no\r\n")); }
 
-  std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
-  std::wstring work() const { return dir_.at(L"work dir\\"); }
-  std::wstring source() const { return work() + L"A.JAV"; }
-
-  // Starts the program attached to the add-in on the source, shown, and waits for it.
-  void start(const std::wstring& more = L"") {
-    ASSERT_TRUE(addin_.start(ini(), source(), more, work()));
-    ASSERT_TRUE(addin_.wait_for("ZentAppStart", 10000));
-    frame_ = addin_.program().frame();
-    ASSERT_NE(frame_, nullptr);
-  }
+  // Starts the program attached to the add-in on the source, shown, and waits for it; the
+  // add-in keeps what it got so far.
+  void start(const std::wstring& more = L"") { ASSERT_NO_FATAL_FAILURE(attach(more, false)); }
   // Posts a batch request to the frame, as any batch caller does.
   void request(const char* name) {
     ASSERT_TRUE(PostMessageW(frame_, TestAddIn::message_id(name), 0, 0)) << name;
@@ -65,10 +52,6 @@ class AddInRuns : public ::testing::Test {
     }
     return code;
   }
-
-  TempFolder dir_{L"zent addin "};
-  TestAddIn addin_;
-  HWND frame_ = nullptr;
 };
 
 // The add-in learns the frame (in both parameters, the handle whole) before the program

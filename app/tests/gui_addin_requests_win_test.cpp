@@ -18,31 +18,21 @@ namespace zent {
 namespace {
 
 using gui::AddInMessage;
-using gui::TempFolder;
 using gui::TestAddIn;
 
 // Source lines of A.JAV (see the fixture).
 constexpr LPARAM kTotalLine = 18;   // int total = 0;
 constexpr LPARAM kReturnLine = 10;  // return amount - 10;
 
-class AddInRequests : public ::testing::Test {
+class AddInRequests : public gui::AddInTest {
  protected:
+  AddInRequests() : AddInTest(L"zent addin requests ") {}
   void SetUp() override {
-    ASSERT_NE(addin_.window(), nullptr);
-    ASSERT_TRUE(CreateDirectoryW(work().c_str(), nullptr));
-    ASSERT_TRUE(gui::write_file(ini(), "[Settings]\r\nFtAvailable=no\r\n"));
-    ASSERT_TRUE(gui::copy_test_file(gui::batch_data_file("A.JAV"), source()));
+    ASSERT_NO_FATAL_FAILURE(prepare("[Settings]\r\nFtAvailable=no\r\n"));
     ASSERT_TRUE(gui::copy_test_file(gui::batch_data_file("A.JAV"), other()));
-    ASSERT_TRUE(addin_.start(ini(), source(), L"", work()));
-    ASSERT_TRUE(addin_.wait_for("ZentAppStart", 10000));
-    frame_ = addin_.program().frame();
-    ASSERT_NE(frame_, nullptr);
-    addin_.clear();
+    ASSERT_NO_FATAL_FAILURE(attach());
   }
 
-  std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
-  std::wstring work() const { return dir_.at(L"work dir\\"); }
-  std::wstring source() const { return work() + L"A.JAV"; }
   std::wstring other() const { return work() + L"B.JAV"; }
   const gui::Program& program() { return addin_.program(); }
 
@@ -79,10 +69,6 @@ class AddInRequests : public ::testing::Test {
     for (int i = 0; i < 3; ++i) program().press_key(VK_ESCAPE);
     program().idle();
   }
-
-  TempFolder dir_{L"zent addin requests "};
-  TestAddIn addin_;
-  HWND frame_ = nullptr;
 };
 
 // A line jump leaves the construct selected whose position the add-in then reads back.
@@ -114,7 +100,9 @@ TEST_F(AddInRequests, LoadedFilesAreNamedBackAndAFailedLoadIsStarred) {
   });
   HWND box = program().wait_box(L"MISSING.JAV");
   EXPECT_NE(box, nullptr) << "the failure was not shown";
-  if (box) EXPECT_TRUE(program().answer(box, IDOK));
+  if (box) {
+    EXPECT_TRUE(program().answer(box, IDOK));
+  }
   EXPECT_EQ(reply.get(), 0);
   EXPECT_EQ(changed_names(), std::vector<std::string>{"*"});
 }

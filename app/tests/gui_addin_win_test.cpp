@@ -23,7 +23,6 @@ namespace zent {
 namespace {
 
 using gui::AddInMessage;
-using gui::TempFolder;
 using gui::TestAddIn;
 using gui::red_pixels;
 
@@ -55,23 +54,14 @@ void hold_keys(std::initializer_list<WORD> keys, bool down) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-class AddInCommands : public ::testing::Test {
+class AddInCommands : public gui::AddInTest {
  protected:
+  AddInCommands() : AddInTest(L"zent addin commands ") {}
   void SetUp() override {
-    ASSERT_NE(addin_.window(), nullptr);
-    ASSERT_TRUE(CreateDirectoryW(work().c_str(), nullptr));
-    ASSERT_TRUE(gui::write_file(ini(), kSettings));
-    ASSERT_TRUE(gui::copy_test_file(gui::batch_data_file("A.JAV"), source()));
-    ASSERT_TRUE(addin_.start(ini(), source(), L"", work()));
-    ASSERT_TRUE(addin_.wait_for("ZentAppStart", 10000));
-    frame_ = addin_.program().frame();
-    ASSERT_NE(frame_, nullptr);
-    addin_.clear();
+    ASSERT_NO_FATAL_FAILURE(prepare(kSettings));
+    ASSERT_NO_FATAL_FAILURE(attach());
   }
 
-  std::wstring ini() const { return dir_.at(L"ZENT.INI"); }
-  std::wstring work() const { return dir_.at(L"work dir\\"); }
-  std::wstring source() const { return work() + L"A.JAV"; }
   gui::Program& program() { return addin_.program(); }
 
   // The commands the add-in got since the last clear(): id and source of each.
@@ -130,10 +120,6 @@ class AddInCommands : public ::testing::Test {
     program().idle();
     return reply;
   }
-
-  TempFolder dir_{L"zent addin commands "};
-  TestAddIn addin_;
-  HWND frame_ = nullptr;
 };
 
 // The popup carries the add-in's title and items (the tab before the key's name kept), and
