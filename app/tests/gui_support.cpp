@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwctype>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -473,12 +474,19 @@ bool Program::start(const std::wstring& arguments, const std::wstring& directory
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(info_.hProcess, &code);
     const bool ended = !running();
-    std::fprintf(stderr, "program start %d failed after %lu ms: %s (exit code 0x%lx)\n", attempt,
+    // What the program shows instead, when it still runs: a box in front of a disabled frame
+    // tells why.
+    std::wstring shows;
+    if (!ended)
+      for (HWND w : process_windows(process_id()))
+        if (IsWindowVisible(w))
+          shows += L" [" + class_name(w) + L" \"" + window_text(w) + L"\": " + box_text(w) + L"]";
+    std::fprintf(stderr, "program start %d failed after %lu ms: %s (exit code 0x%lx)%s\n", attempt,
                  static_cast<unsigned long>(GetTickCount() - started),
                  ended ? (shown ? "the program ended after showing its frame"
                                 : "the program ended before showing its frame")
                        : (up ? "not idle" : "no enabled frame"),
-                 static_cast<unsigned long>(code));
+                 static_cast<unsigned long>(code), narrow(shows).c_str());
     if (!ended || shown || attempt == 2) return false;
   }
 }
@@ -737,6 +745,60 @@ SuiteRun::SuiteRun(const wchar_t* prefix, const std::string& settings,
 }
 
 SuiteRun::~SuiteRun() { program.exit_or_kill(); }
+
+namespace {
+
+// A test that runs far longer than any of these should is named on stderr while it runs, so
+// that a run stopped by its time limit tells which test it stood in (the progress lines
+// that name the tests are not written in brief output).
+class LongTestWatch : public ::testing::EmptyTestEventListener {
+ public:
+  static constexpr DWORD kReportEveryMs = 120000;
+
+  LongTestWatch() {
+    HANDLE thread = CreateThread(nullptr, 0, &LongTestWatch::watch, this, 0, nullptr);
+    if (thread) CloseHandle(thread);
+  }
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    name_ = std::string(info.test_suite_name()) + "." + info.name();
+    started_ = GetTickCount();
+    reported_ = 0;
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    name_.clear();
+  }
+
+ private:
+  static DWORD WINAPI watch(void* self) {
+    for (;;) {
+      Sleep(5000);
+      static_cast<LongTestWatch*>(self)->report();
+    }
+  }
+  void report() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (name_.empty()) return;
+    const DWORD running = GetTickCount() - started_;
+    if (running / kReportEveryMs <= reported_) return;
+    reported_ = running / kReportEveryMs;
+    std::fprintf(stderr, "%s is still running after %lu s\n", name_.c_str(),
+                 static_cast<unsigned long>(running / 1000));
+    std::fflush(stderr);
+  }
+
+  std::mutex mutex_;
+  std::string name_;
+  DWORD started_ = 0;
+  DWORD reported_ = 0;
+};
+
+// The listeners own what is appended to them.
+const bool long_test_watch_installed =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new LongTestWatch), true);
+
+}  // namespace
 
 }  // namespace gui
 }  // namespace zent
