@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwctype>
 #include <mutex>
 #include <sstream>
@@ -756,6 +757,9 @@ class LongTestWatch : public ::testing::EmptyTestEventListener {
   static constexpr DWORD kReportEveryMs = 120000;
 
   LongTestWatch() {
+    // Made while the program starts, on the thread that runs the tests.
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &tests_thread_,
+                    THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, 0);
     HANDLE thread = CreateThread(nullptr, 0, &LongTestWatch::watch, this, 0, nullptr);
     if (thread) CloseHandle(thread);
   }
@@ -783,11 +787,55 @@ class LongTestWatch : public ::testing::EmptyTestEventListener {
     const DWORD running = GetTickCount() - started_;
     if (running / kReportEveryMs <= reported_) return;
     reported_ = running / kReportEveryMs;
-    std::fprintf(stderr, "%s is still running after %lu s\n", name_.c_str(),
-                 static_cast<unsigned long>(running / 1000));
+    std::fprintf(stderr, "%s is still running after %lu s; it waits in:%s\n", name_.c_str(),
+                 static_cast<unsigned long>(running / 1000), tests_thread_stack().c_str());
     std::fflush(stderr);
   }
 
+  // Where the tests' thread stands: module+offset of its innermost frames (addr2line finds
+  // the lines of our own modules). Nothing is allocated while that thread is held.
+  std::string tests_thread_stack() const {
+    DWORD64 addresses[16] = {};
+    int count = 0;
+#if defined(_M_X64) || defined(__x86_64__)
+    if (!tests_thread_ || SuspendThread(tests_thread_) == static_cast<DWORD>(-1)) return " (not known)";
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_FULL;
+    const bool have = GetThreadContext(tests_thread_, &context) != 0;
+    while (have && count < 16 && context.Rip) {
+      addresses[count++] = context.Rip;
+      DWORD64 image = 0;
+      PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(context.Rip, &image, nullptr);
+      if (!function) {  // a leaf function: its return address is on top of the stack
+        context.Rip = *reinterpret_cast<DWORD64*>(context.Rsp);
+        context.Rsp += 8;
+        continue;
+      }
+      void* handler_data = nullptr;
+      DWORD64 frame = 0;
+      RtlVirtualUnwind(UNW_FLAG_NHANDLER, image, context.Rip, function, &context, &handler_data, &frame,
+                       nullptr);
+    }
+    ResumeThread(tests_thread_);
+#endif
+    std::string frames;
+    for (int i = 0; i < count; ++i) frames += " " + module_offset(addresses[i]);
+    return frames.empty() ? " (not known)" : frames;
+  }
+  static std::string module_offset(DWORD64 address) {
+    HMODULE module = nullptr;
+    char path[MAX_PATH] = "?";
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(address), &module))
+      GetModuleFileNameA(module, path, sizeof path);
+    const char* name = std::strrchr(path, '\\');
+    char text[MAX_PATH + 32];
+    std::snprintf(text, sizeof text, "%s+0x%llx", name ? name + 1 : path,
+                  static_cast<unsigned long long>(address - reinterpret_cast<DWORD64>(module)));
+    return text;
+  }
+
+  HANDLE tests_thread_ = nullptr;
   std::mutex mutex_;
   std::string name_;
   DWORD started_ = 0;
