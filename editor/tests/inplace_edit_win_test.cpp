@@ -44,11 +44,7 @@ HWND test_mdi_client = nullptr;
 bool test_closing = false;
 
 LRESULT CALLBACK test_frame_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_CREATE) {
-    test_mdi_client = test::create_mdi_client(window);
-    return 0;
-  }
-  return DefFrameProcA(window, test_mdi_client, message, wparam, lparam);
+  return test::frame_default(window, message, wparam, lparam, &test_mdi_client);
 }
 
 // The sample diagram in one window of a frame of the test's own, with a private settings file.

@@ -34,11 +34,7 @@ bool g_closing = false;
 std::map<unsigned, bool> g_buttons;  // the toolbar seam's last word per command
 
 LRESULT CALLBACK frame_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_CREATE) {
-    g_mdi_client = test::create_mdi_client(window);
-    return 0;
-  }
-  return DefFrameProcA(window, g_mdi_client, message, wparam, lparam);
+  return test::frame_default(window, message, wparam, lparam, &g_mdi_client);
 }
 
 void pump() { test::pump_messages(); }

@@ -57,11 +57,7 @@ LRESULT CALLBACK test_frame_proc(HWND window, UINT message, WPARAM wparam, LPARA
     if (frame_enters_insertion_mode && (LOWORD(wparam) == kMoveCommand || LOWORD(wparam) == kCopyCommand))
       enter_picking_for(LOWORD(wparam));
   }
-  if (message == WM_CREATE) {
-    test_mdi_client = test::create_mdi_client(window);
-    return 0;
-  }
-  return DefFrameProcA(window, test_mdi_client, message, wparam, lparam);
+  return test::frame_default(window, message, wparam, lparam, &test_mdi_client);
 }
 
 void pump() { test::pump_messages(); }

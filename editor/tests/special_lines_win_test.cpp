@@ -32,11 +32,7 @@ HWND g_mdi_client = nullptr;
 bool g_closing = false;
 
 LRESULT CALLBACK frame_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_CREATE) {
-    g_mdi_client = test::create_mdi_client(window);
-    return 0;
-  }
-  return DefFrameProcA(window, g_mdi_client, message, wparam, lparam);
+  return test::frame_default(window, message, wparam, lparam, &g_mdi_client);
 }
 
 // Rows (client coordinates of the diagram window) that hold pixels of the colour.

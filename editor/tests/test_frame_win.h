@@ -35,6 +35,16 @@ inline HWND create_mdi_client(HWND frame) {
                          0, 0, 0, 0, frame, nullptr, GetModuleHandleA(nullptr), &ccs);
 }
 
+// What every test frame procedure does with what it does not take itself: at WM_CREATE it
+// makes the MDI client into `mdi_client`; everything else goes to DefFrameProc.
+inline LRESULT frame_default(HWND window, UINT message, WPARAM wparam, LPARAM lparam, HWND* mdi_client) {
+  if (message == WM_CREATE) {
+    *mdi_client = create_mdi_client(window);
+    return 0;
+  }
+  return DefFrameProcA(window, *mdi_client, message, wparam, lparam);
+}
+
 // Registers the frame class (with `frame_proc`) and the diagram-window class, then creates
 // and shows a 640 x 480 frame with the menu. The frame procedure makes the MDI client
 // (create_mdi_client).

@@ -42,11 +42,7 @@ std::vector<UINT> frame_commands;
 LRESULT CALLBACK test_frame_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_CHAR) return frame_char_answer;
   if (message == WM_COMMAND) frame_commands.push_back(LOWORD(wparam));
-  if (message == WM_CREATE) {
-    test_mdi_client = test::create_mdi_client(window);
-    return 0;
-  }
-  return DefFrameProcA(window, test_mdi_client, message, wparam, lparam);
+  return test::frame_default(window, message, wparam, lparam, &test_mdi_client);
 }
 
 std::string build_folder() {
