@@ -100,9 +100,9 @@ RECT child_rect(HWND dialog, int id) {
 // Every row into the list, kind and file shortened to their columns; a row the list does
 // not take, or one there is no memory to keep, ends the filling.
 void fill_list(HWND dialog, BrowseList& state) {
-  const DefinitionColumns columns = set_definition_tab_stops(dialog, IDC_BROWSE_LIST);
   char format[50] = "";
   load_text(IDS_BROWSE_ROW_FORMAT, format, sizeof format);
+  DefinitionListFill fill(dialog, IDC_BROWSE_LIST, format);
 
   char kind[kBrowseKindSize];
   char file[260];
@@ -114,9 +114,7 @@ void fill_list(HWND dialog, BrowseList& state) {
     kind[sizeof kind - 1] = '\0';
     file[sizeof file - 1] = '\0';
     const unsigned number = state.rows.add(file, line);
-    if (number == 0 ||
-        !add_definition_row(dialog, IDC_BROWSE_LIST, columns, format, kind, file, line, number, row, sizeof row))
-      break;
+    if (number == 0 || !fill.add(kind, file, line, number, row, sizeof row)) break;
   }
 }
 

@@ -1,7 +1,5 @@
 #include "browser/definition_list_win.h"
 
-#include "core/platform/text_fit_win.h"
-
 namespace zent {
 namespace {
 
@@ -12,29 +10,33 @@ int horizontal_base_unit(HWND dialog) {
   return four.right;
 }
 
-}  // namespace
-
-DefinitionColumns set_definition_tab_stops(HWND dialog, int list_id) {
-  HWND list = GetDlgItem(dialog, list_id);
+DefinitionColumns list_columns(HWND dialog, HWND list) {
   RECT client = {};
   GetClientRect(list, &client);
-  const DefinitionColumns columns = definition_columns(client.right - client.left, horizontal_base_unit(dialog));
-  SendMessageA(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(columns.tab_stops));
-  return columns;
+  return definition_columns(client.right - client.left, horizontal_base_unit(dialog));
 }
 
-bool add_definition_row(HWND dialog, int list_id, const DefinitionColumns& columns, const char* format,
-                        const char* kind, const char* path, std::uint32_t line, LPARAM data, char* row,
-                        std::size_t row_size) {
+}  // namespace
+
+DefinitionListFill::DefinitionListFill(HWND dialog, int list_id, const char* format)
+    : list_(GetDlgItem(dialog, list_id)), format_(format), columns_(list_columns(dialog, list_)), measure_(list_) {
+  SendMessageA(list_, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(columns_.tab_stops));
+}
+
+bool DefinitionListFill::add(const char* kind, const char* path, std::uint32_t line, LPARAM data, char* row,
+                             std::size_t row_size) {
   char kind_fit[128] = "";
   char path_fit[kPvPathMax] = "";
-  fit_text_with_ellipsis(dialog, list_id, kind ? kind : "", columns.kind_width, kind_fit, sizeof kind_fit);
-  if (path) fit_path_with_ellipsis(dialog, list_id, path, columns.path_width, path_fit, sizeof path_fit);
-  format_definition_row(format, kind_fit, path_fit, line, row, row_size);
-  HWND list = GetDlgItem(dialog, list_id);
-  const LRESULT item = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+  // Without a DC of the list nothing can be measured: the columns stay empty.
+  if (measure_.ready()) {
+    const TextWidth width_of = [this](const std::string& text) { return measure_(text); };
+    fit_text_with_ellipsis(width_of, kind, columns_.kind_width, kind_fit, sizeof kind_fit);
+    if (path) fit_path_with_ellipsis(width_of, path, columns_.path_width, path_fit, sizeof path_fit);
+  }
+  format_definition_row(format_, kind_fit, path_fit, line, row, row_size);
+  const LRESULT item = SendMessageA(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
   if (item == LB_ERR || item == LB_ERRSPACE) return false;
-  SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(item), data);
+  SendMessageA(list_, LB_SETITEMDATA, static_cast<WPARAM>(item), data);
   return true;
 }
 

@@ -24,17 +24,15 @@ bool dialog_exists(void* module, unsigned id) {
 }
 
 void fill_definition_list(HWND dialog, const ListElem& node, char* line) {
-  const DefinitionColumns columns = set_definition_tab_stops(dialog, kDefinitionList);
   char format[128] = "";
   load_pv_string(static_cast<HWND>(node.window), IDS_PV_DEFINITION_ROW, format, sizeof format);
+  DefinitionListFill fill(dialog, kDefinitionList, format);
   HWND language = GetParent(dialog);
   PvLibrary* library = pv_library();
   for (ResultElem* row = node.first; row; row = row->next) {
     char kind[128] = "";
     if (library) library->object_kind_text(language, row->kind, kind, sizeof kind);
-    if (!add_definition_row(dialog, kDefinitionList, columns, format, kind, row->path, row->line,
-                            reinterpret_cast<LPARAM>(row), line, kLineBufferSize))
-      break;
+    if (!fill.add(kind, row->path, row->line, reinterpret_cast<LPARAM>(row), line, kLineBufferSize)) break;
   }
 }
 

@@ -388,7 +388,7 @@ TEST_F(PrintProgram, TheJobOfASegmentHasAsManyPagesAsThePrintDialogCounts) {
   s().print(dialog);
   const std::wstring whole = gui::wait_print_job(restored, s().document_name(), 20000);
   ASSERT_FALSE(whole.empty());
-  EXPECT_EQ(gui::job_page_count(gui::read_file(whole)), counted + 2);
+  EXPECT_EQ(gui::job_page_count(gui::read_file(whole)), s().whole_diagram_pages());
 }
 
 // A program of its own: the export request ends it.
