@@ -29,6 +29,14 @@ inline DWORD& dialog_thread() {
   return id;
 }
 
+// The window with the keyboard focus in the dialog thread.
+inline HWND focus_window() {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(dialog_thread(), &info);
+  return info.hwndFocus;
+}
+
 inline bool wait_for(const std::function<bool()>& done, DWORD timeout_ms) {
   DWORD start = GetTickCount();
   for (;;) {
@@ -86,7 +94,13 @@ auto with_dialog(const char* title, const std::function<void(HWND)>& drive, Open
   std::thread helper([&] {
     HWND dialog = wait_dialog(title);
     EXPECT_NE(dialog, nullptr) << "no dialog \"" << title << "\"";
-    if (dialog) drive(dialog);
+    if (dialog) {
+      // The dialog in front, as the user meets it: while another program's window is in
+      // front (tests run side by side) its thread may have no focus at all.
+      SetForegroundWindow(dialog);
+      wait_for([] { return focus_window() != nullptr; }, 2000);
+      drive(dialog);
+    }
     while (!done) {
       EnumThreadWindows(dialog_thread(), close_leftovers, 0);
       Sleep(200);
@@ -116,13 +130,6 @@ inline std::string field(HWND dialog, int id) {
 }
 inline void set_field(HWND dialog, int id, const std::string& text) {
   SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-// The window with the keyboard focus in the dialog thread.
-inline HWND focus_window() {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  GetGUIThreadInfo(dialog_thread(), &info);
-  return info.hwndFocus;
 }
 // Still shown after Ok: the dialog refused what it was given.
 inline bool still_open(HWND dialog) { return IsWindow(dialog) && IsWindowVisible(dialog); }
